@@ -1,0 +1,55 @@
+#pragma once
+// The game's log: ordinary and error lines, one line each, to stderr and to the log file.
+// Texts go out as they stand, colour tags included.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { kInfo, kError };
+
+class Log {
+public:
+    static void Info(std::string_view line);
+    static void Error(std::string_view line);
+
+    /// Also write to a file in `folder` (created if needed), keeping the newest `keep` run logs.
+    /// Returns false when the folder cannot be written; logging to stderr goes on.
+    static bool OpenFile(const std::string& folder, int keep = 5);
+    static void CloseFile();
+    /// Silence stderr (tests keep their output readable); the file and captures still get lines.
+    static void SetQuiet(bool quiet);
+
+    using Sink = std::function<void(LogLevel, std::string_view)>;
+    /// Extra receiver of every line; returns a token for RemoveSink.
+    static int AddSink(Sink sink);
+    static void RemoveSink(int token);
+};
+
+/// Collects log lines while alive; for tests.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    struct Line {
+        LogLevel level;
+        std::string text;
+    };
+    const std::vector<Line>& lines() const { return lines_; }
+    /// Whether any line contains `fragment`.
+    bool Contains(std::string_view fragment) const;
+    int CountContaining(std::string_view fragment) const;
+    int errors() const;
+
+private:
+    std::vector<Line> lines_;
+    int token_;
+};
+
+}  // namespace engine

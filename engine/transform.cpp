@@ -1,0 +1,136 @@
+#include "engine/transform.h"
+
+#include <algorithm>
+
+#include "engine/game_object.h"
+
+namespace engine {
+
+GameObject* Transform::GetChild(int index) const {
+    return index >= 0 && index < child_count() ? children_[index] : nullptr;
+}
+
+GameObject* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        GameObject* next = nullptr;
+        for (GameObject* child : at->children_)
+            if (child->name == part && !child->destroy_pending()) {
+                next = child;
+                break;
+            }
+        if (!next) return nullptr;
+        if (slash == std::string_view::npos) return next;
+        at = &next->transform();
+        path = path.substr(slash + 1);
+    }
+    return nullptr;
+}
+
+GameObject* Transform::root() const {
+    GameObject* o = owner_;
+    while (o->transform().parent_) o = o->transform().parent_;
+    return o;
+}
+
+bool Transform::IsChildOf(const GameObject& ancestor) const {
+    for (GameObject* o = owner_; o; o = o->transform().parent_)
+        if (o == &ancestor) return true;
+    return false;
+}
+
+void Transform::SetParent(GameObject* parent, bool keep_world) {
+    if (parent == parent_) return;
+    // Refuse cycles: an object cannot go below itself.
+    if (parent && parent->transform().IsChildOf(*owner_)) return;
+    Vec3 world_pos = position();
+    Quat world_rot = rotation();
+    Vec3 world_scale = lossy_scale();
+    if (parent_) std::erase(parent_->transform().children_, owner_);
+    parent_ = parent;
+    if (parent_) parent_->transform().children_.push_back(owner_);
+    if (keep_world) {
+        SetPositionAndRotation(world_pos, world_rot);
+        Vec3 ps = parent_ ? parent_->transform().lossy_scale() : Vec3::One();
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        local_scale = {div(world_scale.x, ps.x), div(world_scale.y, ps.y), div(world_scale.z, ps.z)};
+    }
+    owner_->OnParentChanged();
+}
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->transform().TransformPoint(local_position) : local_position;
+}
+
+void Transform::SetPosition(Vec3 p) {
+    local_position = parent_ ? parent_->transform().InverseTransformPoint(p) : p;
+}
+
+Quat Transform::rotation() const {
+    return parent_ ? parent_->transform().rotation() * local_rotation : local_rotation;
+}
+
+void Transform::SetRotation(Quat r) {
+    local_rotation = parent_ ? (parent_->transform().rotation().Inverse() * r).Normalized() : r;
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
+    SetPosition(p);
+    SetRotation(r);
+}
+
+Vec3 Transform::lossy_scale() const {
+    Vec3 s = local_scale;
+    for (GameObject* o = parent_; o; o = o->transform().parent_) s = Scale(s, o->transform().local_scale);
+    return s;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 p = local_rotation * Scale(local, local_scale) + local_position;
+    return parent_ ? parent_->transform().TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 p = parent_ ? parent_->transform().InverseTransformPoint(world) : world;
+    Vec3 r = local_rotation.Inverse() * (p - local_position);
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {div(r.x, local_scale.x), div(r.y, local_scale.y), div(r.z, local_scale.z)};
+}
+
+Vec3 Transform::TransformVector(Vec3 local) const {
+    Vec3 v = local_rotation * Scale(local, local_scale);
+    return parent_ ? parent_->transform().TransformVector(v) : v;
+}
+
+Vec3 Transform::InverseTransformVector(Vec3 world) const {
+    Vec3 v = parent_ ? parent_->transform().InverseTransformVector(world) : world;
+    Vec3 r = local_rotation.Inverse() * v;
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {div(r.x, local_scale.x), div(r.y, local_scale.y), div(r.z, local_scale.z)};
+}
+
+Mat4 Transform::LocalToWorld() const {
+    Mat4 local = Mat4::TRS(local_position, local_rotation, local_scale);
+    return parent_ ? parent_->transform().LocalToWorld() * local : local;
+}
+
+void Transform::Translate(Vec3 delta, Space space) {
+    if (space == Space::kSelf) SetPosition(position() + rotation() * delta);
+    else SetPosition(position() + delta);
+}
+
+void Transform::Rotate(Vec3 euler, Space space) {
+    Quat q = Quat::Euler(euler);
+    if (space == Space::kSelf) local_rotation = (local_rotation * q).Normalized();
+    else SetRotation((q * rotation()).Normalized());
+}
+
+void Transform::LookAt(Vec3 target, Vec3 up) {
+    Vec3 dir = target - position();
+    if (dir.LengthSquared() < 1e-12f) return;
+    SetRotation(Quat::LookRotation(dir, up));
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// Position, rotation and scale of an object relative to its parent, and the hierarchy.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine {
+
+class GameObject;
+
+enum class Space { kSelf, kWorld };
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    Vec3 local_position;
+    Quat local_rotation;
+    Vec3 local_scale = Vec3::One();
+
+    GameObject& game_object() const { return *owner_; }
+    /// Parent object, or null for a root.
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    int child_count() const { return static_cast<int>(children_.size()); }
+    GameObject* GetChild(int index) const;
+    /// Child by name, or a "a/b/c" path below this object; null when absent. Hidden children count.
+    GameObject* Find(std::string_view path) const;
+    GameObject* root() const;
+    bool IsChildOf(const GameObject& ancestor) const;
+    /// Re-parents; with keep_world the world pose is kept, else the local values are.
+    void SetParent(GameObject* parent, bool keep_world = true);
+
+    Vec3 position() const;
+    void SetPosition(Vec3 p);
+    Quat rotation() const;
+    void SetRotation(Quat r);
+    void SetPositionAndRotation(Vec3 p, Quat r);
+    /// World rotation as Euler angles, each in 0 … 360.
+    Vec3 euler_angles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
+    Vec3 local_euler_angles() const { return local_rotation.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 e) { local_rotation = Quat::Euler(e); }
+    /// Product of the scales up the hierarchy (approximate under rotated non-uniform scale).
+    Vec3 lossy_scale() const;
+
+    Vec3 forward() const { return rotation() * Vec3::Forward(); }
+    Vec3 right() const { return rotation() * Vec3::Right(); }
+    Vec3 up() const { return rotation() * Vec3::Up(); }
+
+    Vec3 TransformPoint(Vec3 local) const;
+    /// A world point in this object's local frame.
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
+    Vec3 InverseTransformDirection(Vec3 world) const { return rotation().Inverse() * world; }
+    /// Like TransformPoint without the translation: scaled and rotated.
+    Vec3 TransformVector(Vec3 local) const;
+    Vec3 InverseTransformVector(Vec3 world) const;
+    Mat4 LocalToWorld() const;
+
+    void Translate(Vec3 delta, Space space = Space::kSelf);
+    void Rotate(Vec3 euler, Space space = Space::kSelf);
+    void LookAt(Vec3 target, Vec3 up = Vec3::Up());
+
+private:
+    friend class GameObject;
+    friend class World;
+    GameObject* owner_;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+};
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the game and runs it: a window when a display exists, otherwise a short headless ride.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh"
+cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DWHEELIE_TESTS=OFF -DWHEELIE_BENCH=OFF >/dev/null
+cmake --build "$root/build/release" --target wheelie
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  exec "$root/build/release/wheelie" "$@"
+fi
+echo "No display found: riding headless."
+exec "$root/build/release/wheelie" --headless --seconds 20 "$@"
