@@ -20,7 +20,8 @@ const char* Lookup(const EnvLookup& env, const char* name) {
 
 std::string HomeFolder(const EnvLookup& env) {
     const char* home = Lookup(env, "HOME");
-    if (home && home[0] == '/') return home;
+    if (home && home[0] == '/')
+        return home;
     // No usable HOME (a service account, a stripped environment): ask the user database.
     std::vector<char> buffer(16384);
     passwd entry{};
@@ -35,9 +36,11 @@ std::string HomeFolder(const EnvLookup& env) {
 // ~/fallback/wheelie.
 std::string XdgFolder(const EnvLookup& env, const char* var, const char* fallback) {
     const char* value = Lookup(env, var);
-    if (value && value[0] == '/') return (fs::path(value) / "wheelie").lexically_normal().string();
+    if (value && value[0] == '/')
+        return (fs::path(value) / "wheelie").lexically_normal().string();
     std::string home = HomeFolder(env);
-    if (home.empty()) return {};
+    if (home.empty())
+        return {};
     return (fs::path(home) / fallback / "wheelie").lexically_normal().string();
 }
 
@@ -102,10 +105,13 @@ AppServices::AppServices(AppFolders folders, std::unique_ptr<UrlOpener> opener,
                          std::function<void()> quit)
     : folders_(std::move(folders)), opener_(std::move(opener)), quit_(std::move(quit)) {}
 
-std::string_view AppServices::version() { return WHEELIE_VERSION; }
+std::string_view AppServices::version() {
+    return WHEELIE_VERSION;
+}
 
 void AppServices::Quit() {
-    if (quit_) quit_();
+    if (quit_)
+        quit_();
 }
 
 bool AppServices::OpenUrl(std::string_view address) {

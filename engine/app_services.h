@@ -42,8 +42,7 @@ public:
 
     /// `quit` ends the run (the app passes World::RequestQuit); `opener` may be null, and then
     /// addresses are only logged.
-    AppServices(AppFolders folders, std::unique_ptr<UrlOpener> opener,
-                std::function<void()> quit);
+    AppServices(AppFolders folders, std::unique_ptr<UrlOpener> opener, std::function<void()> quit);
 
     const std::string& persistent_data_path() const { return folders_.persistent_data; }
     const std::string& raw_data_path() const { return folders_.raw_data; }

@@ -16,7 +16,9 @@ namespace engine {
 
 DesktopUrlOpener::DesktopUrlOpener(std::string program) : program_(std::move(program)) {}
 
-DesktopUrlOpener::~DesktopUrlOpener() { ReapFinished(); }
+DesktopUrlOpener::~DesktopUrlOpener() {
+    ReapFinished();
+}
 
 bool DesktopUrlOpener::Open(const std::string& address) {
     ReapFinished();

@@ -2,10 +2,10 @@
 // Opens addresses with the desktop's opener program, started directly with the address as its
 // one argument: no shell ever sees the text.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "engine/url_opener.h"
 

@@ -47,12 +47,14 @@ bool Write(const std::string& path, std::string_view contents) {
         return false;
     };
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("create");
+    if (fd < 0)
+        return fail("create");
     const char* p = contents.data();
     size_t left = contents.size();
     while (left > 0) {
         ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
             int saved = errno;
             close(fd);
@@ -69,8 +71,10 @@ bool Write(const std::string& path, std::string_view contents) {
         errno = saved;
         return fail("sync");
     }
-    if (close(fd) != 0) return fail("close");
-    if (rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
+    if (close(fd) != 0)
+        return fail("close");
+    if (rename(temp.c_str(), path.c_str()) != 0)
+        return fail("rename");
     const fs::path parent = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     int dir = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
@@ -84,7 +88,8 @@ bool CreateFolders(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
     std::error_code ignored;
-    if (fs::is_directory(path, ignored)) return true;
+    if (fs::is_directory(path, ignored))
+        return true;
     Log::Error("Cannot create folder " + path + ": " + (ec ? ec.message() : "not a folder"));
     return false;
 }
@@ -94,7 +99,8 @@ std::optional<std::string> JoinInside(const std::string& folder, std::string_vie
         return std::nullopt;
     const fs::path relative(name);
     for (const auto& part : relative)
-        if (part == "..") return std::nullopt;
+        if (part == "..")
+            return std::nullopt;
     return (fs::path(folder) / relative).string();
 }
 

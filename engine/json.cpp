@@ -37,8 +37,7 @@ std::optional<Json> ParseJson(std::string_view text, std::string_view what) {
     }
 }
 
-std::optional<std::vector<JsonLine>> ParseJsonLines(std::string_view text,
-                                                    std::string_view what) {
+std::optional<std::vector<JsonLine>> ParseJsonLines(std::string_view text, std::string_view what) {
     std::vector<JsonLine> lines;
     int number = 0;
     while (!text.empty()) {
@@ -46,11 +45,14 @@ std::optional<std::vector<JsonLine>> ParseJsonLines(std::string_view text,
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos)
+            continue;
         std::optional<Json> value =
             ParseJson(line, std::string(what) + ": line " + std::to_string(number));
-        if (!value) return std::nullopt;
+        if (!value)
+            return std::nullopt;
         lines.push_back({number, std::move(*value)});
     }
     return lines;

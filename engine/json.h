@@ -8,7 +8,6 @@
 // Fields missing from the text keep their default; fields the record does not name are ignored.
 
 #include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +36,9 @@ void ReportError(std::string_view what, std::string_view message);
 }  // namespace json_detail
 
 #define WHEELIE_JSON_TO_FIELD(field) j[#field] = ::engine::json_detail::Out(t.field);
-#define WHEELIE_JSON_FROM_FIELD(field) \
-    if (auto it = j.find(#field); it != j.end()) it->get_to(t.field);
+#define WHEELIE_JSON_FROM_FIELD(field)           \
+    if (auto it = j.find(#field); it != j.end()) \
+        it->get_to(t.field);
 
 /// Defines to_json / from_json for a plain record at namespace scope next to the type; works
 /// with both engine::Json and nlohmann::json, and for records nested in records or vectors.
@@ -52,7 +52,8 @@ void ReportError(std::string_view what, std::string_view message);
     template <class BasicJson,                                                                \
               std::enable_if_t<::nlohmann::detail::is_basic_json<BasicJson>::value, int> = 0> \
     void from_json(const BasicJson& j, Type& t) {                                             \
-        if (!j.is_object()) ::engine::json_detail::ThrowNotObject(#Type);                     \
+        if (!j.is_object())                                                                   \
+            ::engine::json_detail::ThrowNotObject(#Type);                                     \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(WHEELIE_JSON_FROM_FIELD, __VA_ARGS__))       \
     }
 
@@ -92,7 +93,8 @@ bool FromJsonText(std::string_view text, T& out, std::string_view what = "JSON t
 template <class T>
 std::optional<T> ParseRecord(std::string_view text, std::string_view what = "JSON text") {
     T out{};
-    if (!FromJsonText(text, out, what)) return std::nullopt;
+    if (!FromJsonText(text, out, what))
+        return std::nullopt;
     return out;
 }
 
@@ -122,11 +124,13 @@ template <class T>
 std::optional<std::vector<T>> FromJsonLines(std::string_view text,
                                             std::string_view what = "JSON lines") {
     std::optional<std::vector<JsonLine>> lines = ParseJsonLines(text, what);
-    if (!lines) return std::nullopt;
+    if (!lines)
+        return std::nullopt;
     std::vector<T> records(lines->size());
     for (size_t i = 0; i < lines->size(); ++i) {
         const std::string where = std::string(what) + ": line " + std::to_string((*lines)[i].line);
-        if (!FromJson((*lines)[i].value, records[i], where)) return std::nullopt;
+        if (!FromJson((*lines)[i].value, records[i], where))
+            return std::nullopt;
     }
     return records;
 }
@@ -135,7 +139,8 @@ std::optional<std::vector<T>> FromJsonLines(std::string_view text,
 template <class T>
 std::optional<std::vector<T>> ReadJsonLinesFile(const std::string& path) {
     std::optional<std::string> text = files::Read(path);
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     return FromJsonLines<T>(*text, path);
 }
 

@@ -33,8 +33,12 @@ void MemoryStore::Set(std::string_view name, Value value) {
         entries_.emplace(std::string(name), std::move(value));
 }
 
-void MemoryStore::SetInt(std::string_view name, int32_t value) { Set(name, value); }
-void MemoryStore::SetFloat(std::string_view name, float value) { Set(name, value); }
+void MemoryStore::SetInt(std::string_view name, int32_t value) {
+    Set(name, value);
+}
+void MemoryStore::SetFloat(std::string_view name, float value) {
+    Set(name, value);
+}
 void MemoryStore::SetString(std::string_view name, std::string_view value) {
     Set(name, std::string(value));
 }

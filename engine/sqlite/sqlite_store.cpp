@@ -33,7 +33,8 @@ constexpr const char* kUpsert =
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+            stmt_ = nullptr;
     }
     ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
@@ -157,7 +158,9 @@ SqliteStore::SqliteStore(const std::string& folder, const SqliteStoreSettings& s
     }
 }
 
-SqliteStore::~SqliteStore() { Close(); }
+SqliteStore::~SqliteStore() {
+    Close();
+}
 
 void SqliteStore::Close() {
     sqlite3_finalize(upsert_);
@@ -174,8 +177,8 @@ bool SqliteStore::Exec(const char* sql) {
 SqliteStore::OpenResult SqliteStore::Open() {
     Close();
     cache_.Clear();
-    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
         return ReadOnly("Store: cannot open " + path_.string() + " (" + LastError() +
                         "); progress will not be saved this run");
     sqlite3_extended_result_codes(db_, 1);
@@ -221,13 +224,14 @@ SqliteStore::OpenResult SqliteStore::ReadOnly(const std::string& message) {
     Close();
     Log::Error(message);
     std::error_code ec;
-    if (!fs::exists(path_, ec)) return OpenResult::kReady;
+    if (!fs::exists(path_, ec))
+        return OpenResult::kReady;
     // A WAL file in a folder we cannot write can only be read as immutable.
     const std::string uri = "file:" + UriPath(path_.string()) + "?immutable=1";
     for (const std::string& name : {path_.string(), uri}) {
         std::string why;
-        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                            nullptr) == SQLITE_OK &&
+        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+                SQLITE_OK &&
             CheckIntegrity(why) == Check::kOk)
             break;
         Close();
@@ -272,28 +276,33 @@ bool SqliteStore::HasTables() {
 
 bool SqliteStore::HasColumn(std::string_view table, std::string_view column) {
     Statement q(db_, "SELECT count(*) FROM pragma_table_info(?1) WHERE name = ?2");
-    if (!q) return false;
+    if (!q)
+        return false;
     sqlite3_bind_text(q.get(), 1, table.data(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(q.get(), 2, column.data(), static_cast<int>(column.size()), SQLITE_TRANSIENT);
     return q.Step() == SQLITE_ROW && sqlite3_column_int(q.get(), 0) > 0;
 }
 
 bool SqliteStore::MakeWritable() {
-    if (sqlite3_db_readonly(db_, "main") == 1) return false;
+    if (sqlite3_db_readonly(db_, "main") == 1)
+        return false;
     // WAL with FULL sync: a commit is on disk when the write returns, and a kill at any moment
     // leaves either the old or the new value. Where WAL cannot be set up, the rollback journal
     // gives the same guarantee.
     {
         Statement wal(db_, "PRAGMA journal_mode = WAL");
-        if (wal) wal.Step();
+        if (wal)
+            wal.Step();
     }
-    if (!Exec("PRAGMA synchronous = FULL")) return false;
+    if (!Exec("PRAGMA synchronous = FULL"))
+        return false;
     if (settings_.max_pages > 0) {
         std::string cap = "PRAGMA max_page_count = " + std::to_string(settings_.max_pages);
         Exec(cap.c_str());
     }
     // Take the write lock once to learn now, not at the first save, whether writes work.
-    if (!Exec("BEGIN IMMEDIATE")) return false;
+    if (!Exec("BEGIN IMMEDIATE"))
+        return false;
     return Exec("COMMIT");
 }
 
@@ -321,18 +330,21 @@ bool SqliteStore::Migrate(int from, std::string& why) {
                   "; the old file is kept as " + copy.string());
     }
     bool ok = Exec("BEGIN IMMEDIATE");
-    if (ok && from == 0) ok = Exec(kCreateTable);
+    if (ok && from == 0)
+        ok = Exec(kCreateTable);
     if (ok && from == 1) {
         ok = Exec("ALTER TABLE kv RENAME TO kv_v1") && Exec(kCreateTable) &&
-             Exec("INSERT INTO kv (name, type, value) "
-                  "SELECT name, CASE typeof(value) WHEN 'integer' THEN 0 ELSE 2 END, value "
-                  "FROM kv_v1 WHERE typeof(value) IN ('integer', 'text')");
+             Exec(
+                 "INSERT INTO kv (name, type, value) "
+                 "SELECT name, CASE typeof(value) WHEN 'integer' THEN 0 ELSE 2 END, value "
+                 "FROM kv_v1 WHERE typeof(value) IN ('integer', 'text')");
         // Floats were REAL; they move to their bit pattern.
         Statement reals(db_, "SELECT name, value FROM kv_v1 WHERE typeof(value) = 'real'");
         Statement insert(db_, kUpsert);
         ok = ok && reals && insert;
         while (ok && reals.Step() == SQLITE_ROW) {
-            auto bits = std::bit_cast<uint32_t>(static_cast<float>(sqlite3_column_double(reals.get(), 1)));
+            auto bits =
+                std::bit_cast<uint32_t>(static_cast<float>(sqlite3_column_double(reals.get(), 1)));
             sqlite3_reset(insert.get());
             sqlite3_bind_value(insert.get(), 1, sqlite3_column_value(reals.get(), 0));
             sqlite3_bind_int(insert.get(), 2, static_cast<int>(StoredType::kFloat));
@@ -345,7 +357,8 @@ bool SqliteStore::Migrate(int from, std::string& why) {
         std::string set = "PRAGMA user_version = " + std::to_string(kStoreSchemaVersion);
         ok = Exec(set.c_str());
     }
-    if (ok && Exec("COMMIT")) return true;
+    if (ok && Exec("COMMIT"))
+        return true;
     why = LastError();
     Exec("ROLLBACK");
     return false;
@@ -353,7 +366,8 @@ bool SqliteStore::Migrate(int from, std::string& why) {
 
 bool SqliteStore::LoadV1() {
     Statement rows(db_, "SELECT name, value FROM kv");
-    if (!rows) return false;
+    if (!rows)
+        return false;
     while (rows.Step() == SQLITE_ROW) {
         std::string name = Text(rows.get(), 0);
         switch (sqlite3_column_type(rows.get(), 1)) {
@@ -375,7 +389,8 @@ bool SqliteStore::LoadV1() {
 
 void SqliteStore::Load() {
     Statement rows(db_, "SELECT name, type, value FROM kv");
-    if (!rows) return;
+    if (!rows)
+        return;
     while (rows.Step() == SQLITE_ROW) {
         std::string name = Text(rows.get(), 0);
         switch (static_cast<StoredType>(sqlite3_column_int(rows.get(), 1))) {
@@ -407,7 +422,8 @@ bool SqliteStore::MoveAside(std::string_view why) {
     // Journal files belong to the broken file; a fresh store must not replay them.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         fs::path side = path_.string() + suffix;
-        if (fs::exists(side, ec)) fs::rename(side, aside.string() + suffix, ec);
+        if (fs::exists(side, ec))
+            fs::rename(side, aside.string() + suffix, ec);
     }
     Log::Error("Store: " + path_.string() + " is not a valid store (" + std::string(why) +
                "); moved it aside to " + aside.string() + " and started a fresh one");
@@ -437,7 +453,8 @@ bool SqliteStore::Upsert(std::string_view name, const MemoryStore::Value& value)
 void SqliteStore::Write(std::string_view name, MemoryStore::Value value) {
     // Memory first: the game plays on with the new value even when the file cannot take it.
     cache_.Set(name, std::move(value));
-    if (!saving_) return;
+    if (!saving_)
+        return;
     if (!Upsert(name, *cache_.Find(name))) {
         if (!failing_)
             Log::Error("Store: cannot save to " + path_.string() + " (" + LastError() +

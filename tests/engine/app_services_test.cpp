@@ -28,16 +28,26 @@ TEST(AppFolders, FollowXdgVariablesThenHome) {
         std::string data_dir, persistent, logs;
     };
     const Case cases[] = {
-        {"home only", {{"HOME", "/home/rider"}}, "",
-         "/home/rider/.local/share/wheelie", "/home/rider/.local/state/wheelie"},
+        {"home only",
+         {{"HOME", "/home/rider"}},
+         "",
+         "/home/rider/.local/share/wheelie",
+         "/home/rider/.local/state/wheelie"},
         {"xdg set",
          {{"HOME", "/home/rider"}, {"XDG_DATA_HOME", "/data"}, {"XDG_STATE_HOME", "/state/"}},
-         "", "/data/wheelie", "/state/wheelie"},
+         "",
+         "/data/wheelie",
+         "/state/wheelie"},
         {"relative xdg ignored",
-         {{"HOME", "/home/rider"}, {"XDG_DATA_HOME", "rel"}, {"XDG_STATE_HOME", ""}}, "",
-         "/home/rider/.local/share/wheelie", "/home/rider/.local/state/wheelie"},
-        {"--data-dir wins", {{"HOME", "/home/rider"}, {"XDG_DATA_HOME", "/data"}}, "/tmp/x/../y",
-         "/tmp/y", "/home/rider/.local/state/wheelie"},
+         {{"HOME", "/home/rider"}, {"XDG_DATA_HOME", "rel"}, {"XDG_STATE_HOME", ""}},
+         "",
+         "/home/rider/.local/share/wheelie",
+         "/home/rider/.local/state/wheelie"},
+        {"--data-dir wins",
+         {{"HOME", "/home/rider"}, {"XDG_DATA_HOME", "/data"}},
+         "/tmp/x/../y",
+         "/tmp/y",
+         "/home/rider/.local/state/wheelie"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -53,8 +63,9 @@ TEST(AppFolders, FollowXdgVariablesThenHome) {
 TEST(AppFolders, RawDataBesideAnInstalledProgramElseTheTree) {
     test::TempFolder prefix;
     fs::create_directories(prefix / "bin");
-    const std::string tree_or_installed =
-        fs::is_directory(WHEELIE_SOURCE_DATA_DIR) ? WHEELIE_SOURCE_DATA_DIR : WHEELIE_INSTALL_DATA_DIR;
+    const std::string tree_or_installed = fs::is_directory(WHEELIE_SOURCE_DATA_DIR)
+                                              ? WHEELIE_SOURCE_DATA_DIR
+                                              : WHEELIE_INSTALL_DATA_DIR;
     EXPECT_EQ(ResolveAppFolders({}, FakeEnv({}), (prefix / "bin").string()).raw_data,
               tree_or_installed);
     fs::create_directories(prefix / "share" / "wheelie");

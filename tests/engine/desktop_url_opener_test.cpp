@@ -41,8 +41,10 @@ TEST(DesktopUrlOpener, HandsTheAddressOverAsOneArgumentWithoutAShell) {
     fs::remove(marker);
 
     engine::DesktopUrlOpener opener(FakeOpener(folder).string());
-    for (const auto& address : attacks) EXPECT_TRUE(opener.Open(address));
-    opener.WaitAll();
+    for (const auto& address : attacks) {
+        EXPECT_TRUE(opener.Open(address));
+        opener.WaitAll();  // one at a time, so the lines come in order
+    }
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_EQ(ReadAll(folder / "args"), attacks[0] + "\n" + attacks[1] + "\n");
 }

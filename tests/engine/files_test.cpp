@@ -90,7 +90,8 @@ TEST(JoinInside, KeepsNamesInsideTheFolder) {
         {"a/../../b", std::nullopt},
         {std::string("a\0b", 3), std::nullopt},
     };
-    for (const auto& [name, joined] : cases) EXPECT_EQ(engine::files::JoinInside("/base", name), joined) << name;
+    for (const auto& [name, joined] : cases)
+        EXPECT_EQ(engine::files::JoinInside("/base", name), joined) << name;
 }
 
 }  // namespace

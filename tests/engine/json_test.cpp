@@ -47,10 +47,9 @@ Level Sample() {
 
 TEST(Json, RecordRoundTripsInFieldOrder) {
     const std::string text = engine::ToJsonText(Sample());
-    EXPECT_EQ(text,
-              R"({"secondaryReward":250,"completionReward":1000,"time":75.3,"unlocked":true,)"
-              R"("stars":[40,55],"wheel":{"radius":0.1,"rim":"#FF0000"},)"
-              R"("spares":[{"radius":0.25,"rim":"é"}]})");
+    EXPECT_EQ(text, R"({"secondaryReward":250,"completionReward":1000,"time":75.3,"unlocked":true,)"
+                    R"("stars":[40,55],"wheel":{"radius":0.1,"rim":"#FF0000"},)"
+                    R"("spares":[{"radius":0.25,"rim":"é"}]})");
     EXPECT_EQ(engine::ParseRecord<Level>(text), Sample());
     // The same record works with the unordered flavour too.
     nlohmann::json plain = Sample();
@@ -108,7 +107,8 @@ TEST(JsonLines, BlankLinesAndCrlfAreFineAndErrorsNameTheLine) {
     EXPECT_EQ((*ok)[1].rim, "#000000");
 
     engine::Log::SetQuiet(true);
-    for (const char* text : {"{\"radius\":1}\n\n{\"radius\":\n", "{}\n{}\n{\"radius\":\"big\"}\n"}) {
+    for (const char* text :
+         {"{\"radius\":1}\n\n{\"radius\":\n", "{}\n{}\n{\"radius\":\"big\"}\n"}) {
         engine::LogCapture log;
         EXPECT_FALSE(engine::FromJsonLines<game::Wheel>(text, "data.json")) << text;
         EXPECT_TRUE(log.Contains("data.json: line 3")) << text;

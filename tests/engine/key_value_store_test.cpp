@@ -68,8 +68,11 @@ TEST_P(StoreContract, ValuesKeepTheirFullRange) {
     EXPECT_EQ(store_->GetString("utf8"), "Zürich – 東京 🏍");
     EXPECT_EQ(store_->GetString("empty"), "");
 
-    const float floats[] = {0.1f, -0.0f, std::numeric_limits<float>::denorm_min(),
-                            std::numeric_limits<float>::max(), -INFINITY,
+    const float floats[] = {0.1f,
+                            -0.0f,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::max(),
+                            -INFINITY,
                             std::bit_cast<float>(0x7fc12345u)};  // NaN with a payload
     for (float f : floats) {
         store_->SetFloat("f", f);

@@ -12,8 +12,10 @@ namespace test {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::path(testing::TempDir()) / "wheelie-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
+        std::string pattern =
+            (std::filesystem::path(testing::TempDir()) / "wheelie-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
     }
     ~TempFolder() {
         std::error_code ec;

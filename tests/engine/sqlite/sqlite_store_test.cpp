@@ -38,11 +38,13 @@ std::vector<std::string> Raw(const fs::path& file, const std::string& sql) {
             ADD_FAILURE() << sqlite3_errmsg(db) << " in " << sql;
             break;
         }
-        if (!stmt) break;
+        if (!stmt)
+            break;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             std::string row;
             for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                if (c) row += '|';
+                if (c)
+                    row += '|';
                 auto* text = sqlite3_column_text(stmt, c);
                 row += text ? reinterpret_cast<const char*>(text) : "NULL";
             }
@@ -62,7 +64,8 @@ std::string ReadBytes(const fs::path& file) {
 std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::string& prefix) {
     std::vector<fs::path> out;
     for (auto& e : fs::directory_iterator(folder))
-        if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+        if (e.path().filename().string().rfind(prefix, 0) == 0)
+            out.push_back(e.path());
     return out;
 }
 
@@ -123,7 +126,8 @@ TEST_F(SqliteStoreTest, KillAtAnyMomentLosesNoCompletedWrite) {
             for (int i = store->GetInt("counter") + 1; i < 100000; ++i) {
                 store->SetInt("counter", i);
                 store->SetString("text", std::to_string(i));
-                if (write(fds[1], &i, sizeof i) != sizeof i) break;
+                if (write(fds[1], &i, sizeof i) != sizeof i)
+                    break;
             }
             _exit(0);
         }
@@ -131,7 +135,8 @@ TEST_F(SqliteStoreTest, KillAtAnyMomentLosesNoCompletedWrite) {
         int acknowledged = expected_floor, got = 0, value = 0;
         while (read(fds[0], &value, sizeof value) == sizeof value) {
             acknowledged = value;
-            if (++got == kill_after) kill(pid, SIGKILL);
+            if (++got == kill_after)
+                kill(pid, SIGKILL);
         }
         close(fds[0]);
         int status = 0;
@@ -156,7 +161,8 @@ TEST_F(SqliteStoreTest, KillAtAnyMomentLosesNoCompletedWrite) {
 std::string ValidStoreBytes(const fs::path& folder) {
     {
         auto store = OpenSqliteStore(folder.string());
-        for (int i = 0; i < 200; ++i) store->SetString("k" + std::to_string(i), std::string(100, 'v'));
+        for (int i = 0; i < 200; ++i)
+            store->SetString("k" + std::to_string(i), std::string(100, 'v'));
     }
     std::string bytes = ReadBytes(folder / kFile);
     fs::remove(folder / kFile);
@@ -172,7 +178,8 @@ TEST_F(SqliteStoreTest, InvalidFileIsMovedAsideAndAFreshStoreServes) {
         {"text", [](const fs::path& f) { std::ofstream(f) << "not a database at all\n"; }},
         {"another program's database",
          [](const fs::path& f) { Raw(f, "CREATE TABLE scores (n INTEGER)"); }},
-        {"damaged pages", [&](const fs::path& f) {
+        {"damaged pages",
+         [&](const fs::path& f) {
              std::string bytes = ValidStoreBytes(folder_.path());
              for (size_t i = 4096 + 100; i < bytes.size(); i += 7) bytes[i] = '\x5a';
              std::ofstream(f, std::ios::binary) << bytes;
@@ -303,13 +310,14 @@ TEST_F(SqliteStoreTest, UnwritableDataFolderRunsWithoutSavingAndSaysSoOnce) {
 }
 
 TEST_F(SqliteStoreTest, ReadOnlyFileOrFolderIsReadAndLeftAlone) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes through file permissions";
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes through file permissions";
     struct Case {
         const char* what;
         mode_t file_mode, folder_mode;
     };
-    for (const Case& c : {Case{"file", 0444, 0755}, Case{"folder", 0644, 0555},
-                          Case{"both", 0444, 0555}}) {
+    for (const Case& c :
+         {Case{"file", 0444, 0755}, Case{"folder", 0644, 0555}, Case{"both", 0444, 0555}}) {
         SCOPED_TRACE(c.what);
         test::TempFolder folder;
         { OpenSqliteStore(folder.str())->SetInt("ppf_Money", 700); }
