@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <bit>
-#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -75,7 +74,9 @@ std::string UriPath(std::string_view path) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (alnum || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
