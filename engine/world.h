@@ -163,10 +163,11 @@ private:
     void BuildScene(int index);
     GameObject& CopyTree(const GameObject& original, GameObject* parent, RefRemap& remap,
                          std::vector<GameObject*>& copies);
+    /// Calls fn on every live, started component; ones that went live during the pass wait.
     template <class Fn>
     void ForEachLive(Fn fn) {
         for (size_t i = 0, n = update_list_.size(); i < n; ++i)
-            if (Component* c = update_list_[i]) fn(*c);
+            if (Component* c = update_list_[i]; c && c->started_) fn(*c);
     }
 
     Time time_;
