@@ -146,7 +146,15 @@ private:
         std::shared_ptr<void> owner;
     };
 
-    void Register(GameObject& object);
+    /// Held while hooks may run: a Destroy then waits instead of freeing an object mid-call.
+    struct Busy {
+        explicit Busy(World& w) : world(w) { ++world.busy_; }
+        ~Busy() {
+            if (--world.busy_ == 0) world.SettleAfterHooks();
+        }
+        World& world;
+    };
+    void SettleAfterHooks();
     void Activate(GameObject& object);
     void Deactivate(GameObject& object);
     void Wake(Component& c);
@@ -188,6 +196,7 @@ private:
     std::vector<Ref<Component>> component_destroy_queue_;
     bool quit_requested_ = false;
     bool in_frame_ = false;
+    int busy_ = 0;
 };
 
 /// The single-instance pattern: publish `self` in `instance` and keep it across scene loads;
