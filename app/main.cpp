@@ -1,1 +1,22 @@
-int main() { return 0; }
+#include <cstdio>
+
+#include "app/game_app.h"
+#include "app/options.h"
+
+int main(int argc, char** argv) {
+    app::LaunchOptions options;
+    std::string error;
+    if (!app::ParseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "wheelie: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(app::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("wheelie %s\n", WHEELIE_VERSION);
+        return 0;
+    }
+    return app::RunGame(options);
+}

@@ -11,6 +11,8 @@ World::World() = default;
 
 World::~World() {
     // Components may still reach services in OnDisable/OnDestroy: objects go first.
+    ++busy_;
+    in_frame_ = true;
     destroy_queue_.clear();
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
@@ -82,14 +84,14 @@ void World::Destroy(GameObject& object) {
         for (GameObject* c : o->transform_.children_) stack.push_back(c);
     }
     destroy_queue_.push_back(&object);
-    if (!in_frame_) ProcessDestroys();
+    if (busy_ == 0) ProcessDestroys();
 }
 
 void World::Destroy(Component& component) {
     if (component.destroy_pending_) return;
     component.destroy_pending_ = true;
     component_destroy_queue_.push_back(&component);
-    if (!in_frame_) ProcessDestroys();
+    if (busy_ == 0) ProcessDestroys();
 }
 
 void World::DestroyImmediate(GameObject& object) {
@@ -120,7 +122,12 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
 
 // --- Lifecycle -------------------------------------------------------------------
 
+void World::SettleAfterHooks() {
+    if (!in_frame_ && (!destroy_queue_.empty() || !component_destroy_queue_.empty())) ProcessDestroys();
+}
+
 void World::Wake(Component& c) {
+    Busy busy(*this);
     if (batch_depth_ > 0) {
         batch_objects_.push_back(c.owner_);
         return;
@@ -134,6 +141,7 @@ void World::Wake(Component& c) {
 
 void World::GoLive(Component& c) {
     if (c.live_) return;
+    Busy busy(*this);
     c.live_ = true;
     c.update_index_ = static_cast<int>(update_list_.size());
     update_list_.push_back(&c);
@@ -143,6 +151,7 @@ void World::GoLive(Component& c) {
 
 void World::GoDormant(Component& c) {
     if (!c.live_) return;
+    Busy busy(*this);
     c.live_ = false;
     if (c.update_index_ >= 0 && c.update_index_ < static_cast<int>(update_list_.size()))
         update_list_[c.update_index_] = nullptr;
@@ -158,6 +167,7 @@ static void CollectTurningOn(GameObject& o, std::vector<GameObject*>& out) {
 }
 
 void World::Activate(GameObject& object) {
+    Busy busy(*this);
     std::vector<GameObject*> changed;
     CollectTurningOn(object, changed);
     // Flags first, so hooks see the whole subtree shown.
@@ -172,6 +182,7 @@ void World::Activate(GameObject& object) {
 }
 
 void World::Deactivate(GameObject& object) {
+    Busy busy(*this);
     std::vector<GameObject*> changed;
     std::vector<GameObject*> stack{&object};
     while (!stack.empty()) {
@@ -193,6 +204,7 @@ void World::Deactivate(GameObject& object) {
 
 void World::CloseBatch() {
     if (--batch_depth_ > 0) return;
+    Busy busy(*this);
     std::vector<Ref<GameObject>> objects;
     objects.swap(batch_objects_);
     for (auto& ref : objects) {
@@ -206,6 +218,7 @@ void World::CloseBatch() {
 }
 
 void World::FlushStarts() {
+    Busy busy(*this);
     for (size_t i = 0; i < pending_start_.size(); ++i) {
         Component* c = pending_start_[i].get();
         if (!c || !c->live_ || c->started_) continue;
@@ -254,6 +267,7 @@ void World::DestroyNow(GameObject& object) {
 }
 
 void World::ProcessDestroys() {
+    Busy busy(*this);
     // OnDestroy may destroy more; keep going until both queues are empty.
     while (!destroy_queue_.empty() || !component_destroy_queue_.empty()) {
         std::vector<Ref<Component>> components;
@@ -276,6 +290,7 @@ void World::ProcessDestroys() {
 // --- Loop -------------------------------------------------------------------------
 
 void World::Frame(float real_dt) {
+    Busy busy(*this);
     in_frame_ = true;
     if (!(real_dt >= 0)) real_dt = 0;  // NaN or negative clocks count as no time
     ++time_.frame_count_;
@@ -328,10 +343,12 @@ void World::Frame(float real_dt) {
 }
 
 void World::SetAppPaused(bool paused) {
+    Busy busy(*this);
     ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void World::SetAppFocused(bool focused) {
+    Busy busy(*this);
     ForEachLive([focused](Component& c) { c.OnApplicationFocus(focused); });
 }
 
@@ -346,7 +363,7 @@ bool World::LoadScene(int index) {
     scenes_.frames_left_ = 0;
     scenes_.pending_load_ = std::make_shared<SceneLoad>();
     scenes_.pending_load_->index = index;
-    if (!in_frame_) ProcessSceneLoad();
+    if (busy_ == 0) ProcessSceneLoad();
     return true;
 }
 
@@ -364,6 +381,7 @@ std::shared_ptr<SceneLoad> World::LoadSceneAsync(int index) {
 
 void World::ProcessSceneLoad() {
     if (scenes_.pending_ < 0) return;
+    Busy busy(*this);
     auto load = scenes_.pending_load_;
     if (scenes_.frames_left_ > 0) {
         --scenes_.frames_left_;

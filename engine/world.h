@@ -146,7 +146,15 @@ private:
         std::shared_ptr<void> owner;
     };
 
-    void Register(GameObject& object);
+    /// Held while hooks may run: a Destroy then waits instead of freeing an object mid-call.
+    struct Busy {
+        explicit Busy(World& w) : world(w) { ++world.busy_; }
+        ~Busy() {
+            if (--world.busy_ == 0) world.SettleAfterHooks();
+        }
+        World& world;
+    };
+    void SettleAfterHooks();
     void Activate(GameObject& object);
     void Deactivate(GameObject& object);
     void Wake(Component& c);
@@ -163,10 +171,11 @@ private:
     void BuildScene(int index);
     GameObject& CopyTree(const GameObject& original, GameObject* parent, RefRemap& remap,
                          std::vector<GameObject*>& copies);
+    /// Calls fn on every live, started component; ones that went live during the pass wait.
     template <class Fn>
     void ForEachLive(Fn fn) {
         for (size_t i = 0, n = update_list_.size(); i < n; ++i)
-            if (Component* c = update_list_[i]) fn(*c);
+            if (Component* c = update_list_[i]; c && c->started_) fn(*c);
     }
 
     Time time_;
@@ -187,6 +196,7 @@ private:
     std::vector<Ref<Component>> component_destroy_queue_;
     bool quit_requested_ = false;
     bool in_frame_ = false;
+    int busy_ = 0;
 };
 
 /// The single-instance pattern: publish `self` in `instance` and keep it across scene loads;

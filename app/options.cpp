@@ -1,0 +1,88 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace app {
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: wheelie [options]\n"
+           "  --help              show this text\n"
+           "  --version           print the version\n"
+           "  --headless          no window; fixed frame time, as fast as it can\n"
+           "  --frames N          stop after N frames\n"
+           "  --seconds S         stop after S seconds of game time\n"
+           "  --data-dir DIR      keep saved progress and settings in DIR\n"
+           "  --scene N           start in scene N (0 start, 1 garage, 2 riding)\n"
+           "  --input FILE        replay the input timeline in FILE (see README)\n";
+}
+
+bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--version") {
+            out.version = true;
+        } else if (arg == "--headless") {
+            out.headless = true;
+        } else if (arg == "--frames") {
+            long n;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, n) || n <= 0) {
+                error = "--frames needs a whole number above 0, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.frames = n;
+        } else if (arg == "--seconds") {
+            double s;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, s) || !std::isfinite(s) || s <= 0) {
+                error = "--seconds needs a number above 0, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.seconds = s;
+        } else if (arg == "--data-dir") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--data-dir needs a folder";
+                return false;
+            }
+            out.data_dir = v;
+        } else if (arg == "--scene") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, out.scene)) {
+                error = "--scene needs a scene number, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--input") {
+            if (!value(v)) return false;
+            out.input_file = v;
+        } else {
+            error = "unknown option '" + std::string(arg) + "' (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace app

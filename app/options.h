@@ -1,0 +1,30 @@
+#pragma once
+// Command-line options of the wheelie executable.
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct LaunchOptions {
+    bool help = false;
+    bool version = false;
+    /// No window; fixed frame time; runs as fast as it can.
+    bool headless = false;
+    /// Stop after this many frames / seconds of frame time.
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    /// Persistent data folder; empty: the platform default.
+    std::string data_dir;
+    /// Build index of the first scene.
+    int scene = 0;
+    /// Input timeline to replay.
+    std::string input_file;
+};
+
+/// Parses argv; on failure returns false with a one-line `error`.
+bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::string& error);
+/// The --help text.
+std::string UsageText();
+
+}  // namespace app

@@ -1,0 +1,14 @@
+#include "content/scenes.h"
+
+#include "engine/world.h"
+
+namespace content {
+
+void RegisterScenes(engine::World& world) {
+    auto& scenes = world.scenes();
+    scenes.Register(kStartScene, "start", [](engine::World&) {});
+    scenes.Register(kGarageScene, "garage", [](engine::World&) {});
+    scenes.Register(kRidingScene, "riding", [](engine::World&) {});
+}
+
+}  // namespace content

@@ -1,0 +1,27 @@
+#pragma once
+// The garage's choice of mode, level and bike, carried into the riding scene.
+
+#include <cstdint>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "races/game_modes.h"
+
+namespace races {
+
+class InterLevelInfo : public engine::Cloneable<InterLevelInfo> {
+public:
+    /// The one live holder; empty before the first is created.
+    static inline engine::Ref<InterLevelInfo> instance;
+
+    /// Index into the riding scene's bike list.
+    int32_t BikeChoice = 0;
+    /// Global level number 0 … 34.
+    int32_t levelChoice = 0;
+    gameModes gameMode = gameModes::freeRoam;
+
+    void Awake() override;
+    std::string_view type_name() const override { return "InterLevelInfo"; }
+};
+
+}  // namespace races

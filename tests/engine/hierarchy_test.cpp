@@ -1,0 +1,132 @@
+// Transforms, look-ups, copies of templates and weak references.
+#include <gtest/gtest.h>
+
+#include "engine/world.h"
+
+using namespace engine;
+
+namespace {
+
+struct Wheel : Cloneable<Wheel> {
+    float radius = 0.3f;
+};
+struct Bike : Cloneable<Bike> {
+    Ref<Wheel> front;
+    Ref<GameObject> elsewhere;
+    void RemapRefs(const RefRemap& remap) override {
+        remap.Apply(front);
+        remap.Apply(elsewhere);
+    }
+};
+
+void ExpectNear(Vec3 a, Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4);
+    EXPECT_NEAR(a.y, b.y, 1e-4);
+    EXPECT_NEAR(a.z, b.z, 1e-4);
+}
+
+TEST(Hierarchy, WorldAndLocalPoses) {
+    World world;
+    auto& parent = world.CreateObject("parent");
+    parent.transform().local_position = {10, 0, 0};
+    parent.transform().SetEulerAngles({0, 90, 0});
+    parent.transform().local_scale = {2, 2, 2};
+    auto& child = world.CreateObject("child", &parent);
+    child.transform().local_position = {0, 0, 1};
+    ExpectNear(child.transform().position(), {12, 0, 0});
+    ExpectNear(child.transform().forward(), {1, 0, 0});
+    ExpectNear(parent.transform().InverseTransformPoint({12, 0, 0}), {0, 0, 1});
+    child.transform().SetPosition({10, 4, 0});
+    ExpectNear(child.transform().local_position, {0, 2, 0});
+
+    // Re-parenting keeps the world pose by default.
+    auto& other = world.CreateObject("other");
+    other.transform().local_position = {0, 1, 0};
+    child.transform().SetParent(&other);
+    ExpectNear(child.transform().position(), {10, 4, 0});
+    ExpectNear(child.transform().lossy_scale(), {2, 2, 2});
+    // A cycle is refused.
+    other.transform().SetParent(&child);
+    EXPECT_EQ(other.transform().parent(), nullptr);
+}
+
+TEST(Hierarchy, LookUps) {
+    World world;
+    auto& root = world.CreateObject("root");
+    root.tag = "Player";
+    auto& a = world.CreateObject("a", &root);
+    auto& b = world.CreateObject("b", &a);
+    b.AddComponent<Wheel>();
+    a.SetActive(false);
+    EXPECT_EQ(root.transform().Find("a/b"), &b);  // hidden children found by path
+    EXPECT_EQ(root.GetComponentInChildren<Wheel>(), nullptr);
+    EXPECT_NE(root.GetComponentInChildren<Wheel>(true), nullptr);
+    EXPECT_EQ(world.FindFirst<Wheel>(), nullptr);
+    EXPECT_NE(world.FindFirst<Wheel>(true), nullptr);
+    EXPECT_EQ(world.Find("b"), nullptr);
+    a.SetActive(true);
+    EXPECT_EQ(world.Find("b"), &b);
+    EXPECT_EQ(world.FindWithTag("Player"), &root);
+    auto& bike = root.AddComponent<Bike>();
+    EXPECT_EQ(b.GetComponentInParent<Bike>(), &bike);
+    EXPECT_EQ(root.GetComponentsInChildren<Wheel>().size(), 1u);
+}
+
+TEST(Hierarchy, InstantiateCopiesTreeAndRemapsInternalRefs) {
+    World world;
+    auto& outside = world.CreateObject("outside");
+    auto& templ = world.CreateObject("Bike");
+    templ.transform().local_position = {1, 2, 3};
+    auto& wheel_obj = world.CreateObject("wheel", &templ);
+    auto& wheel = wheel_obj.AddComponent<Wheel>();
+    wheel.radius = 0.5f;
+    auto& bike = templ.AddComponent<Bike>();
+    bike.front = &wheel;
+    bike.elsewhere = &outside;
+    templ.SetActive(false);
+
+    GameObject& copy = world.Instantiate(templ);
+    EXPECT_EQ(copy.name, "Bike(Clone)");
+    EXPECT_FALSE(copy.active_self());
+    copy.SetActive(true);
+    auto* copied = copy.GetComponent<Bike>();
+    ASSERT_NE(copied, nullptr);
+    ASSERT_TRUE(copied->front);
+    EXPECT_NE(copied->front.get(), &wheel);  // points into the copy
+    EXPECT_EQ(&copied->front->game_object(), copy.transform().Find("wheel"));
+    EXPECT_FLOAT_EQ(copied->front->radius, 0.5f);
+    EXPECT_EQ(copied->elsewhere.get(), &outside);  // references outside the copy stay
+    ExpectNear(copy.transform().position(), {1, 2, 3});
+
+    Ref<Bike> copied_ref = copied;
+    world.Destroy(copy);
+    EXPECT_FALSE(copied_ref);
+    EXPECT_TRUE(bike.front);  // the template is untouched
+}
+
+TEST(Hierarchy, RefsReadEmptyOnceDestroyedAndNeverAliasANewObject) {
+    World world;
+    Ref<GameObject> first = &world.CreateObject("first");
+    world.Destroy(*first);
+    EXPECT_FALSE(first);
+    auto& second = world.CreateObject("second");  // may reuse the slot
+    EXPECT_FALSE(first);
+    EXPECT_TRUE(Ref<GameObject>(&second));
+}
+
+TEST(Layers, NamesMasksAndMatrix) {
+    Layers layers;
+    layers.SetName(8, "Bike");
+    layers.SetName(9, "Road");
+    EXPECT_EQ(layers.NameToLayer("Bike"), 8);
+    EXPECT_EQ(layers.NameToLayer("Nope"), -1);
+    EXPECT_EQ(layers.LayerToName(9), "Road");
+    EXPECT_EQ(layers.LayerToName(40), "");
+    EXPECT_EQ(layers.GetMask({"Bike", "Road", "Nope"}), (1u << 8) | (1u << 9));
+    EXPECT_TRUE(layers.Collides(8, 9));
+    layers.SetCollides(8, 9, false);
+    EXPECT_FALSE(layers.Collides(9, 8));
+    EXPECT_EQ(layers.CollisionMask(8) & MaskOf(9), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Component hooks: order, hidden objects, enable/disable, destruction and build batches.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/world.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+struct Recorder : Cloneable<Recorder> {
+    explicit Recorder(std::string t = "r") : tag(std::move(t)) {}
+    std::string tag;
+    int setting = 0;
+    int setting_at_awake = -1;
+    void Awake() override { setting_at_awake = setting; Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void Note(const char* what) {
+        if (g_log) g_log->push_back(tag + ":" + what);
+    }
+};
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { g_log = &log; }
+    void TearDown() override { g_log = nullptr; }
+    std::vector<std::string> Take() { return std::exchange(log, {}); }
+    World world;
+    std::vector<std::string> log;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(Lifecycle, HooksRunInOrder) {
+    world.time().fixed_delta = 0.02f;
+    auto& o = world.CreateObject("a");
+    o.AddComponent<Recorder>();
+    EXPECT_EQ(Take(), (Lines{"r:Awake", "r:OnEnable"}));
+    world.Frame(0.02f);
+    EXPECT_EQ(Take(), (Lines{"r:Start", "r:FixedUpdate", "r:Update", "r:LateUpdate"}));
+    world.Frame(0.01f);  // not enough for a physics step
+    EXPECT_EQ(Take(), (Lines{"r:Update", "r:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, HiddenObjectsGetNoCallsAndShowingEnablesAgain) {
+    auto& parent = world.CreateObject("parent");
+    auto& child = world.CreateObject("child", &parent);
+    child.AddComponent<Recorder>();
+    world.Frame(0.02f);
+    Take();
+    parent.SetActive(false);
+    EXPECT_FALSE(child.active_in_hierarchy());
+    EXPECT_TRUE(child.active_self());
+    EXPECT_EQ(Take(), (Lines{"r:OnDisable"}));
+    world.Frame(0.02f);
+    EXPECT_EQ(Take(), Lines{});
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (Lines{"r:OnEnable"}));
+    world.Frame(0.02f);
+    EXPECT_EQ(Take(), (Lines{"r:FixedUpdate", "r:Update", "r:LateUpdate"}));  // Start only once
+}
+
+TEST_F(Lifecycle, ComponentOnHiddenObjectWaitsForShowToAwakeAndStart) {
+    auto& o = world.CreateObject("a");
+    o.SetActive(false);
+    auto& r = o.AddComponent<Recorder>();
+    world.Frame(0.02f);
+    EXPECT_EQ(Take(), Lines{});
+    r.SetEnabled(false);
+    o.SetActive(true);
+    EXPECT_EQ(Take(), (Lines{"r:Awake"}));
+    world.Frame(0.02f);
+    EXPECT_EQ(Take(), Lines{});  // disabled: no Start, no Update
+    r.SetEnabled(true);
+    world.Frame(0.02f);
+    EXPECT_EQ(Take(), (Lines{"r:OnEnable", "r:Start", "r:FixedUpdate", "r:Update", "r:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredToEndOfFrameAndRefsReadEmpty) {
+    struct Killer : Cloneable<Killer> {
+        Ref<GameObject> victim;
+        void Update() override {
+            if (victim) world().Destroy(*victim);
+        }
+    };
+    auto& victim = world.CreateObject("victim");
+    auto& r = victim.AddComponent<Recorder>();
+    Ref<Recorder> ref = &r;
+    Ref<GameObject> obj_ref = &victim;
+    auto& killer = world.CreateObject("killer").AddComponent<Killer>();
+    killer.victim = &victim;
+    world.Frame(0.02f);
+    // Still updated this frame, then disabled and destroyed at its end.
+    auto lines = Take();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 2], "r:OnDisable");
+    EXPECT_EQ(lines.back(), "r:OnDestroy");
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(obj_ref);
+    EXPECT_EQ(ref.get(), nullptr);
+    world.Frame(0.02f);
+    EXPECT_EQ(Take(), Lines{});
+}
+
+TEST_F(Lifecycle, BuildBatchLetsFieldsBeSetBeforeAwake) {
+    Recorder* r;
+    {
+        World::BuildBatch batch(world);
+        r = &world.CreateObject("a").AddComponent<Recorder>();
+        r->setting = 7;
+        EXPECT_EQ(Take(), Lines{});
+    }
+    EXPECT_EQ(r->setting_at_awake, 7);
+    EXPECT_EQ(Take(), (Lines{"r:Awake", "r:OnEnable"}));
+}
+
+TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
+    struct Spawner : Cloneable<Spawner> {
+        bool done = false;
+        void Update() override {
+            if (done) return;
+            done = true;
+            game_object().AddComponent<Recorder>("late");
+        }
+    };
+    world.CreateObject("a").AddComponent<Spawner>();
+    world.Frame(0.02f);
+    EXPECT_EQ(Take(), (Lines{"late:Awake", "late:OnEnable"}));
+    world.Frame(0.02f);
+    EXPECT_EQ(Take(), (Lines{"late:Start", "late:FixedUpdate", "late:Update", "late:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DestroyingAParentDestroysChildrenAndDetaches) {
+    auto& root = world.CreateObject("root");
+    auto& parent = world.CreateObject("parent", &root);
+    auto& child = world.CreateObject("child", &parent);
+    child.AddComponent<Recorder>("child");
+    Ref<GameObject> child_ref = &child;
+    Take();
+    world.Destroy(parent);  // outside a frame: at once
+    EXPECT_FALSE(child_ref);
+    EXPECT_EQ(root.transform().child_count(), 0);
+    EXPECT_EQ(Take(), (Lines{"child:OnDisable", "child:OnDestroy"}));
+}
+
+}  // namespace
