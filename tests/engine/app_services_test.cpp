@@ -117,10 +117,8 @@ TEST(AppServices, OpensCheckedAddressesAndQuits) {
     int quits = 0;
     engine::AppServices app({}, std::move(recorder), [&] { ++quits; });
     engine::LogCapture log;
-    engine::Log::SetQuiet(true);
     EXPECT_TRUE(app.OpenUrl("mailto:feedback@example.com?subject=" + engine::EscapeUrl("5 stars")));
     EXPECT_FALSE(app.OpenUrl("https://example.com/ $(reboot)\n"));
-    engine::Log::SetQuiet(false);
     EXPECT_EQ(opened->opened(),
               std::vector<std::string>{"mailto:feedback@example.com?subject=5+stars"});
     ASSERT_EQ(log.errors(), 1);

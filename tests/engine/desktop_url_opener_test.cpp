@@ -52,13 +52,11 @@ TEST(DesktopUrlOpener, HandsTheAddressOverAsOneArgumentWithoutAShell) {
 TEST(DesktopUrlOpener, RefusesBadAddressesAndMissingProgram) {
     test::TempFolder folder;
     engine::LogCapture log;
-    engine::Log::SetQuiet(true);
     engine::DesktopUrlOpener opener(FakeOpener(folder).string());
     EXPECT_FALSE(opener.Open("https://example.com/?q=; touch " + (folder / "ran").string()));
     EXPECT_FALSE(opener.Open("file:///etc/passwd"));
     engine::DesktopUrlOpener missing((folder / "no-such-program").string());
     EXPECT_FALSE(missing.Open("https://example.com"));
-    engine::Log::SetQuiet(false);
     opener.WaitAll();
     EXPECT_FALSE(fs::exists(folder / "args"));
     EXPECT_FALSE(fs::exists(folder / "ran"));

@@ -18,8 +18,6 @@ namespace files = engine::files;
 
 class FilesTest : public testing::Test {
 protected:
-    void SetUp() override { engine::Log::SetQuiet(true); }
-    void TearDown() override { engine::Log::SetQuiet(false); }
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
     size_t EntriesInFolder() const {
         return static_cast<size_t>(std::distance(fs::directory_iterator(folder_.path()), {}));

@@ -74,7 +74,6 @@ TEST(Json, BadInputIsLoggedAndLeavesTheRecordAlone) {
         R"({"wheel": 7})",
         R"({"stars": [1, "two"]})",
     };
-    engine::Log::SetQuiet(true);
     for (const char* text : cases) {
         engine::LogCapture log;
         Level level = Sample();
@@ -83,7 +82,6 @@ TEST(Json, BadInputIsLoggedAndLeavesTheRecordAlone) {
         EXPECT_EQ(log.errors(), 1) << text;
         EXPECT_TRUE(log.Contains("reward record")) << text;
     }
-    engine::Log::SetQuiet(false);
 }
 
 TEST(JsonLines, RoundTripThroughAFile) {
@@ -106,7 +104,6 @@ TEST(JsonLines, BlankLinesAndCrlfAreFineAndErrorsNameTheLine) {
     EXPECT_EQ((*ok)[0].radius, 1.0f);
     EXPECT_EQ((*ok)[1].rim, "#000000");
 
-    engine::Log::SetQuiet(true);
     for (const char* text :
          {"{\"radius\":1}\n\n{\"radius\":\n", "{}\n{}\n{\"radius\":\"big\"}\n"}) {
         engine::LogCapture log;
@@ -116,7 +113,6 @@ TEST(JsonLines, BlankLinesAndCrlfAreFineAndErrorsNameTheLine) {
     engine::LogCapture log;
     EXPECT_FALSE(engine::ReadJsonLinesFile<game::Wheel>("/nonexistent/data.json"));
     EXPECT_EQ(log.errors(), 1);
-    engine::Log::SetQuiet(false);
 }
 
 }  // namespace

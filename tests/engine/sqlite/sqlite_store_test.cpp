@@ -71,8 +71,6 @@ std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::strin
 
 class SqliteStoreTest : public testing::Test {
 protected:
-    void SetUp() override { engine::Log::SetQuiet(true); }
-    void TearDown() override { engine::Log::SetQuiet(false); }
     fs::path file() const { return folder_ / kFile; }
     test::TempFolder folder_;
 };
