@@ -1,6 +1,7 @@
 // Store reads against a plain hash-map look-up of the same key, and a committed write.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +94,8 @@ BENCHMARK(BM_SqliteStoreSetInt)->UseRealTime();
 // Prints each benchmark's time as a ratio to the map look-up measured in the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    // Colour only on a terminal, so saved figures stay plain text.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
