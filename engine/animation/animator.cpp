@@ -15,7 +15,10 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller) {
 }
 
 Animator::Animator(const Animator& other)
-    : Cloneable<Animator>(other), speed(other.speed), unscaled_time(other.unscaled_time) {
+    : Cloneable<Animator>(other),
+      speed(other.speed),
+      unscaled_time(other.unscaled_time),
+      keep_state_on_hide(other.keep_state_on_hide) {
     SetController(other.controller_);
 }
 
@@ -35,11 +38,22 @@ void Animator::ResetParameters() {
     for (const auto& p : controller_->parameters()) values_.push_back(p.default_value);
 }
 
-void Animator::OnEnable() { loop_ = StartRoutine(Loop()); }
+void Animator::OnEnable() {
+    loop_ = StartRoutine(Loop());
+    if (restart_on_show_) {
+        restart_on_show_ = false;
+        current_ = {};
+        fading_ = false;
+    }
+    // Shown again: pose at once rather than drawing one frame of whatever the pose was.
+    if (bound_) Evaluate(0);
+}
 
 void Animator::OnDisable() {
     StopRoutine(loop_);
     loop_ = {};
+    // Still enabled here means the object was hidden rather than the animator switched off.
+    if (enabled() && !keep_state_on_hide) restart_on_show_ = true;
 }
 
 Routine Animator::Loop() {

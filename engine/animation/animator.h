@@ -35,6 +35,9 @@ public:
     float speed = 1;
     /// Runs on real time (menus that animate while the game is paused).
     bool unscaled_time = false;
+    /// Hiding the object keeps the playing state; by default a shown object starts its default
+    /// state afresh (a countdown panel counts again each time it is shown).
+    bool keep_state_on_hide = false;
 
     /// Swaps the state machine; parameters take their defaults and the default state plays.
     void SetController(std::shared_ptr<const AnimatorController> controller);
@@ -165,6 +168,7 @@ private:
     mutable std::vector<std::string> warned_;
     RoutineHandle loop_;
     bool evaluating_ = false;
+    bool restart_on_show_ = false;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/component.h"
+#include "engine/game_object.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 
