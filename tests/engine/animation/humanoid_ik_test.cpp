@@ -188,9 +188,10 @@ TEST_F(RiderFixture, HooksFromOtherObjectsRunInTheIKPassWhileTheirOwnerLives) {
     owner.SetEnabled(false);
     world.Frame(kDt);
     EXPECT_EQ(calls, 1);
+    owner.SetEnabled(true);
     world.DestroyImmediate(bike);
-    owner.passes = 0;  // not touched: the hook is dropped with its owner
-    EXPECT_NO_FATAL_FAILURE(world.Frame(kDt));
+    world.Frame(kDt);
+    EXPECT_EQ(calls, 1) << "the hook went with its owner";
 }
 
 TEST_F(RiderFixture, HeadLooksAtTheTargetWithinItsLimit) {
