@@ -41,7 +41,8 @@ void BM_RiderCrossFade(benchmark::State& state) {
     Rider r;
     int i = 0;
     for (auto _ : state) {
-        if (++i % 10 == 0) r.animator.SetBool("speedup", !r.animator.GetBool("speedup"));
+        if (++i % 10 == 0)
+            r.animator.SetBool("speedup", !r.animator.GetBool("speedup"));
         r.animator.Advance(0.016f);
     }
 }
@@ -52,7 +53,8 @@ void BM_RiderWithIK(benchmark::State& state) {
     r.animator.Advance(0.016f);
     for (int g = 0; g < 4; ++g) {
         auto goal = static_cast<IKGoal>(g);
-        r.animator.SetIKPosition(goal, r.root.transform().position() + Vec3{g < 2 ? 0.1f : 0.25f, g < 2 ? 0.3f : 1.1f, 0.4f});
+        r.animator.SetIKPosition(goal, r.root.transform().position() +
+                                           Vec3{g < 2 ? 0.1f : 0.25f, g < 2 ? 0.3f : 1.1f, 0.4f});
         r.animator.SetIKPositionWeight(goal, 1);
         r.animator.SetIKRotationWeight(goal, 1);
     }

@@ -26,7 +26,7 @@ struct RagdollPart {
     Vec3 center;  // bone-local metres
     /// Box: full edge lengths. Capsule: x radius, y total height along `axis`. Sphere: x radius.
     Vec3 size;
-    int axis = 1;  // capsule axis: 0 X, 1 Y, 2 Z (bone-local)
+    int axis = 1;    // capsule axis: 0 X, 1 Y, 2 Z (bone-local)
     float mass = 1;  // kg
 };
 
@@ -50,7 +50,7 @@ struct JointDeviation {
 
 /// Whole-body settings; the layout shares the mass out by body segment.
 struct RagdollSettings {
-    float total_mass = 75;  // kg
+    float total_mass = 75;       // kg
     float limb_radius = 0.055f;  // upper limbs; lower limbs and neck are a little thinner
 };
 
@@ -58,7 +58,8 @@ class Ragdoll : public Cloneable<Ragdoll> {
 public:
     RagdollSettings settings;
 
-    /// Lays out parts and joints from the rig on this object as it stands; Awake does it when empty.
+    /// Lays out parts and joints from the rig on this object as it stands; Awake does it when
+    /// empty.
     void BuildLayout();
     const std::vector<RagdollPart>& parts() const { return parts_; }
     const std::vector<RagdollJoint>& joints() const { return joints_; }

@@ -16,7 +16,9 @@ constexpr float kDt = 1.0f / 50;
 /// Carries the rider along +Z at a steady speed every physics step, as the bike does.
 struct Carrier : Cloneable<Carrier> {
     float speed = 20;
-    void FixedUpdate() override { transform().local_position += Vec3{0, 0, speed * world().time().fixed_delta}; }
+    void FixedUpdate() override {
+        transform().local_position += Vec3{0, 0, speed * world().time().fixed_delta};
+    }
 };
 
 struct RagdollFixture : ::testing::Test {
@@ -34,11 +36,14 @@ struct RagdollFixture : ::testing::Test {
         }
         return out;
     }
-    void ExpectPose(const std::vector<std::pair<Vec3, Quat>>& want, float tol_m, float tol_deg) const {
+    void ExpectPose(const std::vector<std::pair<Vec3, Quat>>& want, float tol_m,
+                    float tol_deg) const {
         auto now = LocalPose();
         for (int b = 0; b < kHumanBoneCount; ++b) {
-            EXPECT_LT(Distance(now[b].first, want[b].first), tol_m) << HumanBoneName(static_cast<HumanBone>(b));
-            EXPECT_LT(Angle(now[b].second, want[b].second), tol_deg) << HumanBoneName(static_cast<HumanBone>(b));
+            EXPECT_LT(Distance(now[b].first, want[b].first), tol_m)
+                << HumanBoneName(static_cast<HumanBone>(b));
+            EXPECT_LT(Angle(now[b].second, want[b].second), tol_deg)
+                << HumanBoneName(static_cast<HumanBone>(b));
         }
     }
     Transform& Bone(HumanBone b) { return rig.bone(b)->transform(); }
@@ -54,10 +59,12 @@ TEST_F(RagdollFixture, LayoutGivesEveryBoneABodyAndEveryJointAParent) {
     }
     EXPECT_NEAR(mass, ragdoll.settings.total_mass, 0.01f);
     for (const auto& p : ragdoll.parts()) {
-        if (p.bone != HumanBone::kRightUpperArm) continue;
+        if (p.bone != HumanBone::kRightUpperArm)
+            continue;
         EXPECT_EQ(p.shape, RagdollShape::kCapsule);
         EXPECT_EQ(p.axis, 1);
-        EXPECT_NEAR(p.size.y, RiderProportions{}.upper_arm, 1e-4f) << "the capsule spans shoulder to elbow";
+        EXPECT_NEAR(p.size.y, RiderProportions{}.upper_arm, 1e-4f)
+            << "the capsule spans shoulder to elbow";
         EXPECT_NEAR(p.center.y, -RiderProportions{}.upper_arm / 2, 1e-4f);
     }
     for (const auto& j : ragdoll.joints()) {
@@ -79,7 +86,8 @@ TEST_F(RagdollFixture, SwitchedOffTheRigSnapsBackToTheAnimatedPose) {
         t.SetRotation(Quat::Euler(17.0f * b, 40, 90) * t.rotation());
     }
     world.Frame(kDt);
-    EXPECT_GT(Distance(Bone(HumanBone::kHips).local_position, animated[0].first), 0.5f) << "the animator is off";
+    EXPECT_GT(Distance(Bone(HumanBone::kHips).local_position, animated[0].first), 0.5f)
+        << "the animator is off";
     ragdoll.SetActive(false);
     ExpectPose(animated, 1e-5f, 1e-3f);
     animator.SetEnabled(true);
