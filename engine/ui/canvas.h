@@ -23,7 +23,7 @@ public:
     /// Virtual screen size the layout is authored at, in canvas units.
     Vec2 reference_resolution{1920, 1080};
     /// 0 matches the width, 1 the height, in between blends in log space.
-    float match_width_or_height = 0.5f;
+    float match_width_or_height = 1.0f;
     /// World canvases: metres per canvas unit.
     float world_units_per_unit = 0.01f;
     /// World canvases: glyph pixels baked per canvas unit (sharper text when larger).
