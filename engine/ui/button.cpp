@@ -7,12 +7,14 @@ namespace engine::ui {
 void Button::AddOperation(Component& target, std::string name) {
     Ref<Component> ref(target);
     on_click.Add([ref, name = std::move(name)] {
-        if (Component* c = ref.get()) c->CallOperation(name);
+        if (Component* c = ref.get())
+            c->CallOperation(name);
     });
 }
 
 void Button::Press() {
-    if (IsInteractable()) on_click.Invoke();
+    if (IsInteractable())
+        on_click.Invoke();
 }
 
 void Button::OnPointerDown(const PointerEventData& e) {
@@ -25,6 +27,8 @@ void Button::OnPointerUp(const PointerEventData& e) {
     on_pointer_up.Invoke();
 }
 
-void Button::OnPointerClick(const PointerEventData&) { on_click.Invoke(); }
+void Button::OnPointerClick(const PointerEventData&) {
+    on_click.Invoke();
+}
 
 }  // namespace engine::ui

@@ -13,7 +13,8 @@ public:
     using Fn = std::function<void(Args...)>;
     /// Adds a handler; handlers run in the order added.
     void Add(Fn fn) {
-        if (fn) fns_.push_back(std::move(fn));
+        if (fn)
+            fns_.push_back(std::move(fn));
     }
     void Clear() { fns_.clear(); }
     bool empty() const { return fns_.empty(); }

@@ -12,7 +12,8 @@ namespace {
 // Objects without a RectTransform take their parent's rectangle.
 void LayoutChildren(GameObject& object, const Rect& rect, const Affine2D& matrix, Canvas* canvas) {
     for (GameObject* child : object.transform().children()) {
-        if (!child->active_self()) continue;
+        if (!child->active_self())
+            continue;
         if (auto* rt = child->GetComponent<RectTransform>()) {
             rt->Layout(rect, matrix, canvas);
             LayoutChildren(*child, rt->rect(), rt->matrix(), canvas);
@@ -25,8 +26,11 @@ void LayoutChildren(GameObject& object, const Rect& rect, const Affine2D& matrix
 }  // namespace
 
 float Canvas::ScaleFactorFor(Vec2 screen) const {
-    if (render_mode == RenderMode::kWorldSpace) return 1;
-    if (reference_resolution.x <= 0 || reference_resolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    if (render_mode == RenderMode::kWorldSpace)
+        return 1;
+    if (reference_resolution.x <= 0 || reference_resolution.y <= 0 || screen.x <= 0 ||
+        screen.y <= 0)
+        return 1;
     float log_w = std::log2(screen.x / reference_resolution.x);
     float log_h = std::log2(screen.y / reference_resolution.y);
     float m = Clamp01(match_width_or_height);
@@ -50,10 +54,12 @@ void Canvas::Layout(Vec2 screen) {
         // Canvas units are y-down with the origin at the top-left; the object's pivot sits at
         // its transform, and world y points up.
         float u = world_units_per_unit;
-        Mat4 flip = Mat4::TRS({-pivot.x * size_.x * u, pivot.y * size_.y * u, 0}, Quat::Identity(), {u, -u, u});
+        Mat4 flip = Mat4::TRS({-pivot.x * size_.x * u, pivot.y * size_.y * u, 0}, Quat::Identity(),
+                              {u, -u, u});
         model_ = transform().LocalToWorld() * flip;
     }
-    if (rt) rt->SetLayout(root, matrix, this);
+    if (rt)
+        rt->SetLayout(root, matrix, this);
     LayoutChildren(game_object(), root, matrix, this);
 }
 

@@ -19,9 +19,11 @@ Rect ColorPicker::HueRect(const Rect& r) const {
 
 void ColorPicker::SetHsv(float h, float s, float v, bool notify) {
     h = Clamp01(h), s = Clamp01(s), v = Clamp01(v);
-    if (h == hue_ && s == saturation_ && v == value_) return;
+    if (h == hue_ && s == saturation_ && v == value_)
+        return;
     hue_ = h, saturation_ = s, value_ = v;
-    if (notify) on_color_changed.Invoke(color());
+    if (notify)
+        on_color_changed.Invoke(color());
 }
 
 void ColorPicker::SetColor(Color c, bool notify) {
@@ -32,7 +34,8 @@ void ColorPicker::SetColor(Color c, bool notify) {
 
 void ColorPicker::Pick(Vec2 screen, bool first) {
     const auto* rt = game_object().GetComponent<RectTransform>();
-    if (!rt) return;
+    if (!rt)
+        return;
     Vec2 p = rt->ScreenToLocal(screen);
     Rect sq = SquareRect(rt->rect()), hue = HueRect(rt->rect());
     if (first) {
@@ -49,7 +52,9 @@ void ColorPicker::OnPointerDown(const PointerEventData& e) {
     Pick(e.position, true);
 }
 
-void ColorPicker::OnDrag(const PointerEventData& e) { Pick(e.position, false); }
+void ColorPicker::OnDrag(const PointerEventData& e) {
+    Pick(e.position, false);
+}
 
 void ColorPicker::Populate(DrawContext& ctx, const Rect& rect, const Affine2D& m) {
     Color tint = IsInteractable() ? Color::White() : colors.disabled;
@@ -59,11 +64,15 @@ void ColorPicker::Populate(DrawContext& ctx, const Rect& rect, const Affine2D& m
     for (int j = 0; j < kCells; ++j) {
         for (int i = 0; i < kCells; ++i) {
             float s0 = static_cast<float>(i) / kCells, s1 = static_cast<float>(i + 1) / kCells;
-            float v0 = 1 - static_cast<float>(j) / kCells, v1 = 1 - static_cast<float>(j + 1) / kCells;
-            float x0 = sq.x + sq.w * s0, x1 = sq.x + sq.w * s1, y0 = sq.y + sq.h * (1 - v0), y1 = sq.y + sq.h * (1 - v1);
+            float v0 = 1 - static_cast<float>(j) / kCells,
+                  v1 = 1 - static_cast<float>(j + 1) / kCells;
+            float x0 = sq.x + sq.w * s0, x1 = sq.x + sq.w * s1, y0 = sq.y + sq.h * (1 - v0),
+                  y1 = sq.y + sq.h * (1 - v1);
             Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-            Color cols[4] = {Multiply(ColorFromHSV(hue_, s0, v0), tint), Multiply(ColorFromHSV(hue_, s1, v0), tint),
-                             Multiply(ColorFromHSV(hue_, s1, v1), tint), Multiply(ColorFromHSV(hue_, s0, v1), tint)};
+            Color cols[4] = {Multiply(ColorFromHSV(hue_, s0, v0), tint),
+                             Multiply(ColorFromHSV(hue_, s1, v0), tint),
+                             Multiply(ColorFromHSV(hue_, s1, v1), tint),
+                             Multiply(ColorFromHSV(hue_, s0, v1), tint)};
             ctx.Gradient(m, corners, cols);
         }
     }
@@ -72,11 +81,13 @@ void ColorPicker::Populate(DrawContext& ctx, const Rect& rect, const Affine2D& m
         float h0 = k / 6.0f, h1 = (k + 1) / 6.0f;
         float y0 = hr.y + hr.h * h0, y1 = hr.y + hr.h * h1;
         Vec2 corners[4] = {{hr.x, y0}, {hr.x + hr.w, y0}, {hr.x + hr.w, y1}, {hr.x, y1}};
-        Color a = Multiply(ColorFromHSV(h0, 1, 1), tint), b = Multiply(ColorFromHSV(h1 >= 1 ? 0.9999f : h1, 1, 1), tint);
+        Color a = Multiply(ColorFromHSV(h0, 1, 1), tint),
+              b = Multiply(ColorFromHSV(h1 >= 1 ? 0.9999f : h1, 1, 1), tint);
         Color cols[4] = {a, a, b, b};
         ctx.Gradient(m, corners, cols);
     }
-    // Markers: a ring around the picked point (dark and light so it shows on any colour), a bar on the hue.
+    // Markers: a ring around the picked point (dark and light so it shows on any colour), a bar on
+    // the hue.
     Vec2 at{sq.x + sq.w * saturation_, sq.y + sq.h * (1 - value_)};
     float k = std::max(4.0f, sq.w * 0.03f);
     ctx.Fill(m, {at.x - k, at.y - k, 2 * k, 2 * k}, {0, 0, 0, 1});

@@ -32,7 +32,8 @@ public:
     }
     void OnDrag(const PointerEventData& e) override { on_drag.Invoke(e); }
     void OnEndDrag(const PointerEventData& e) override {
-        if (drags_ > 0) --drags_;
+        if (drags_ > 0)
+            --drags_;
         on_end_drag.Invoke(e);
     }
     void OnDisable() override { drags_ = 0; }

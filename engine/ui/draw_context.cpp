@@ -22,9 +22,10 @@ void DrawContext::Begin(const Texture* texture, bool alpha_mask) {
     cmds.push_back(cmd);
 }
 
-void DrawContext::Quad(const Affine2D& m, const Rect& r, const Rect& uv, Color color, const Texture* texture,
-                       bool alpha_mask) {
-    if (color.a <= 0 || r.w == 0 || r.h == 0) return;
+void DrawContext::Quad(const Affine2D& m, const Rect& r, const Rect& uv, Color color,
+                       const Texture* texture, bool alpha_mask) {
+    if (color.a <= 0 || r.w == 0 || r.h == 0)
+        return;
     Vertex2D v[4] = {{{r.x, r.y}, {uv.x, uv.y}, color},
                      {{r.x + r.w, r.y}, {uv.x + uv.w, uv.y}, color},
                      {{r.x + r.w, r.y + r.h}, {uv.x + uv.w, uv.y + uv.h}, color},
@@ -40,9 +41,11 @@ void DrawContext::Gradient(const Affine2D& m, const Vec2 (&corners)[4], const Co
     Triangles(m, v, 4, kIdx, 6);
 }
 
-void DrawContext::Triangles(const Affine2D& m, const Vertex2D* vertices, int vertex_count, const uint32_t* indices,
-                            int index_count, const Texture* texture, bool alpha_mask) {
-    if (vertex_count <= 0 || index_count <= 0) return;
+void DrawContext::Triangles(const Affine2D& m, const Vertex2D* vertices, int vertex_count,
+                            const uint32_t* indices, int index_count, const Texture* texture,
+                            bool alpha_mask) {
+    if (vertex_count <= 0 || index_count <= 0)
+        return;
     Begin(texture, alpha_mask);
     auto base = static_cast<uint32_t>(list_->vertices.size());
     for (int i = 0; i < vertex_count; ++i) {

@@ -18,7 +18,8 @@ class DrawContext {
 public:
     DrawContext(DrawList2D& list, Font* font) : list_(&list), font_(font) {}
 
-    /// Glyph pixels per canvas unit for text drawn now (the canvas scale, or a world canvas' setting).
+    /// Glyph pixels per canvas unit for text drawn now (the canvas scale, or a world canvas'
+    /// setting).
     float text_pixels_per_unit = 1;
     /// The font for text; may be null (text then draws nothing).
     Font* font() const { return font_; }
@@ -30,15 +31,16 @@ public:
     const Rect& clip() const { return clip_; }
 
     /// A rectangle `r` (local units) through `m`, with texture coordinates `uv` (0,0 top-left).
-    void Quad(const Affine2D& m, const Rect& r, const Rect& uv, Color color, const Texture* texture = nullptr,
-              bool alpha_mask = false);
+    void Quad(const Affine2D& m, const Rect& r, const Rect& uv, Color color,
+              const Texture* texture = nullptr, bool alpha_mask = false);
     /// A solid rectangle.
     void Fill(const Affine2D& m, const Rect& r, Color color) { Quad(m, r, {0, 0, 1, 1}, color); }
     /// Four corners (local units, clockwise from top-left) with a colour each.
     void Gradient(const Affine2D& m, const Vec2 (&corners)[4], const Color (&colors)[4]);
     /// Triangles: local positions, texture coordinates, one colour.
-    void Triangles(const Affine2D& m, const Vertex2D* vertices, int vertex_count, const uint32_t* indices,
-                   int index_count, const Texture* texture = nullptr, bool alpha_mask = false);
+    void Triangles(const Affine2D& m, const Vertex2D* vertices, int vertex_count,
+                   const uint32_t* indices, int index_count, const Texture* texture = nullptr,
+                   bool alpha_mask = false);
 
     DrawList2D& list() { return *list_; }
 

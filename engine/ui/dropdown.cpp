@@ -18,16 +18,19 @@ void Dropdown::Set(int v, bool notify) {
     bool changed = v != value_;
     value_ = v;
     RefreshCaption();
-    if (changed && notify) on_value_changed.Invoke(value_);
+    if (changed && notify)
+        on_value_changed.Invoke(value_);
 }
 
 void Dropdown::RefreshCaption() {
     if (Text* t = caption_text.get())
-        t->text = value_ >= 0 && value_ < static_cast<int>(options.size()) ? options[value_] : std::string();
+        t->text = value_ >= 0 && value_ < static_cast<int>(options.size()) ? options[value_]
+                                                                           : std::string();
 }
 
 void Dropdown::Show() {
-    if (!IsInteractable() || options.empty()) return;
+    if (!IsInteractable() || options.empty())
+        return;
     open_ = true;
     highlight_ = std::clamp(value_, 0, static_cast<int>(options.size()) - 1);
 }
@@ -43,14 +46,16 @@ void Dropdown::OnDisable() {
 }
 
 float Dropdown::ItemHeight() const {
-    if (item_height > 0) return item_height;
+    if (item_height > 0)
+        return item_height;
     const auto* rt = game_object().GetComponent<RectTransform>();
     return rt && rt->rect().h > 0 ? rt->rect().h : 40;
 }
 
 Rect Dropdown::ListRect() const {
     const auto* rt = game_object().GetComponent<RectTransform>();
-    if (!rt) return {};
+    if (!rt)
+        return {};
     Rect r = rt->rect();
     float h = ItemHeight() * static_cast<float>(options.size());
     Rect below{r.x, r.y + r.h, r.w, h};
@@ -58,32 +63,38 @@ Rect Dropdown::ListRect() const {
     if (const Canvas* canvas = rt->canvas()) {
         float bottom = rt->matrix().Apply({below.x, below.y + below.h}).y;
         float screen_h = canvas->size().y * canvas->scale_factor();
-        if (bottom > screen_h && rt->matrix().Apply({r.x, r.y - h}).y >= 0) return {r.x, r.y - h, r.w, h};
+        if (bottom > screen_h && rt->matrix().Apply({r.x, r.y - h}).y >= 0)
+            return {r.x, r.y - h, r.w, h};
     }
     return below;
 }
 
 int Dropdown::ItemAt(Vec2 screen) const {
     const auto* rt = game_object().GetComponent<RectTransform>();
-    if (!open_ || !rt) return -1;
+    if (!open_ || !rt)
+        return -1;
     Vec2 local = rt->ScreenToLocal(screen);
     Rect list = ListRect();
-    if (!list.Contains(local)) return -1;
+    if (!list.Contains(local))
+        return -1;
     int i = static_cast<int>((local.y - list.y) / ItemHeight());
     return std::clamp(i, 0, static_cast<int>(options.size()) - 1);
 }
 
 void Dropdown::MoveHighlight(int step) {
-    if (options.empty()) return;
+    if (options.empty())
+        return;
     highlight_ = std::clamp(highlight_ + step, 0, static_cast<int>(options.size()) - 1);
 }
 
 void Dropdown::OnPointerDown(const PointerEventData& e) {
     Selectable::OnPointerDown(e);
     press_while_open_ = open_;
-    if (!open_) return;
+    if (!open_)
+        return;
     pressed_item_ = ItemAt(e.position);
-    if (pressed_item_ < 0) Hide();
+    if (pressed_item_ < 0)
+        Hide();
 }
 
 void Dropdown::OnPointerUp(const PointerEventData& e) {
@@ -97,7 +108,8 @@ void Dropdown::OnPointerUp(const PointerEventData& e) {
 }
 
 void Dropdown::OnPointerClick(const PointerEventData&) {
-    if (!press_while_open_) Show();
+    if (!press_while_open_)
+        Show();
 }
 
 void Dropdown::OnSubmit() {
@@ -112,7 +124,8 @@ void Dropdown::OnSubmit() {
 
 void Dropdown::PopulateList(DrawContext& ctx) {
     const auto* rt = game_object().GetComponent<RectTransform>();
-    if (!open_ || !rt) return;
+    if (!open_ || !rt)
+        return;
     Rect list = ListRect();
     const Affine2D& m = rt->matrix();
     ctx.Fill(m, list, list_color);
@@ -120,11 +133,14 @@ void Dropdown::PopulateList(DrawContext& ctx) {
     float size = list_font_size > 0 ? list_font_size : caption_text ? caption_text->font_size : 28;
     for (int i = 0; i < static_cast<int>(options.size()); ++i) {
         Rect item{list.x, list.y + ih * static_cast<float>(i), list.w, ih};
-        if (i == highlight_ || i == pressed_item_) ctx.Fill(m, item, highlight_color);
-        if (!ctx.font()) continue;
+        if (i == highlight_ || i == pressed_item_)
+            ctx.Fill(m, item, highlight_color);
+        if (!ctx.font())
+            continue;
         TextStyle style{size, TextAnchor::kMiddleLeft, false, 1, item_text_color};
         Rect inset{item.x + 10, item.y, item.w - 20, item.h};
-        TextLayout layout = LayoutText(*ctx.font(), ParseRichText(options[i]), style, inset.size(), ctx.text_pixels_per_unit);
+        TextLayout layout = LayoutText(*ctx.font(), ParseRichText(options[i]), style, inset.size(),
+                                       ctx.text_pixels_per_unit);
         DrawTextLayout(ctx, layout, inset, m, ctx.text_pixels_per_unit);
     }
 }

@@ -7,9 +7,9 @@
 #include <map>
 #include <unordered_map>
 
-// The implementation comes from Debian's libstb (linked through pkg-config); only declarations here.
+// The implementation comes from Debian's libstb (linked through pkg-config); only declarations
+// here.
 #include <stb/stb_truetype.h>
-
 
 namespace engine::ui {
 namespace {
@@ -28,7 +28,9 @@ struct Atlas {
     std::unordered_map<char32_t, Font::Glyph> glyphs;
 };
 
-int PageSizeFor(int px) { return px <= 48 ? 512 : 1024; }
+int PageSizeFor(int px) {
+    return px <= 48 ? 512 : 1024;
+}
 
 }  // namespace
 
@@ -51,14 +53,16 @@ struct Font::Impl {
     // Finds room for a w×h bitmap; returns the page and writes the corner.
     Page* Place(Atlas& a, int px, int w, int h, int& x, int& y) {
         int size = PageSizeFor(px);
-        if (w + 2 * kPadding > size || h + 2 * kPadding > size) return nullptr;
+        if (w + 2 * kPadding > size || h + 2 * kPadding > size)
+            return nullptr;
         Page* page = a.pages.empty() ? &NewPage(a, px) : &a.pages.back();
         if (page->shelf_x + w + kPadding > size) {
             page->shelf_x = kPadding;
             page->shelf_y += page->shelf_h + kPadding;
             page->shelf_h = 0;
         }
-        if (page->shelf_y + h + kPadding > size) page = &NewPage(a, px);
+        if (page->shelf_y + h + kPadding > size)
+            page = &NewPage(a, px);
         x = page->shelf_x;
         y = page->shelf_y;
         page->shelf_x += w + kPadding;
@@ -68,7 +72,8 @@ struct Font::Impl {
 
     const Font::Glyph& Bake(char32_t cp, int px) {
         Atlas& a = atlases[px];
-        if (auto it = a.glyphs.find(cp); it != a.glyphs.end()) return it->second;
+        if (auto it = a.glyphs.find(cp); it != a.glyphs.end())
+            return it->second;
         int index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
         if (index == 0 && cp != U'\uFFFD' && cp != U'?') {
             Font::Glyph fallback = Bake(stbtt_FindGlyphIndex(&info, 0xFFFD) ? U'\uFFFD' : U'?', px);
@@ -111,14 +116,15 @@ Font::Font() : impl_(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
 std::vector<std::string> Font::DefaultFontPaths() {
-    return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-            "/usr/local/share/fonts/DejaVuSans.ttf"};
+    return {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+            "/usr/share/fonts/dejavu/DejaVuSans.ttf", "/usr/local/share/fonts/DejaVuSans.ttf"};
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        if (error) *error = "cannot open font file " + path;
+        if (error)
+            *error = "cannot open font file " + path;
         return nullptr;
     }
     std::shared_ptr<Font> font(new Font());
@@ -126,7 +132,8 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     auto& d = font->impl_->data;
     int offset = d.empty() ? -1 : stbtt_GetFontOffsetForIndex(d.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->impl_->info, d.data(), offset)) {
-        if (error) *error = "not a TrueType font: " + path;
+        if (error)
+            *error = "not a TrueType font: " + path;
         return nullptr;
     }
     font->path_ = path;
@@ -137,10 +144,12 @@ std::shared_ptr<Font> Font::LoadDefault(std::string* error) {
     std::string tried;
     for (const std::string& p : DefaultFontPaths()) {
         std::string why;
-        if (auto f = Load(p, &why)) return f;
+        if (auto f = Load(p, &why))
+            return f;
         tried += (tried.empty() ? "" : "; ") + why;
     }
-    if (error) *error = "UI font DejaVu Sans not found (install fonts-dejavu-core): " + tried;
+    if (error)
+        *error = "UI font DejaVu Sans not found (install fonts-dejavu-core): " + tried;
     return nullptr;
 }
 
@@ -158,14 +167,19 @@ const Font::Glyph& Font::GetGlyph(char32_t cp, int px) {
 
 float Font::Kerning(char32_t left, char32_t right, int px) const {
     px = std::clamp(px, kMinPixelSize, kMaxPixelSize);
-    return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right)) *
+    return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left),
+                                         static_cast<int>(right)) *
            impl_->Scale(px);
 }
 
 char32_t DecodeUtf8(const std::string& s, size_t& i) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char c = byte(i);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    int extra = c < 0x80           ? 0
+                : (c >> 5) == 0x6  ? 1
+                : (c >> 4) == 0xE  ? 2
+                : (c >> 3) == 0x1E ? 3
+                                   : -1;
     if (extra < 0) {
         ++i;
         return U'\uFFFD';
@@ -180,7 +194,8 @@ char32_t DecodeUtf8(const std::string& s, size_t& i) {
     }
     i += extra + 1;
     static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return U'\uFFFD';
+    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return U'\uFFFD';
     return cp;
 }
 

@@ -24,7 +24,7 @@ public:
         bool empty = true;
     };
     struct Metrics {
-        float ascent = 0;  // pixels above the baseline
+        float ascent = 0;   // pixels above the baseline
         float descent = 0;  // pixels below the baseline (positive)
         float line_gap = 0;
         float line_height() const { return ascent + descent + line_gap; }

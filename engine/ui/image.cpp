@@ -9,17 +9,20 @@
 namespace engine::ui {
 
 Rect Image::SpriteUv() const {
-    if (!sprite || sprite->width() <= 0 || sprite->height() <= 0 || sprite_rect.w <= 0 || sprite_rect.h <= 0)
+    if (!sprite || sprite->width() <= 0 || sprite->height() <= 0 || sprite_rect.w <= 0 ||
+        sprite_rect.h <= 0)
         return {0, 0, 1, 1};
     float w = static_cast<float>(sprite->width()), h = static_cast<float>(sprite->height());
     return {sprite_rect.x / w, sprite_rect.y / h, sprite_rect.w / w, sprite_rect.h / h};
 }
 
 Rect Image::DrawRect(const Rect& rect) const {
-    if (!preserve_aspect || !sprite) return rect;
+    if (!preserve_aspect || !sprite)
+        return rect;
     float sw = sprite_rect.w > 0 ? sprite_rect.w : static_cast<float>(sprite->width());
     float sh = sprite_rect.h > 0 ? sprite_rect.h : static_cast<float>(sprite->height());
-    if (sw <= 0 || sh <= 0 || rect.w <= 0 || rect.h <= 0) return rect;
+    if (sw <= 0 || sh <= 0 || rect.w <= 0 || rect.h <= 0)
+        return rect;
     float s = std::min(rect.w / sw, rect.h / sh);
     Vec2 c = rect.center();
     return {c.x - sw * s * 0.5f, c.y - sh * s * 0.5f, sw * s, sh * s};
@@ -35,7 +38,8 @@ void Image::Populate(DrawContext& ctx, const Rect& rect, const Affine2D& matrix)
         return;
     }
     float f = Clamp01(fill_amount);
-    if (f <= 0) return;
+    if (f <= 0)
+        return;
     switch (fill_method) {
         case FillMethod::kHorizontal: {
             bool from_right = fill_origin == FillOrigin::kRight;
@@ -57,14 +61,23 @@ void Image::Populate(DrawContext& ctx, const Rect& rect, const Affine2D& matrix)
     }
 }
 
-void Image::PopulateRadial(DrawContext& ctx, const Rect& r, const Rect& uv, const Affine2D& m, Color c) {
+void Image::PopulateRadial(DrawContext& ctx, const Rect& r, const Rect& uv, const Affine2D& m,
+                           Color c) {
     // A fan from the centre. Angles are measured on screen, clockwise from straight up.
     float start = 0;
     switch (fill_origin) {
-        case FillOrigin::kTop: start = 0; break;
-        case FillOrigin::kRight: start = 90; break;
-        case FillOrigin::kBottom: start = 180; break;
-        case FillOrigin::kLeft: start = 270; break;
+        case FillOrigin::kTop:
+            start = 0;
+            break;
+        case FillOrigin::kRight:
+            start = 90;
+            break;
+        case FillOrigin::kBottom:
+            start = 180;
+            break;
+        case FillOrigin::kLeft:
+            start = 270;
+            break;
     }
     float sweep = 360 * Clamp01(fill_amount) * (fill_clockwise ? 1 : -1);
     Vec2 centre = r.center();
@@ -89,16 +102,19 @@ void Image::PopulateRadial(DrawContext& ctx, const Rect& r, const Rect& uv, cons
     for (float k : corner_angles) {
         for (float base = -720; base <= 720; base += 360) {
             float a = k + base;
-            if (sweep > 0 ? (a > start && a < start + sweep) : (a < start && a > start + sweep)) breaks.push_back(a);
+            if (sweep > 0 ? (a > start && a < start + sweep) : (a < start && a > start + sweep))
+                breaks.push_back(a);
         }
     }
     std::sort(breaks.begin(), breaks.end());
-    if (sweep < 0) std::reverse(breaks.begin(), breaks.end());
+    if (sweep < 0)
+        std::reverse(breaks.begin(), breaks.end());
     angles.insert(angles.end(), breaks.begin(), breaks.end());
     angles.push_back(start + sweep);
 
     auto to_uv = [&](Vec2 p) {
-        return Vec2{uv.x + (r.w != 0 ? (p.x - r.x) / r.w : 0) * uv.w, uv.y + (r.h != 0 ? (p.y - r.y) / r.h : 0) * uv.h};
+        return Vec2{uv.x + (r.w != 0 ? (p.x - r.x) / r.w : 0) * uv.w,
+                    uv.y + (r.h != 0 ? (p.y - r.y) / r.h : 0) * uv.h};
     };
     std::vector<Vertex2D> verts;
     std::vector<uint32_t> idx;
@@ -112,8 +128,8 @@ void Image::PopulateRadial(DrawContext& ctx, const Rect& r, const Rect& uv, cons
         idx.push_back(i);
         idx.push_back(i + 1);
     }
-    ctx.Triangles(m, verts.data(), static_cast<int>(verts.size()), idx.data(), static_cast<int>(idx.size()),
-                  sprite.get());
+    ctx.Triangles(m, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                  static_cast<int>(idx.size()), sprite.get());
 }
 
 }  // namespace engine::ui

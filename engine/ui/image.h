@@ -12,7 +12,8 @@ namespace engine::ui {
 
 enum class ImageType { kSimple, kFilled };
 enum class FillMethod { kHorizontal, kVertical, kRadial360 };
-/// Where a fill starts. Horizontal: kLeft/kRight; vertical: kBottom/kTop; radial: the edge it starts at.
+/// Where a fill starts. Horizontal: kLeft/kRight; vertical: kBottom/kTop; radial: the edge it
+/// starts at.
 enum class FillOrigin { kLeft, kRight, kBottom, kTop };
 
 class Image : public Cloneable<Image, Graphic> {
@@ -38,7 +39,8 @@ public:
 
 private:
     Rect SpriteUv() const;
-    void PopulateRadial(DrawContext& ctx, const Rect& r, const Rect& uv, const Affine2D& m, Color c);
+    void PopulateRadial(DrawContext& ctx, const Rect& r, const Rect& uv, const Affine2D& m,
+                        Color c);
 };
 
 }  // namespace engine::ui

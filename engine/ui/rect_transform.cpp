@@ -33,14 +33,16 @@ void RectTransform::Layout(const Rect& parent, const Affine2D& parent_matrix, Ca
     Vec2 pivot_at = anchor_point + anchored_position;
     rect_ = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     const Transform& t = transform();
-    matrix_ = parent_matrix * Affine2D::Translate(pivot_at) * Affine2D::Rotate(ZAngleOf(t.local_rotation)) *
+    matrix_ = parent_matrix * Affine2D::Translate(pivot_at) *
+              Affine2D::Rotate(ZAngleOf(t.local_rotation)) *
               Affine2D::Scale({t.local_scale.x, t.local_scale.y});
     canvas_ = canvas;
 }
 
 float ZAngleOf(const Quat& rotation) {
     Vec3 r = rotation * Vec3::Right();
-    if (std::fabs(r.x) < 1e-9f && std::fabs(r.y) < 1e-9f) return 0;
+    if (std::fabs(r.x) < 1e-9f && std::fabs(r.y) < 1e-9f)
+        return 0;
     return std::atan2(r.y, r.x) * kRad2Deg;
 }
 

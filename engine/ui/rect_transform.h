@@ -33,7 +33,8 @@ public:
     // --- Results of the last layout pass ---
     /// Own rectangle in local units (the pivot at 0,0).
     const Rect& rect() const { return rect_; }
-    /// Local units to canvas output: window pixels for screen canvases, canvas units for world ones.
+    /// Local units to canvas output: window pixels for screen canvases, canvas units for world
+    /// ones.
     const Affine2D& matrix() const { return matrix_; }
     /// Window pixel to local units (screen canvases).
     Vec2 ScreenToLocal(Vec2 screen) const { return matrix_.Inverse().Apply(screen); }
@@ -45,7 +46,8 @@ public:
     /// The canvas this rectangle was laid out in last; null before the first layout.
     Canvas* canvas() const { return canvas_; }
 
-    /// Lays out this rectangle inside a parent rectangle (local units of the parent, `parent_matrix`).
+    /// Lays out this rectangle inside a parent rectangle (local units of the parent,
+    /// `parent_matrix`).
     void Layout(const Rect& parent_rect, const Affine2D& parent_matrix, Canvas* canvas);
     /// Sets the results directly (canvas roots).
     void SetLayout(const Rect& rect, const Affine2D& matrix, Canvas* canvas) {

@@ -5,14 +5,19 @@
 namespace engine::ui {
 
 Graphic* Selectable::graphic() const {
-    if (Graphic* g = target_graphic.get()) return g;
+    if (Graphic* g = target_graphic.get())
+        return g;
     return game_object().GetComponent<Graphic>();
 }
 
 void Selectable::ApplyTint(bool selected) {
     Graphic* g = graphic();
-    if (!g) return;
-    Color c = !IsInteractable() ? colors.disabled : pressed() ? colors.pressed : selected ? colors.highlighted : colors.normal;
+    if (!g)
+        return;
+    Color c = !IsInteractable() ? colors.disabled
+              : pressed()       ? colors.pressed
+              : selected        ? colors.highlighted
+                                : colors.normal;
     g->SetStateTint(c);
 }
 

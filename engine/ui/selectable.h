@@ -25,8 +25,12 @@ public:
     Selectable() = default;
     /// Copies carry the settings, not the pressed state.
     Selectable(const Selectable& other)
-        : Component(other), PointerReceiver(other), interactable(other.interactable),
-          target_graphic(other.target_graphic), colors(other.colors), navigable(other.navigable) {}
+        : Component(other),
+          PointerReceiver(other),
+          interactable(other.interactable),
+          target_graphic(other.target_graphic),
+          colors(other.colors),
+          navigable(other.navigable) {}
 
     /// A non-interactable widget takes no pointer or key and draws in the disabled tint.
     bool interactable = true;
@@ -45,7 +49,8 @@ public:
     bool AcceptsPointer() const override { return IsInteractable(); }
     void OnPointerDown(const PointerEventData&) override { ++pressed_pointers_; }
     void OnPointerUp(const PointerEventData&) override {
-        if (pressed_pointers_ > 0) --pressed_pointers_;
+        if (pressed_pointers_ > 0)
+            --pressed_pointers_;
     }
     void OnDisable() override { pressed_pointers_ = 0; }
 

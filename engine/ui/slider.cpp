@@ -8,22 +8,26 @@
 namespace engine::ui {
 
 float Slider::normalized_value() const {
-    if (Approximately(min_value, max_value)) return 0;
+    if (Approximately(min_value, max_value))
+        return 0;
     return InverseLerp(min_value, max_value, value_);
 }
 
 void Slider::Set(float v, bool notify) {
-    if (!std::isfinite(v)) return;
+    if (!std::isfinite(v))
+        return;
     float lo = std::min(min_value, max_value), hi = std::max(min_value, max_value);
     v = Clamp(v, lo, hi);
-    if (whole_numbers) v = std::round(v);
+    if (whole_numbers)
+        v = std::round(v);
     if (v == value_) {
         UpdateVisuals();
         return;
     }
     value_ = v;
     UpdateVisuals();
-    if (notify) on_value_changed.Invoke(value_);
+    if (notify)
+        on_value_changed.Invoke(value_);
 }
 
 void Slider::UpdateVisuals() {
@@ -34,8 +38,10 @@ void Slider::UpdateVisuals() {
     if (RectTransform* fill = fill_rect.get()) {
         fill->anchor_min = {0, 0};
         fill->anchor_max = {1, 1};
-        if (reversed()) set(fill->anchor_min, at);
-        else set(fill->anchor_max, at);
+        if (reversed())
+            set(fill->anchor_min, at);
+        else
+            set(fill->anchor_max, at);
     }
     if (RectTransform* handle = handle_rect.get()) {
         handle->anchor_min = axis == 0 ? Vec2{at, 0} : Vec2{0, at};
@@ -45,10 +51,12 @@ void Slider::UpdateVisuals() {
 
 void Slider::SetFromPointer(Vec2 screen) {
     const auto* rt = game_object().GetComponent<RectTransform>();
-    if (!rt) return;
+    if (!rt)
+        return;
     Vec2 local = rt->ScreenToLocal(screen);
     const Rect& r = rt->rect();
-    float t = horizontal() ? (r.w != 0 ? (local.x - r.x) / r.w : 0) : (r.h != 0 ? (local.y - r.y) / r.h : 0);
+    float t = horizontal() ? (r.w != 0 ? (local.x - r.x) / r.w : 0)
+                           : (r.h != 0 ? (local.y - r.y) / r.h : 0);
     t = Clamp01(t);
     SetNormalizedValue(reversed() ? 1 - t : t);
 }
@@ -58,7 +66,9 @@ void Slider::OnPointerDown(const PointerEventData& e) {
     SetFromPointer(e.position);
 }
 
-void Slider::OnDrag(const PointerEventData& e) { SetFromPointer(e.position); }
+void Slider::OnDrag(const PointerEventData& e) {
+    SetFromPointer(e.position);
+}
 
 bool Slider::OnMove(Vec2 d) {
     // The screen direction in which the value grows.
@@ -67,7 +77,8 @@ bool Slider::OnMove(Vec2 d) {
                  : direction == SliderDirection::kBottomToTop ? Vec2{0, -1}
                                                               : Vec2{0, 1};
     float along = d.x * grows.x + d.y * grows.y;
-    if (std::fabs(along) < 0.5f) return false;
+    if (std::fabs(along) < 0.5f)
+        return false;
     float step = whole_numbers ? 1.0f : (max_value - min_value) * 0.1f;
     SetValue(value_ + (along > 0 ? step : -step));
     return true;

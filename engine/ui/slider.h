@@ -48,11 +48,13 @@ private:
     void SetFromPointer(Vec2 screen);
     void UpdateVisuals();
     bool horizontal() const {
-        return direction == SliderDirection::kLeftToRight || direction == SliderDirection::kRightToLeft;
+        return direction == SliderDirection::kLeftToRight ||
+               direction == SliderDirection::kRightToLeft;
     }
     bool reversed() const {
         // Screen y grows downwards, so a bottom-to-top slider runs against it.
-        return direction == SliderDirection::kRightToLeft || direction == SliderDirection::kBottomToTop;
+        return direction == SliderDirection::kRightToLeft ||
+               direction == SliderDirection::kBottomToTop;
     }
     float value_ = 0;
 };

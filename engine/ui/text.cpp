@@ -17,7 +17,8 @@ TextLayout Text::Layout(Font& font, Vec2 box, float ppu) const {
 
 Vec2 Text::PreferredSize() const {
     auto* ui = world().Get<UiSystem>();
-    if (!ui) return {};
+    if (!ui)
+        return {};
     const RectTransform* rt = game_object().GetComponentInParent<RectTransform>();
     float width = wrap && rt ? rt->rect().w : 0;
     float ppu = rt && rt->canvas() ? rt->canvas()->scale_factor() : 1;
@@ -25,7 +26,8 @@ Vec2 Text::PreferredSize() const {
 }
 
 void Text::Populate(DrawContext& ctx, const Rect& rect, const Affine2D& matrix) {
-    if (!ctx.font() || text.empty()) return;
+    if (!ctx.font() || text.empty())
+        return;
     TextLayout layout = Layout(*ctx.font(), rect.size(), ctx.text_pixels_per_unit);
     DrawTextLayout(ctx, layout, rect, matrix, ctx.text_pixels_per_unit);
 }

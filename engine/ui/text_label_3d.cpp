@@ -12,7 +12,8 @@ void TextLabel3D::Build(Font& font, WorldUiDraw& out) const {
     out.layer = game_object().layer;
     // Layout works y-down; the model matrix turns it y-up.
     out.model = transform().LocalToWorld() * Mat4::TRS({}, Quat::Identity(), {1, -1, 1});
-    if (text.empty() || character_size <= 0) return;
+    if (text.empty() || character_size <= 0)
+        return;
     float ppu = static_cast<float>(resolution) / character_size;
     TextStyle style{character_size, alignment, false, line_spacing, color};
     // A zero-sized box at the origin: the alignment places the text about the object's origin.

@@ -24,12 +24,13 @@ struct Line {
 
 }  // namespace
 
-TextLayout LayoutText(Font& font, const std::vector<TextRun>& runs, const TextStyle& style, Vec2 box,
-                      float ppu) {
+TextLayout LayoutText(Font& font, const std::vector<TextRun>& runs, const TextStyle& style,
+                      Vec2 box, float ppu) {
     TextLayout out;
-    if (ppu <= 0) ppu = 1;
-    int base_px = std::clamp(static_cast<int>(std::lround(style.font_size * ppu)), Font::kMinPixelSize,
-                             Font::kMaxPixelSize);
+    if (ppu <= 0)
+        ppu = 1;
+    int base_px = std::clamp(static_cast<int>(std::lround(style.font_size * ppu)),
+                             Font::kMinPixelSize, Font::kMaxPixelSize);
     float max_width = style.wrap && box.x > 0 ? box.x * ppu : 0;
 
     std::vector<Line> lines(1);
@@ -40,7 +41,8 @@ TextLayout LayoutText(Font& font, const std::vector<TextRun>& runs, const TextSt
     auto measure = [&](Line& l) {
         l.width = 0;
         for (const Item& it : l.items)
-            if (it.cp != U' ') l.width = std::max(l.width, it.x + font.GetGlyph(it.cp, it.px).advance);
+            if (it.cp != U' ')
+                l.width = std::max(l.width, it.x + font.GetGlyph(it.cp, it.px).advance);
     };
     auto new_line = [&] {
         measure(lines.back());
@@ -50,22 +52,27 @@ TextLayout LayoutText(Font& font, const std::vector<TextRun>& runs, const TextSt
         prev = 0;
     };
     for (const TextRun& run : runs) {
-        int px = run.size ? std::clamp(static_cast<int>(std::lround(*run.size * ppu)), Font::kMinPixelSize,
-                                       Font::kMaxPixelSize)
+        int px = run.size ? std::clamp(static_cast<int>(std::lround(*run.size * ppu)),
+                                       Font::kMinPixelSize, Font::kMaxPixelSize)
                           : base_px;
         for (size_t i = 0; i < run.text.size();) {
             char32_t cp = DecodeUtf8(run.text, i);
-            if (cp == U'\r') continue;
+            if (cp == U'\r')
+                continue;
             if (cp == U'\n') {
                 new_line();
                 continue;
             }
-            if (cp == U'\t') cp = U' ';
+            if (cp == U'\t')
+                cp = U' ';
             const Font::Glyph& g = font.GetGlyph(cp, px);
-            if (prev && prev_px == px) pen += font.Kerning(prev, cp, px);
+            if (prev && prev_px == px)
+                pen += font.Kerning(prev, cp, px);
             Line* line = &lines.back();
-            if (max_width > 0 && cp != U' ' && pen + g.advance > max_width && !line->items.empty()) {
-                // Break after the last space; a word longer than the line breaks where it overflows.
+            if (max_width > 0 && cp != U' ' && pen + g.advance > max_width &&
+                !line->items.empty()) {
+                // Break after the last space; a word longer than the line breaks where it
+                // overflows.
                 auto space = std::find_if(line->items.rbegin(), line->items.rend(),
                                           [](const Item& it) { return it.cp == U' '; });
                 std::vector<Item> carry;
@@ -121,13 +128,15 @@ TextLayout LayoutText(Font& font, const std::vector<TextRun>& runs, const TextSt
         x0 = std::round(x0);
         for (const Item& it : l.items) {
             const Font::Glyph& g = font.GetGlyph(it.cp, it.px);
-            if (g.empty) continue;
+            if (g.empty)
+                continue;
             PlacedGlyph pg;
             float gx = x0 + std::round(it.x) + g.x0, gy = baseline + g.y0;
             pg.quad = {gx / ppu, gy / ppu, (g.x1 - g.x0) / ppu, (g.y1 - g.y0) / ppu};
             pg.uv = {g.u0, g.v0, g.u1 - g.u0, g.v1 - g.v0};
             Color c = it.run->color ? *it.run->color : style.color;
-            if (it.run->color) c.a *= style.color.a;
+            if (it.run->color)
+                c.a *= style.color.a;
             pg.color = c;
             pg.texture = g.texture;
             pg.bold = it.run->bold;
@@ -137,13 +146,15 @@ TextLayout LayoutText(Font& font, const std::vector<TextRun>& runs, const TextSt
     return out;
 }
 
-void DrawTextLayout(DrawContext& ctx, const TextLayout& layout, const Rect& rect, const Affine2D& matrix,
-                    float ppu) {
-    if (ppu <= 0) ppu = 1;
+void DrawTextLayout(DrawContext& ctx, const TextLayout& layout, const Rect& rect,
+                    const Affine2D& matrix, float ppu) {
+    if (ppu <= 0)
+        ppu = 1;
     for (const PlacedGlyph& g : layout.glyphs) {
         Rect q{rect.x + g.quad.x, rect.y + g.quad.y, g.quad.w, g.quad.h};
         ctx.Quad(matrix, q, g.uv, g.color, g.texture, true);
-        if (g.bold) ctx.Quad(matrix, {q.x + 1 / ppu, q.y, q.w, q.h}, g.uv, g.color, g.texture, true);
+        if (g.bold)
+            ctx.Quad(matrix, {q.x + 1 / ppu, q.y, q.w, q.h}, g.uv, g.color, g.texture, true);
     }
 }
 

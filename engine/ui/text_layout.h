@@ -18,9 +18,15 @@ class DrawContext;
 class Font;
 
 enum class TextAnchor {
-    kUpperLeft, kUpperCenter, kUpperRight,
-    kMiddleLeft, kMiddleCenter, kMiddleRight,
-    kLowerLeft, kLowerCenter, kLowerRight
+    kUpperLeft,
+    kUpperCenter,
+    kUpperRight,
+    kMiddleLeft,
+    kMiddleCenter,
+    kMiddleRight,
+    kLowerLeft,
+    kLowerCenter,
+    kLowerRight
 };
 
 struct TextStyle {
@@ -54,10 +60,10 @@ struct TextLayout {
 
 /// Lays `runs` out in a box of `box` size (canvas units; width ≤ 0 never wraps), glyphs baked
 /// at `pixels_per_unit` pixels per canvas unit.
-TextLayout LayoutText(Font& font, const std::vector<TextRun>& runs, const TextStyle& style, Vec2 box,
-                      float pixels_per_unit);
+TextLayout LayoutText(Font& font, const std::vector<TextRun>& runs, const TextStyle& style,
+                      Vec2 box, float pixels_per_unit);
 /// Adds the glyphs of a layout placed in `rect` (local units) to the draw list.
-void DrawTextLayout(DrawContext& ctx, const TextLayout& layout, const Rect& rect, const Affine2D& matrix,
-                    float pixels_per_unit);
+void DrawTextLayout(DrawContext& ctx, const TextLayout& layout, const Rect& rect,
+                    const Affine2D& matrix, float pixels_per_unit);
 
 }  // namespace engine::ui

@@ -38,7 +38,8 @@ struct Affine2D {
     /// Inverse map; a degenerate map (zero scale) inverts to one that sends everything far away.
     Affine2D Inverse() const {
         float det = Determinant();
-        if (std::fabs(det) < 1e-12f) return {0, 0, 0, 0, 1e30f, 1e30f};
+        if (std::fabs(det) < 1e-12f)
+            return {0, 0, 0, 0, 1e30f, 1e30f};
         float id = 1.0f / det;
         Affine2D r{d * id, -b * id, -c * id, a * id, 0, 0};
         r.tx = -(r.a * tx + r.c * ty);
@@ -49,11 +50,13 @@ struct Affine2D {
 
 /// a then b: (a * b).Apply(p) == a.Apply(b.Apply(p)).
 inline Affine2D operator*(const Affine2D& a, const Affine2D& b) {
-    return {a.a * b.a + a.c * b.b, a.b * b.a + a.d * b.b, a.a * b.c + a.c * b.d,
+    return {a.a * b.a + a.c * b.b, a.b * b.a + a.d * b.b,          a.a * b.c + a.c * b.d,
             a.b * b.c + a.d * b.d, a.a * b.tx + a.c * b.ty + a.tx, a.b * b.tx + a.d * b.ty + a.ty};
 }
 
 /// Channel-wise product (tints multiply colours).
-constexpr Color Multiply(Color x, Color y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
+constexpr Color Multiply(Color x, Color y) {
+    return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a};
+}
 
 }  // namespace engine::ui

@@ -14,24 +14,29 @@
 
 namespace engine::ui {
 
-UiSystem::UiSystem(World& world, std::shared_ptr<Font> font) : world_(world), font_(std::move(font)) {}
+UiSystem::UiSystem(World& world, std::shared_ptr<Font> font)
+    : world_(world), font_(std::move(font)) {}
 
 std::unique_ptr<UiSystem> UiSystem::Create(World& world, std::string* error) {
     auto font = Font::LoadDefault(error);
-    if (!font) return nullptr;
+    if (!font)
+        return nullptr;
     return std::make_unique<UiSystem>(world, std::move(font));
 }
 
 std::vector<Canvas*> UiSystem::RootCanvases() const {
     std::vector<Canvas*> roots;
     for (Canvas* c : world_.FindAll<Canvas>()) {
-        if (!c->is_active_and_enabled()) continue;
+        if (!c->is_active_and_enabled())
+            continue;
         // A canvas inside another is part of that one's tree.
         GameObject* p = c->game_object().transform().parent();
-        if (p && p->GetComponentInParent<Canvas>()) continue;
+        if (p && p->GetComponentInParent<Canvas>())
+            continue;
         roots.push_back(c);
     }
-    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
     return roots;
 }
 
@@ -44,24 +49,32 @@ void UiSystem::Walk(GameObject& o, const Rect& rect, const Affine2D& matrix, con
     if (ctx) {
         for (Selectable* s : selectables) s->ApplyTint(s == ctx->selected);
         for (Graphic* g : o.GetComponents<Graphic>())
-            if (g->enabled()) g->Populate(*ctx, r, m);
+            if (g->enabled())
+                g->Populate(*ctx, r, m);
         for (Selectable* s : selectables)
-            if (s->enabled()) s->Populate(*ctx, r, m);
+            if (s->enabled())
+                s->Populate(*ctx, r, m);
     }
     if (collect && rt) {
         bool catches = false;
         for (auto& c : o.components()) {
-            if (dynamic_cast<PointerReceiver*>(c.get())) catches = true;
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycast_target) catches = true;
+            if (dynamic_cast<PointerReceiver*>(c.get()))
+                catches = true;
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycast_target)
+                catches = true;
         }
-        if (catches) map_.hits.push_back({&o, rt, root});
+        if (catches)
+            map_.hits.push_back({&o, rt, root});
         for (Selectable* s : selectables) {
-            if (s->navigable && s->IsInteractable()) map_.nav.push_back({s, m.Apply(r.center())});
-            if (auto* d = dynamic_cast<Dropdown*>(s); d && d->is_open() && d->enabled()) map_.popup = d;
+            if (s->navigable && s->IsInteractable())
+                map_.nav.push_back({s, m.Apply(r.center())});
+            if (auto* d = dynamic_cast<Dropdown*>(s); d && d->is_open() && d->enabled())
+                map_.popup = d;
         }
     }
     for (GameObject* child : o.transform().children())
-        if (child->active_self()) Walk(*child, r, m, root, ctx, collect);
+        if (child->active_self())
+            Walk(*child, r, m, root, ctx, collect);
 }
 
 void UiSystem::LayoutAll(bool build) {
@@ -78,9 +91,12 @@ void UiSystem::LayoutAll(bool build) {
         GameObject& root = canvas->game_object();
         Rect root_rect{0, 0, canvas->size().x, canvas->size().y};
         bool screen_space = canvas->render_mode == RenderMode::kScreenSpace;
-        Affine2D root_matrix = screen_space ? Affine2D::Scale({canvas->scale_factor(), canvas->scale_factor()}) : Affine2D{};
+        Affine2D root_matrix =
+            screen_space ? Affine2D::Scale({canvas->scale_factor(), canvas->scale_factor()})
+                         : Affine2D{};
         if (!build) {
-            if (screen_space) Walk(root, root_rect, root_matrix, &root, nullptr, true);
+            if (screen_space)
+                Walk(root, root_rect, root_matrix, &root, nullptr, true);
             continue;
         }
         if (screen_space) {
@@ -95,10 +111,12 @@ void UiSystem::LayoutAll(bool build) {
             DrawContext ctx(draw.list, font_.get());
             ctx.text_pixels_per_unit = canvas->text_pixels_per_unit;
             Walk(root, root_rect, root_matrix, &root, &ctx, false);
-            if (!draw.list.commands.empty()) world_draws_.push_back(std::move(draw));
+            if (!draw.list.commands.empty())
+                world_draws_.push_back(std::move(draw));
         }
     }
-    if (!build) return;
+    if (!build)
+        return;
     // An open list is drawn over every canvas.
     if (Dropdown* d = map_.popup.get()) {
         DrawContext ctx(screen_, font_.get());
@@ -107,10 +125,12 @@ void UiSystem::LayoutAll(bool build) {
         d->PopulateList(ctx);
     }
     for (TextLabel3D* label : world_.FindAll<TextLabel3D>()) {
-        if (!label->enabled()) continue;
+        if (!label->enabled())
+            continue;
         WorldUiDraw draw;
         label->Build(*font_, draw);
-        if (!draw.list.commands.empty()) world_draws_.push_back(std::move(draw));
+        if (!draw.list.commands.empty())
+            world_draws_.push_back(std::move(draw));
     }
 }
 
@@ -121,9 +141,12 @@ void UiSystem::BeginFrame() {
 
 void UiSystem::LateFrame() {
     LayoutAll(true);
-    if (on_frame_built) on_frame_built(UiFrame{screen_, world_draws_, map_.screen});
+    if (on_frame_built)
+        on_frame_built(UiFrame{screen_, world_draws_, map_.screen});
 }
 
-void UiSystem::Refresh() { LayoutAll(true); }
+void UiSystem::Refresh() {
+    LayoutAll(true);
+}
 
 }  // namespace engine::ui

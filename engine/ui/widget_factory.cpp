@@ -45,8 +45,8 @@ RawImage& CreateRawImage(GameObject& parent, const std::string& name, const Rect
     return CreateUiObject(parent, name, spec).AddComponent<RawImage>();
 }
 
-Text& CreateText(GameObject& parent, const std::string& name, const RectSpec& spec, const std::string& text,
-                 float font_size, Color color, TextAnchor alignment) {
+Text& CreateText(GameObject& parent, const std::string& name, const RectSpec& spec,
+                 const std::string& text, float font_size, Color color, TextAnchor alignment) {
     Text& t = CreateUiObject(parent, name, spec).AddComponent<Text>();
     t.text = text;
     t.font_size = font_size;
@@ -55,23 +55,24 @@ Text& CreateText(GameObject& parent, const std::string& name, const RectSpec& sp
     return t;
 }
 
-Button& CreateButton(GameObject& parent, const std::string& name, const RectSpec& spec, const std::string& label,
-                     Color color) {
+Button& CreateButton(GameObject& parent, const std::string& name, const RectSpec& spec,
+                     const std::string& label, Color color) {
     Image& bg = CreateImage(parent, name, spec, color);
     Button& b = bg.game_object().AddComponent<Button>();
     b.target_graphic = &bg;
-    if (!label.empty()) CreateText(bg.game_object(), "Label", RectSpec::Fill(), label, 32, Color::Black());
+    if (!label.empty())
+        CreateText(bg.game_object(), "Label", RectSpec::Fill(), label, 32, Color::Black());
     return b;
 }
 
-Slider& CreateSlider(GameObject& parent, const std::string& name, const RectSpec& spec, float min_value,
-                     float max_value, float value) {
+Slider& CreateSlider(GameObject& parent, const std::string& name, const RectSpec& spec,
+                     float min_value, float max_value, float value) {
     Image& bg = CreateImage(parent, name, spec, {0.25f, 0.25f, 0.28f, 1});
     GameObject& o = bg.game_object();
     Image& fill = CreateImage(o, "Fill", RectSpec::Fill(), {0.35f, 0.6f, 1, 1});
     fill.raycast_target = false;
-    Image& handle = CreateImage(o, "Handle", {{0, 0}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {spec.size.y, 0}},
-                                Color::White());
+    Image& handle = CreateImage(
+        o, "Handle", {{0, 0}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {spec.size.y, 0}}, Color::White());
     Slider& s = o.AddComponent<Slider>();
     s.target_graphic = &handle;
     s.fill_rect = fill.game_object().GetComponent<RectTransform>();
@@ -84,7 +85,8 @@ Slider& CreateSlider(GameObject& parent, const std::string& name, const RectSpec
 
 Toggle& CreateToggle(GameObject& parent, const std::string& name, const RectSpec& spec, bool on) {
     Image& box = CreateImage(parent, name, spec, Color::White());
-    Image& mark = CreateImage(box.game_object(), "Checkmark", RectSpec::Fill(spec.size.y * 0.2f), {0.1f, 0.1f, 0.1f, 1});
+    Image& mark = CreateImage(box.game_object(), "Checkmark", RectSpec::Fill(spec.size.y * 0.2f),
+                              {0.1f, 0.1f, 0.1f, 1});
     mark.raycast_target = false;
     Toggle& t = box.game_object().AddComponent<Toggle>();
     t.target_graphic = &box;
@@ -96,8 +98,8 @@ Toggle& CreateToggle(GameObject& parent, const std::string& name, const RectSpec
 Dropdown& CreateDropdown(GameObject& parent, const std::string& name, const RectSpec& spec,
                          std::vector<std::string> options, int value) {
     Image& box = CreateImage(parent, name, spec, Color::White());
-    Text& caption = CreateText(box.game_object(), "Caption", RectSpec::Fill(8), "", 28, Color::Black(),
-                               TextAnchor::kMiddleLeft);
+    Text& caption = CreateText(box.game_object(), "Caption", RectSpec::Fill(8), "", 28,
+                               Color::Black(), TextAnchor::kMiddleLeft);
     Dropdown& d = box.game_object().AddComponent<Dropdown>();
     d.target_graphic = &box;
     d.caption_text = &caption;
@@ -112,8 +114,8 @@ ColorPicker& CreateColorPicker(GameObject& parent, const std::string& name, cons
 
 Joystick& CreateJoystick(GameObject& parent, const std::string& name, const RectSpec& spec) {
     Image& base = CreateImage(parent, name, spec, {1, 1, 1, 0.3f});
-    Image& knob = CreateImage(base.game_object(), "Handle", RectSpec::At({0.5f, 0.5f}, {}, spec.size * 0.4f),
-                              {1, 1, 1, 0.8f});
+    Image& knob = CreateImage(base.game_object(), "Handle",
+                              RectSpec::At({0.5f, 0.5f}, {}, spec.size * 0.4f), {1, 1, 1, 0.8f});
     knob.raycast_target = false;
     Joystick& j = base.game_object().AddComponent<Joystick>();
     j.target_graphic = &base;

@@ -38,33 +38,41 @@ struct RectSpec {
     Vec2 size{100, 100};
 
     /// Anchored at one point of the parent, the same point of itself as pivot.
-    static RectSpec At(Vec2 anchor, Vec2 position, Vec2 size) { return {anchor, anchor, anchor, position, size}; }
+    static RectSpec At(Vec2 anchor, Vec2 position, Vec2 size) {
+        return {anchor, anchor, anchor, position, size};
+    }
     /// Fills the parent, inset on every side.
-    static RectSpec Fill(float inset = 0) { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset}}; }
+    static RectSpec Fill(float inset = 0) {
+        return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset}};
+    }
 };
 
 /// A screen canvas object authored at 1920×1080.
 Canvas& CreateCanvas(World& world, const std::string& name = "Canvas", int sort_order = 0);
 /// An empty UI object (a group to show and hide).
 GameObject& CreateUiObject(GameObject& parent, const std::string& name, const RectSpec& spec = {});
-Image& CreateImage(GameObject& parent, const std::string& name, const RectSpec& spec, Color color = Color::White());
+Image& CreateImage(GameObject& parent, const std::string& name, const RectSpec& spec,
+                   Color color = Color::White());
 RawImage& CreateRawImage(GameObject& parent, const std::string& name, const RectSpec& spec);
-Text& CreateText(GameObject& parent, const std::string& name, const RectSpec& spec, const std::string& text,
-                 float font_size = 32, Color color = Color::White(), TextAnchor alignment = TextAnchor::kMiddleCenter);
+Text& CreateText(GameObject& parent, const std::string& name, const RectSpec& spec,
+                 const std::string& text, float font_size = 32, Color color = Color::White(),
+                 TextAnchor alignment = TextAnchor::kMiddleCenter);
 /// A button with a background image and a centred label child named "Label".
-Button& CreateButton(GameObject& parent, const std::string& name, const RectSpec& spec, const std::string& label,
-                     Color color = Color::White());
+Button& CreateButton(GameObject& parent, const std::string& name, const RectSpec& spec,
+                     const std::string& label, Color color = Color::White());
 /// Background, a fill child stretched to the value, and a handle.
-Slider& CreateSlider(GameObject& parent, const std::string& name, const RectSpec& spec, float min_value = 0,
-                     float max_value = 1, float value = 0);
+Slider& CreateSlider(GameObject& parent, const std::string& name, const RectSpec& spec,
+                     float min_value = 0, float max_value = 1, float value = 0);
 /// A box with a checkmark child named "Checkmark".
-Toggle& CreateToggle(GameObject& parent, const std::string& name, const RectSpec& spec, bool on = false);
+Toggle& CreateToggle(GameObject& parent, const std::string& name, const RectSpec& spec,
+                     bool on = false);
 /// A box with a caption child named "Caption".
 Dropdown& CreateDropdown(GameObject& parent, const std::string& name, const RectSpec& spec,
                          std::vector<std::string> options, int value = 0);
 ColorPicker& CreateColorPicker(GameObject& parent, const std::string& name, const RectSpec& spec);
 /// A round-ish base with a handle child named "Handle".
 Joystick& CreateJoystick(GameObject& parent, const std::string& name, const RectSpec& spec);
-DragSurface& CreateDragSurface(GameObject& parent, const std::string& name, const RectSpec& spec = RectSpec::Fill());
+DragSurface& CreateDragSurface(GameObject& parent, const std::string& name,
+                               const RectSpec& spec = RectSpec::Fill());
 
 }  // namespace engine::ui

@@ -39,11 +39,15 @@ class EventSystemTest : public wheelie_test::UiTest {
 protected:
     // Throttle at the bottom right, brake at the bottom left (200×200 each).
     Button& throttle() {
-        if (!throttle_) throttle_ = &engine::ui::CreateButton(root(), "throttle", RectSpec::At({1, 1}, {-50, -50}, {200, 200}), "");
+        if (!throttle_)
+            throttle_ = &engine::ui::CreateButton(root(), "throttle",
+                                                  RectSpec::At({1, 1}, {-50, -50}, {200, 200}), "");
         return *throttle_;
     }
     Button& brake() {
-        if (!brake_) brake_ = &engine::ui::CreateButton(root(), "brake", RectSpec::At({0, 1}, {50, -50}, {200, 200}), "");
+        if (!brake_)
+            brake_ = &engine::ui::CreateButton(root(), "brake",
+                                               RectSpec::At({0, 1}, {50, -50}, {200, 200}), "");
         return *brake_;
     }
     static constexpr Vec2 kThrottle{1920 - 150, 1080 - 150};
@@ -66,7 +70,8 @@ TEST_F(EventSystemTest, TwoFingersOnTwoButtonsEachGetTheirOwnDownAndUp) {
     EXPECT_TRUE(brake().pressed());
     EXPECT_EQ(rec.events, (Events{"throttle:down", "brake:down"}));
 
-    // The first finger slides off its button and lifts: its button is released, the other stays held.
+    // The first finger slides off its button and lifts: its button is released, the other stays
+    // held.
     Move(1, {960, 300});
     Up(1, {960, 300});
     Frame();
@@ -76,7 +81,8 @@ TEST_F(EventSystemTest, TwoFingersOnTwoButtonsEachGetTheirOwnDownAndUp) {
 
     Up(2, kBrake);
     Frame();
-    EXPECT_EQ(rec.events, (Events{"throttle:down", "brake:down", "throttle:up", "brake:up", "brake:click"}));
+    EXPECT_EQ(rec.events,
+              (Events{"throttle:down", "brake:down", "throttle:up", "brake:up", "brake:click"}));
     EXPECT_FALSE(brake().pressed());
 }
 
@@ -103,7 +109,8 @@ TEST_F(EventSystemTest, DragStartedOnTheDragSurfaceNeverClicksAButton) {
     Frame();
     Up(1, kThrottle);
     Frame();
-    EXPECT_EQ(rec.events, (Events{"pan:down", "pan:begin", "pan:drag", "pan:drag", "pan:up", "pan:end"}));
+    EXPECT_EQ(rec.events,
+              (Events{"pan:down", "pan:begin", "pan:drag", "pan:drag", "pan:up", "pan:end"}));
     EXPECT_FALSE(surface.dragging());
 }
 
@@ -111,7 +118,8 @@ TEST_F(EventSystemTest, DragPositionsAreWindowPixels) {
     world.input().SetScreenSize({1280, 720});
     auto& surface = engine::ui::CreateDragSurface(root(), "pan");
     std::vector<Vec2> begin, drag;
-    surface.on_begin_drag.Add([&](const engine::ui::PointerEventData& e) { begin.push_back(e.position); });
+    surface.on_begin_drag.Add(
+        [&](const engine::ui::PointerEventData& e) { begin.push_back(e.position); });
     surface.on_drag.Add([&](const engine::ui::PointerEventData& e) { drag.push_back(e.delta); });
     Down(0, {100, 100});
     Move(0, {103, 100});  // under the threshold (about 6.7 pixels at 720 high): still a tap
@@ -128,7 +136,8 @@ TEST_F(EventSystemTest, DragPositionsAreWindowPixels) {
 TEST_F(EventSystemTest, PressOnAButtonInsideADragSurfaceBecomesADragPastTheThreshold) {
     // A scrolling list: buttons are children of the drag surface.
     auto& surface = engine::ui::CreateDragSurface(root(), "list");
-    auto& item = engine::ui::CreateButton(surface.game_object(), "item", RectSpec::At({0.5f, 0.5f}, {}, {300, 100}), "");
+    auto& item = engine::ui::CreateButton(surface.game_object(), "item",
+                                          RectSpec::At({0.5f, 0.5f}, {}, {300, 100}), "");
     rec.Watch(surface, "list");
     rec.Watch(item, "item");
 
@@ -163,13 +172,15 @@ TEST_F(EventSystemTest, NonInteractableButtonGetsNothingAndLetsThePointerThrough
 
     throttle().interactable = true;
     Tap(1, kThrottle);
-    EXPECT_EQ(rec.events, (Events{"pan:down", "pan:up", "throttle:down", "throttle:up", "throttle:click"}));
+    EXPECT_EQ(rec.events,
+              (Events{"pan:down", "pan:up", "throttle:down", "throttle:up", "throttle:click"}));
 }
 
 TEST_F(EventSystemTest, HiddenWidgetsTakeNothing) {
     rec.Watch(throttle(), "throttle");
     auto& group = engine::ui::CreateUiObject(root(), "hud", RectSpec::Fill());
-    auto& hidden = engine::ui::CreateButton(group, "hidden", RectSpec::At({1, 1}, {-50, -50}, {200, 200}), "");
+    auto& hidden =
+        engine::ui::CreateButton(group, "hidden", RectSpec::At({1, 1}, {-50, -50}, {200, 200}), "");
     rec.Watch(hidden, "hidden");
     group.SetActive(false);
     Tap(1, kThrottle);
@@ -186,8 +197,10 @@ TEST_F(EventSystemTest, HiddenWidgetsTakeNothing) {
 }
 
 TEST_F(EventSystemTest, TopMostWidgetWinsByHierarchyThenCanvasOrder) {
-    auto& under = engine::ui::CreateButton(root(), "under", RectSpec::At({0.5f, 0.5f}, {}, {300, 300}), "");
-    auto& over = engine::ui::CreateButton(root(), "over", RectSpec::At({0.5f, 0.5f}, {}, {100, 100}), "");
+    auto& under =
+        engine::ui::CreateButton(root(), "under", RectSpec::At({0.5f, 0.5f}, {}, {300, 300}), "");
+    auto& over =
+        engine::ui::CreateButton(root(), "over", RectSpec::At({0.5f, 0.5f}, {}, {100, 100}), "");
     rec.Watch(under, "under");
     rec.Watch(over, "over");
     // A canvas created later but sorted below draws first and so loses.
@@ -198,12 +211,13 @@ TEST_F(EventSystemTest, TopMostWidgetWinsByHierarchyThenCanvasOrder) {
     Tap(1, {960, 540});
     Tap(1, {960 + 120, 540});
     Tap(1, {100, 100});
-    EXPECT_EQ(rec.events, (Events{"over:down", "over:up", "over:click", "under:down", "under:up", "under:click",
-                                  "low:down", "low:up", "low:click"}));
+    EXPECT_EQ(rec.events, (Events{"over:down", "over:up", "over:click", "under:down", "under:up",
+                                  "under:click", "low:down", "low:up", "low:click"}));
 }
 
 TEST_F(EventSystemTest, JoystickSteersWhileAnotherFingerHoldsAButton) {
-    auto& stick = engine::ui::CreateJoystick(root(), "stick", RectSpec::At({0, 1}, {100, -100}, {200, 200}));
+    auto& stick =
+        engine::ui::CreateJoystick(root(), "stick", RectSpec::At({0, 1}, {100, -100}, {200, 200}));
     rec.Watch(throttle(), "throttle");
     const Vec2 centre{200, 1080 - 200};
     Down(5, kThrottle);
@@ -227,7 +241,8 @@ TEST_F(EventSystemTest, ArrowsMoveBetweenButtonsEnterPressesEscapeIsBack) {
     // A menu: a column of three buttons and one to the right of the middle one.
     std::vector<std::string> clicks;
     auto make = [&](const char* name, Vec2 pos) {
-        auto& b = engine::ui::CreateButton(root(), name, RectSpec::At({0.5f, 0.5f}, pos, {200, 80}), name);
+        auto& b = engine::ui::CreateButton(root(), name, RectSpec::At({0.5f, 0.5f}, pos, {200, 80}),
+                                           name);
         b.on_click.Add([&clicks, name] { clicks.push_back(name); });
         return &b;
     };
@@ -248,9 +263,11 @@ TEST_F(EventSystemTest, ArrowsMoveBetweenButtonsEnterPressesEscapeIsBack) {
     EXPECT_EQ(clicks, (std::vector<std::string>{"right"}));
     EXPECT_EQ(right->graphic()->state_tint(), right->colors.highlighted);
 
-    input->Queue([](engine::Input& in) { in.SetGamepadButton(engine::GamepadButton::kDpadLeft, true); });
+    input->Queue(
+        [](engine::Input& in) { in.SetGamepadButton(engine::GamepadButton::kDpadLeft, true); });
     Frame();
-    input->Queue([](engine::Input& in) { in.SetGamepadButton(engine::GamepadButton::kDpadLeft, false); });
+    input->Queue(
+        [](engine::Input& in) { in.SetGamepadButton(engine::GamepadButton::kDpadLeft, false); });
     EXPECT_EQ(ui->events().selected(), mid);
     input->Queue([](engine::Input& in) { in.SetGamepadButton(engine::GamepadButton::kA, true); });
     Frame();

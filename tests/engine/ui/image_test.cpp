@@ -1,10 +1,11 @@
+#include "engine/ui/image.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "engine/texture.h"
 #include "engine/ui/button.h"
-#include "engine/ui/image.h"
 #include "engine/ui/raw_image.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -21,7 +22,8 @@ class ImageTest : public wheelie_test::UiTest {
 protected:
     // A 400×200 image at (100, 100) on a 1920×1080 window.
     engine::ui::Image& MakeImage() {
-        return engine::ui::CreateImage(root(), "img", RectSpec::At({0, 0}, {100, 100}, {400, 200}), engine::Color::Green());
+        return engine::ui::CreateImage(root(), "img", RectSpec::At({0, 0}, {100, 100}, {400, 200}),
+                                       engine::Color::Green());
     }
     Rect Bounds() const {
         const auto& v = ui->screen_draw_list().vertices;
@@ -60,7 +62,10 @@ TEST_F(ImageTest, FilledImagesCoverTheirFillAmount) {
         {FillMethod::kHorizontal, FillOrigin::kRight, 0.25f, {400, 100, 100, 200}},
         {FillMethod::kVertical, FillOrigin::kBottom, 0.5f, {100, 200, 400, 100}},
         {FillMethod::kVertical, FillOrigin::kTop, 0.75f, {100, 100, 400, 150}},
-        {FillMethod::kRadial360, FillOrigin::kTop, 0.25f, {300, 100, 200, 100}},  // the top-right quarter
+        {FillMethod::kRadial360,
+         FillOrigin::kTop,
+         0.25f,
+         {300, 100, 200, 100}},  // the top-right quarter
         {FillMethod::kRadial360, FillOrigin::kTop, 1.0f, {100, 100, 400, 200}},
         {FillMethod::kHorizontal, FillOrigin::kLeft, 1.5f, {100, 100, 400, 200}},  // clamped
     };
@@ -78,7 +83,8 @@ TEST_F(ImageTest, FilledImagesCoverTheirFillAmount) {
         EXPECT_NEAR(Area(), 400 * 200 * std::min(c.amount, 1.0f), 1.0f);
     }
     // Radial fills that are not a quarter still cover their share of the area.
-    // In between, a radial fill grows with the amount (area per degree is not uniform on a rectangle).
+    // In between, a radial fill grows with the amount (area per degree is not uniform on a
+    // rectangle).
     img.fill_method = FillMethod::kRadial360;
     float last = 0;
     for (float amount : {0.1f, 0.4f, 0.6f, 0.9f}) {
@@ -120,7 +126,8 @@ TEST_F(ImageTest, PreserveAspectFitsTheSpriteCentred) {
 }
 
 TEST_F(ImageTest, ButtonTintMultipliesIntoItsGraphicPerState) {
-    auto& b = engine::ui::CreateButton(root(), "b", RectSpec::At({0, 0}, {}, {100, 100}), "", {0.5f, 1, 1, 1});
+    auto& b = engine::ui::CreateButton(root(), "b", RectSpec::At({0, 0}, {}, {100, 100}), "",
+                                       {0.5f, 1, 1, 1});
     auto colour = [&] { return ui->screen_draw_list().vertices[0].color; };
     ui->Refresh();
     EXPECT_EQ(colour(), (engine::Color{0.5f, 1, 1, 1}));
@@ -139,7 +146,8 @@ TEST_F(ImageTest, RawImageDrawsAnyTextureAndDrawOrderFollowsTheHierarchy) {
     auto target = engine::MakeRenderTexture(320, 180);
     auto& shot = engine::ui::CreateRawImage(root(), "preview", RectSpec::Fill());
     shot.texture = target;
-    auto& frame = engine::ui::CreateImage(shot.game_object(), "frame", RectSpec::Fill(10), engine::Color::Red());
+    auto& frame = engine::ui::CreateImage(shot.game_object(), "frame", RectSpec::Fill(10),
+                                          engine::Color::Red());
     (void)frame;
     ui->Refresh();
     const auto& l = ui->screen_draw_list();

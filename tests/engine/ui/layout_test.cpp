@@ -22,12 +22,16 @@ void ExpectRect(const Rect& got, const Rect& want, const char* what) {
 }
 
 TEST_F(LayoutTest, AnchoredRectanglesAtDesktopLaptopAndPhoneSizes) {
-    auto& corner = engine::ui::CreateUiObject(root(), "corner", RectSpec::At({0, 0}, {20, 30}, {200, 100}));
-    auto& bottom_right = engine::ui::CreateUiObject(root(), "br", RectSpec::At({1, 1}, {-40, -40}, {300, 150}));
-    auto& centred = engine::ui::CreateUiObject(root(), "centre", RectSpec::At({0.5f, 0.5f}, {0, 100}, {400, 200}));
+    auto& corner =
+        engine::ui::CreateUiObject(root(), "corner", RectSpec::At({0, 0}, {20, 30}, {200, 100}));
+    auto& bottom_right =
+        engine::ui::CreateUiObject(root(), "br", RectSpec::At({1, 1}, {-40, -40}, {300, 150}));
+    auto& centred = engine::ui::CreateUiObject(root(), "centre",
+                                               RectSpec::At({0.5f, 0.5f}, {0, 100}, {400, 200}));
     auto& stretched = engine::ui::CreateUiObject(root(), "panel", RectSpec::Fill(50));
     // A child anchored to the right edge of its parent, pivot on its own right edge.
-    auto& child = engine::ui::CreateUiObject(stretched, "child", {{1, 0}, {1, 1}, {1, 0.5f}, {-10, 0}, {120, -20}});
+    auto& child = engine::ui::CreateUiObject(stretched, "child",
+                                             {{1, 0}, {1, 1}, {1, 0.5f}, {-10, 0}, {120, -20}});
 
     struct Case {
         Vec2 screen;
@@ -41,13 +45,19 @@ TEST_F(LayoutTest, AnchoredRectanglesAtDesktopLaptopAndPhoneSizes) {
         float s = c.scale;
         float w = c.screen.x / s, h = c.screen.y / s;  // canvas size in units
         EXPECT_NEAR(canvas->scale_factor(), s, 1e-5f);
-        auto bounds = [](engine::GameObject& o) { return o.GetComponent<RectTransform>()->ScreenBounds(); };
+        auto bounds = [](engine::GameObject& o) {
+            return o.GetComponent<RectTransform>()->ScreenBounds();
+        };
         ExpectRect(bounds(corner), {20 * s, 30 * s, 200 * s, 100 * s}, "corner");
-        ExpectRect(bounds(bottom_right), {(w - 40 - 300) * s, (h - 40 - 150) * s, 300 * s, 150 * s}, "bottom right");
-        ExpectRect(bounds(centred), {(w / 2 - 200) * s, (h / 2 + 100 - 100) * s, 400 * s, 200 * s}, "centred");
+        ExpectRect(bounds(bottom_right), {(w - 40 - 300) * s, (h - 40 - 150) * s, 300 * s, 150 * s},
+                   "bottom right");
+        ExpectRect(bounds(centred), {(w / 2 - 200) * s, (h / 2 + 100 - 100) * s, 400 * s, 200 * s},
+                   "centred");
         ExpectRect(bounds(stretched), {50 * s, 50 * s, (w - 100) * s, (h - 100) * s}, "stretched");
         float panel_right = w - 50;
-        ExpectRect(bounds(child), {(panel_right - 10 - 120) * s, (50 + 10) * s, 120 * s, (h - 100 - 20) * s}, "child");
+        ExpectRect(bounds(child),
+                   {(panel_right - 10 - 120) * s, (50 + 10) * s, 120 * s, (h - 100 - 20) * s},
+                   "child");
     }
 }
 
@@ -66,12 +76,14 @@ TEST_F(LayoutTest, MatchBlendsWidthAndHeightInLogSpace) {
     };
     for (const Case& c : cases) {
         canvas->match_width_or_height = c.match;
-        EXPECT_NEAR(canvas->ScaleFactorFor(c.screen), c.scale, 1e-4f) << c.match << " " << c.screen.x;
+        EXPECT_NEAR(canvas->ScaleFactorFor(c.screen), c.scale, 1e-4f)
+            << c.match << " " << c.screen.x;
     }
 }
 
 TEST_F(LayoutTest, HitTestFollowsRotationAndScale) {
-    auto& bar = engine::ui::CreateUiObject(root(), "bar", RectSpec::At({0.5f, 0.5f}, {}, {400, 40}));
+    auto& bar =
+        engine::ui::CreateUiObject(root(), "bar", RectSpec::At({0.5f, 0.5f}, {}, {400, 40}));
     auto* rt = bar.GetComponent<RectTransform>();
     ui->Refresh();
     EXPECT_TRUE(rt->ContainsScreenPoint({960 + 190, 540}));
@@ -92,12 +104,16 @@ TEST_F(LayoutTest, HitTestFollowsRotationAndScale) {
 }
 
 TEST_F(LayoutTest, AnchoredPositionEasedEveryFrameMovesTheWidget) {
-    auto& panel = engine::ui::CreateUiObject(root(), "panel", RectSpec::At({0, 0.5f}, {-500, 0}, {400, 300}));
+    auto& panel =
+        engine::ui::CreateUiObject(root(), "panel", RectSpec::At({0, 0.5f}, {-500, 0}, {400, 300}));
     auto* rt = panel.GetComponent<RectTransform>();
-    // The garage's easing: a fixed fraction of the remaining way each frame, read by the next layout.
+    // The garage's easing: a fixed fraction of the remaining way each frame, read by the next
+    // layout.
     struct Easer : engine::Cloneable<Easer> {
         RectTransform* rt = nullptr;
-        void Update() override { rt->anchored_position.x += (100 - rt->anchored_position.x) * 0.5f; }
+        void Update() override {
+            rt->anchored_position.x += (100 - rt->anchored_position.x) * 0.5f;
+        }
     };
     panel.AddComponent<Easer>().rt = rt;
     Frame();

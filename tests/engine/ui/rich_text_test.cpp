@@ -15,8 +15,12 @@ using engine::ui::TextRun;
 constexpr Color kYellow{1, 1, 0, 1};
 constexpr Color kRed{1, 0, 0, 1};
 
-TextRun Plain(std::string t) { return {std::move(t), std::nullopt, false, false, std::nullopt}; }
-TextRun Colored(std::string t, Color c) { return {std::move(t), c, false, false, std::nullopt}; }
+TextRun Plain(std::string t) {
+    return {std::move(t), std::nullopt, false, false, std::nullopt};
+}
+TextRun Colored(std::string t, Color c) {
+    return {std::move(t), c, false, false, std::nullopt};
+}
 
 TEST(RichTextTest, ParsesTheTagsTheGameUses) {
     struct Case {
@@ -26,14 +30,16 @@ TEST(RichTextTest, ParsesTheTagsTheGameUses) {
     const Case cases[] = {
         {"plain", {Plain("plain")}},
         {"", {}},
-        {"<color=yellow>QUITTING APPLICATION!</color>", {Colored("QUITTING APPLICATION!", kYellow)}},
+        {"<color=yellow>QUITTING APPLICATION!</color>",
+         {Colored("QUITTING APPLICATION!", kYellow)}},
         {"a <color=red>b</color> c", {Plain("a "), Colored("b", kRed), Plain(" c")}},
         {"<color=#00FF00>x</color>", {Colored("x", {0, 1, 0, 1})}},
         {"<color=#ff000080>x</color>", {Colored("x", {1, 0, 0, 128 / 255.0f})}},
         {"<color=\"red\">q</color>", {Colored("q", kRed)}},
         {"<COLOR=Yellow>up</COLOR>", {Colored("up", kYellow)}},
         // Nesting restores the outer colour.
-        {"<color=red>a<color=yellow>b</color>c</color>", {Colored("a", kRed), Colored("b", kYellow), Colored("c", kRed)}},
+        {"<color=red>a<color=yellow>b</color>c</color>",
+         {Colored("a", kRed), Colored("b", kYellow), Colored("c", kRed)}},
         // An unclosed tag runs to the end.
         {"<color=red>open", {Colored("open", kRed)}},
         // Bold and size are read, not shown.
@@ -53,7 +59,8 @@ TEST(RichTextTest, ParsesTheTagsTheGameUses) {
 }
 
 TEST(RichTextTest, PlainModeKeepsTagsAsText) {
-    EXPECT_EQ(ParseRichText("<color=red>x</color>", false), (std::vector<TextRun>{Plain("<color=red>x</color>")}));
+    EXPECT_EQ(ParseRichText("<color=red>x</color>", false),
+              (std::vector<TextRun>{Plain("<color=red>x</color>")}));
     EXPECT_EQ(engine::ui::StripRichText("<color=yellow>QUIT</color> now"), "QUIT now");
 }
 

@@ -1,3 +1,5 @@
+#include "engine/ui/text.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -6,7 +8,6 @@
 #include "engine/texture.h"
 #include "engine/ui/font.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/text.h"
 #include "engine/ui/text_label_3d.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -36,9 +37,11 @@ TEST(FontTest, Utf8DecodingReplacesMalformedBytes) {
         {"A\xC3\xA9", U"A\u00E9"},
         {"\xE2\x9C\x93", U"\u2713"},
         {"\xF0\x9F\x8F\x8D", U"\U0001F3CD"},
-        {"\xC3", U"\uFFFD"},           // cut short
-        {"\xC0\xAF", U"\uFFFD"},       // overlong
-        {"\xFF" "a", U"\uFFFDa"},
+        {"\xC3", U"\uFFFD"},      // cut short
+        {"\xC0\xAF", U"\uFFFD"},  // overlong
+        {"\xFF"
+         "a",
+         U"\uFFFDa"},
         {"\xED\xA0\x80", U"\uFFFD"},  // surrogate
     };
     for (const Case& c : cases) {
@@ -75,8 +78,10 @@ TEST_F(TextTest, GlyphsAreAlphaMaskQuadsInTheTagColour) {
     const engine::Texture* atlas = list.commands[0].texture;
     Vec2 uv0 = list.vertices[0].uv, uv1 = list.vertices[2].uv;
     float best = 0;
-    for (int y = static_cast<int>(uv0.y * atlas->height()); y < static_cast<int>(uv1.y * atlas->height()); ++y)
-        for (int x = static_cast<int>(uv0.x * atlas->width()); x < static_cast<int>(uv1.x * atlas->width()); ++x)
+    for (int y = static_cast<int>(uv0.y * atlas->height());
+         y < static_cast<int>(uv1.y * atlas->height()); ++y)
+        for (int x = static_cast<int>(uv0.x * atlas->width());
+             x < static_cast<int>(uv1.x * atlas->width()); ++x)
             best = std::max(best, atlas->GetPixel(x, y).a);
     EXPECT_GT(best, 0.9f);
 
@@ -131,7 +136,8 @@ TEST_F(TextTest, WrapsAtSpacesAndAlignsEachLine) {
     t.alignment = TextAnchor::kLowerRight;
     layout = t.Layout(ui->font(), {300, 400}, 1);
     hi = bottom = -1e9f;
-    for (const auto& g : layout.glyphs) hi = std::max(hi, g.quad.x + g.quad.w), bottom = std::max(bottom, g.quad.y + g.quad.h);
+    for (const auto& g : layout.glyphs)
+        hi = std::max(hi, g.quad.x + g.quad.w), bottom = std::max(bottom, g.quad.y + g.quad.h);
     EXPECT_NEAR(hi, 300, 4);
     EXPECT_NEAR(bottom, 400, 10);
 }
@@ -164,7 +170,8 @@ TEST_F(TextTest, ThreeDLabelCentresOnItsObject) {
     float lo = 1e9f, hi = -1e9f, ylo = 1e9f, yhi = -1e9f;
     for (const auto& v : d.list.vertices) {
         engine::Vec3 p = d.model.MultiplyPoint({v.position.x, v.position.y, 0});
-        lo = std::min(lo, p.x), hi = std::max(hi, p.x), ylo = std::min(ylo, p.y), yhi = std::max(yhi, p.y);
+        lo = std::min(lo, p.x), hi = std::max(hi, p.x), ylo = std::min(ylo, p.y),
+        yhi = std::max(yhi, p.y);
     }
     EXPECT_NEAR((lo + hi) / 2, 5, 0.1f);
     EXPECT_NEAR((ylo + yhi) / 2, 3, 0.15f);

@@ -20,7 +20,8 @@ class UiRenderTest : public wheelie_test::GlTest {
 protected:
     void SetUp() override {
         GlTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         std::string error;
         auto system = engine::ui::UiSystem::Create(world, &error);
         ASSERT_TRUE(system) << error;
@@ -40,23 +41,27 @@ protected:
 
 TEST_F(UiRenderTest, HalfFilledHorizontalImageRendersHalfItsWidth) {
     // A grey panel across the middle of the window with a red gauge filling it, half filled.
-    auto& panel = engine::ui::CreateImage(canvas->game_object(), "panel", RectSpec::At({0.5f, 0.5f}, {}, {1600, 400}),
-                                          {0.5f, 0.5f, 0.5f, 1});
-    auto& gauge = engine::ui::CreateImage(panel.game_object(), "gauge", RectSpec::Fill(), Color::Red());
+    auto& panel =
+        engine::ui::CreateImage(canvas->game_object(), "panel",
+                                RectSpec::At({0.5f, 0.5f}, {}, {1600, 400}), {0.5f, 0.5f, 0.5f, 1});
+    auto& gauge =
+        engine::ui::CreateImage(panel.game_object(), "gauge", RectSpec::Fill(), Color::Red());
     gauge.type = engine::ui::ImageType::kFilled;
     gauge.fill_amount = 0.5f;
     auto shot = Draw();
     ASSERT_TRUE(shot);
     ASSERT_EQ(shot->width(), 640);
     ASSERT_EQ(shot->height(), 360);
-    // The canvas is 1080 units tall: 640×360 is a third of 1920×1080, so the panel spans x 53 … 587.
+    // The canvas is 1080 units tall: 640×360 is a third of 1920×1080, so the panel spans x 53 …
+    // 587.
     const int y = 180;
     int red = 0, grey = 0, first_red = -1, last_red = -1;
     for (int x = 0; x < shot->width(); ++x) {
         Color c = shot->GetPixel(x, y);
         if (wheelie_test::DominantHue(c) == wheelie_test::Hue::kRed) {
             ++red;
-            if (first_red < 0) first_red = x;
+            if (first_red < 0)
+                first_red = x;
             last_red = x;
         } else if (wheelie_test::Near(c, {0.5f, 0.5f, 0.5f, 1})) {
             ++grey;
@@ -76,10 +81,12 @@ TEST_F(UiRenderTest, HalfFilledHorizontalImageRendersHalfItsWidth) {
 
 TEST_F(UiRenderTest, TextRendersInItsColourAndItsTagColour) {
     // Two blocks of heavy glyphs: the left one in the label's colour, the right one tagged green.
-    auto& left = engine::ui::CreateText(canvas->game_object(), "left", RectSpec::At({0, 0.5f}, {100, 0}, {700, 400}), "MMM", 300,
-                           Color::Blue(), engine::ui::TextAnchor::kMiddleLeft);
-    auto& right = engine::ui::CreateText(canvas->game_object(), "right", RectSpec::At({1, 0.5f}, {-100, 0}, {700, 400}),
-                           "<color=#00FF00>MMM</color>", 300, Color::Blue(), engine::ui::TextAnchor::kMiddleRight);
+    auto& left = engine::ui::CreateText(canvas->game_object(), "left",
+                                        RectSpec::At({0, 0.5f}, {100, 0}, {700, 400}), "MMM", 300,
+                                        Color::Blue(), engine::ui::TextAnchor::kMiddleLeft);
+    auto& right = engine::ui::CreateText(
+        canvas->game_object(), "right", RectSpec::At({1, 0.5f}, {-100, 0}, {700, 400}),
+        "<color=#00FF00>MMM</color>", 300, Color::Blue(), engine::ui::TextAnchor::kMiddleRight);
     left.wrap = right.wrap = false;
     auto shot = Draw();
     ASSERT_TRUE(shot);
@@ -87,11 +94,13 @@ TEST_F(UiRenderTest, TextRendersInItsColourAndItsTagColour) {
     for (int y = 0; y < shot->height(); ++y)
         for (int x = 0; x < shot->width(); ++x) {
             Color c = shot->GetPixel(x, y);
-            if (c.r + c.g + c.b < 0.05f) continue;  // background
+            if (c.r + c.g + c.b < 0.05f)
+                continue;  // background
             ++counts[x < shot->width() / 2 ? 0 : 1][static_cast<int>(wheelie_test::DominantHue(c))];
         }
     using H = wheelie_test::Hue;
-    const int blue = counts[0][static_cast<int>(H::kBlue)], green = counts[1][static_cast<int>(H::kGreen)];
+    const int blue = counts[0][static_cast<int>(H::kBlue)],
+              green = counts[1][static_cast<int>(H::kGreen)];
     EXPECT_GT(blue, 2000) << "solid blue glyph pixels on the left";
     EXPECT_GT(green, 2000) << "solid green glyph pixels on the right";
     EXPECT_EQ(counts[0][static_cast<int>(H::kGreen)] + counts[0][static_cast<int>(H::kRed)], 0);

@@ -19,7 +19,8 @@ class ValueWidgetsTest : public wheelie_test::UiTest {};
 
 TEST_F(ValueWidgetsTest, SliderFollowsThePointerAndReportsEachChangeOnce) {
     // 400 wide, centred: x from 760 to 1160.
-    auto& slider = engine::ui::CreateSlider(root(), "volume", RectSpec::At({0.5f, 0.5f}, {}, {400, 40}), 0, 1, 0.5f);
+    auto& slider = engine::ui::CreateSlider(root(), "volume",
+                                            RectSpec::At({0.5f, 0.5f}, {}, {400, 40}), 0, 1, 0.5f);
     std::vector<float> changes;
     slider.on_value_changed.Add([&](float v) { changes.push_back(v); });
 
@@ -43,7 +44,8 @@ TEST_F(ValueWidgetsTest, SliderFollowsThePointerAndReportsEachChangeOnce) {
 }
 
 TEST_F(ValueWidgetsTest, WholeNumberSliderSnapsAndArrowKeysStepIt) {
-    auto& slider = engine::ui::CreateSlider(root(), "level", RectSpec::At({0.5f, 0.5f}, {}, {400, 40}), 0, 4, 0);
+    auto& slider = engine::ui::CreateSlider(root(), "level",
+                                            RectSpec::At({0.5f, 0.5f}, {}, {400, 40}), 0, 4, 0);
     slider.whole_numbers = true;
     std::vector<float> changes;
     slider.on_value_changed.Add([&](float v) { changes.push_back(v); });
@@ -63,7 +65,8 @@ TEST_F(ValueWidgetsTest, WholeNumberSliderSnapsAndArrowKeysStepIt) {
 }
 
 TEST_F(ValueWidgetsTest, ToggleFlipsOnEachTapAndNotifiesOnlyOnChange) {
-    auto& toggle = engine::ui::CreateToggle(root(), "mph", RectSpec::At({0.5f, 0.5f}, {}, {60, 60}));
+    auto& toggle =
+        engine::ui::CreateToggle(root(), "mph", RectSpec::At({0.5f, 0.5f}, {}, {60, 60}));
     std::vector<bool> changes;
     toggle.on_value_changed.Add([&](bool on) { changes.push_back(on); });
     EXPECT_FALSE(toggle.checkmark->active_self());
@@ -79,8 +82,9 @@ TEST_F(ValueWidgetsTest, ToggleFlipsOnEachTapAndNotifiesOnlyOnChange) {
 
 TEST_F(ValueWidgetsTest, DropdownOpensPicksAndClosesWithoutChangingOnOutsideTaps) {
     // 300×50 at the centre; items 50 high below it: item i spans y 565 + 50·i … 615 + 50·i.
-    auto& dd = engine::ui::CreateDropdown(root(), "graphics", RectSpec::At({0.5f, 0.5f}, {}, {300, 50}),
-                                          {"High", "Medium", "Low"}, 0);
+    auto& dd =
+        engine::ui::CreateDropdown(root(), "graphics", RectSpec::At({0.5f, 0.5f}, {}, {300, 50}),
+                                   {"High", "Medium", "Low"}, 0);
     std::vector<int> changes;
     dd.on_value_changed.Add([&](int v) { changes.push_back(v); });
     EXPECT_EQ(dd.caption_text->text, "High");
@@ -100,7 +104,8 @@ TEST_F(ValueWidgetsTest, DropdownOpensPicksAndClosesWithoutChangingOnOutsideTaps
     EXPECT_EQ(changes, (std::vector<int>{2}));
 
     // While open the list takes every pointer, so nothing under it is pressed.
-    auto& behind = engine::ui::CreateButton(root(), "behind", RectSpec::At({0, 0}, {}, {200, 200}), "");
+    auto& behind =
+        engine::ui::CreateButton(root(), "behind", RectSpec::At({0, 0}, {}, {200, 200}), "");
     int clicks = 0;
     behind.on_click.Add([&] { ++clicks; });
     Tap(1, {960, 540});
@@ -121,7 +126,8 @@ TEST_F(ValueWidgetsTest, DropdownOpensPicksAndClosesWithoutChangingOnOutsideTaps
 
 TEST_F(ValueWidgetsTest, ColorPickerReportsTheColourUnderThePointer) {
     // 400×300 at the top-left; the square takes the left 84 %, the hue bar the right 12 %.
-    auto& picker = engine::ui::CreateColorPicker(root(), "rims", RectSpec::At({0, 0}, {}, {400, 300}));
+    auto& picker =
+        engine::ui::CreateColorPicker(root(), "rims", RectSpec::At({0, 0}, {}, {400, 300}));
     std::vector<engine::Color> reported;
     picker.on_color_changed.Add([&](engine::Color c) { reported.push_back(c); });
     picker.SetColor(engine::Color::Red());
