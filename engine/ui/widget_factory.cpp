@@ -24,30 +24,32 @@ Canvas& CreateCanvas(World& world, const std::string& name, int sort_order) {
     return c;
 }
 
-GameObject& CreateUiObject(GameObject& parent, const std::string& name, const RectSpec& spec) {
+GameObject& CreateUiObject(GameObject& parent, const std::string& name,
+                           const RectPlacement& place) {
     GameObject& o = parent.world().CreateObject(name, &parent);
     auto& rt = o.AddComponent<RectTransform>();
-    rt.anchor_min = spec.anchor_min;
-    rt.anchor_max = spec.anchor_max;
-    rt.pivot = spec.pivot;
-    rt.anchored_position = spec.position;
-    rt.size_delta = spec.size;
+    rt.anchor_min = place.anchor_min;
+    rt.anchor_max = place.anchor_max;
+    rt.pivot = place.pivot;
+    rt.anchored_position = place.position;
+    rt.size_delta = place.size;
     return o;
 }
 
-Image& CreateImage(GameObject& parent, const std::string& name, const RectSpec& spec, Color color) {
-    Image& img = CreateUiObject(parent, name, spec).AddComponent<Image>();
+Image& CreateImage(GameObject& parent, const std::string& name, const RectPlacement& place,
+                   Color color) {
+    Image& img = CreateUiObject(parent, name, place).AddComponent<Image>();
     img.color = color;
     return img;
 }
 
-RawImage& CreateRawImage(GameObject& parent, const std::string& name, const RectSpec& spec) {
-    return CreateUiObject(parent, name, spec).AddComponent<RawImage>();
+RawImage& CreateRawImage(GameObject& parent, const std::string& name, const RectPlacement& place) {
+    return CreateUiObject(parent, name, place).AddComponent<RawImage>();
 }
 
-Text& CreateText(GameObject& parent, const std::string& name, const RectSpec& spec,
+Text& CreateText(GameObject& parent, const std::string& name, const RectPlacement& place,
                  const std::string& text, float font_size, Color color, TextAnchor alignment) {
-    Text& t = CreateUiObject(parent, name, spec).AddComponent<Text>();
+    Text& t = CreateUiObject(parent, name, place).AddComponent<Text>();
     t.text = text;
     t.font_size = font_size;
     t.color = color;
@@ -55,24 +57,24 @@ Text& CreateText(GameObject& parent, const std::string& name, const RectSpec& sp
     return t;
 }
 
-Button& CreateButton(GameObject& parent, const std::string& name, const RectSpec& spec,
+Button& CreateButton(GameObject& parent, const std::string& name, const RectPlacement& place,
                      const std::string& label, Color color) {
-    Image& bg = CreateImage(parent, name, spec, color);
+    Image& bg = CreateImage(parent, name, place, color);
     Button& b = bg.game_object().AddComponent<Button>();
     b.target_graphic = &bg;
     if (!label.empty())
-        CreateText(bg.game_object(), "Label", RectSpec::Fill(), label, 32, Color::Black());
+        CreateText(bg.game_object(), "Label", RectPlacement::Fill(), label, 32, Color::Black());
     return b;
 }
 
-Slider& CreateSlider(GameObject& parent, const std::string& name, const RectSpec& spec,
+Slider& CreateSlider(GameObject& parent, const std::string& name, const RectPlacement& place,
                      float min_value, float max_value, float value) {
-    Image& bg = CreateImage(parent, name, spec, {0.25f, 0.25f, 0.28f, 1});
+    Image& bg = CreateImage(parent, name, place, {0.25f, 0.25f, 0.28f, 1});
     GameObject& o = bg.game_object();
-    Image& fill = CreateImage(o, "Fill", RectSpec::Fill(), {0.35f, 0.6f, 1, 1});
+    Image& fill = CreateImage(o, "Fill", RectPlacement::Fill(), {0.35f, 0.6f, 1, 1});
     fill.raycast_target = false;
     Image& handle = CreateImage(
-        o, "Handle", {{0, 0}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {spec.size.y, 0}}, Color::White());
+        o, "Handle", {{0, 0}, {0, 1}, {0.5f, 0.5f}, {0, 0}, {place.size.y, 0}}, Color::White());
     Slider& s = o.AddComponent<Slider>();
     s.target_graphic = &handle;
     s.fill_rect = fill.game_object().GetComponent<RectTransform>();
@@ -83,10 +85,11 @@ Slider& CreateSlider(GameObject& parent, const std::string& name, const RectSpec
     return s;
 }
 
-Toggle& CreateToggle(GameObject& parent, const std::string& name, const RectSpec& spec, bool on) {
-    Image& box = CreateImage(parent, name, spec, Color::White());
-    Image& mark = CreateImage(box.game_object(), "Checkmark", RectSpec::Fill(spec.size.y * 0.2f),
-                              {0.1f, 0.1f, 0.1f, 1});
+Toggle& CreateToggle(GameObject& parent, const std::string& name, const RectPlacement& place,
+                     bool on) {
+    Image& box = CreateImage(parent, name, place, Color::White());
+    Image& mark = CreateImage(box.game_object(), "Checkmark",
+                              RectPlacement::Fill(place.size.y * 0.2f), {0.1f, 0.1f, 0.1f, 1});
     mark.raycast_target = false;
     Toggle& t = box.game_object().AddComponent<Toggle>();
     t.target_graphic = &box;
@@ -95,10 +98,10 @@ Toggle& CreateToggle(GameObject& parent, const std::string& name, const RectSpec
     return t;
 }
 
-Dropdown& CreateDropdown(GameObject& parent, const std::string& name, const RectSpec& spec,
+Dropdown& CreateDropdown(GameObject& parent, const std::string& name, const RectPlacement& place,
                          std::vector<std::string> options, int value) {
-    Image& box = CreateImage(parent, name, spec, Color::White());
-    Text& caption = CreateText(box.game_object(), "Caption", RectSpec::Fill(8), "", 28,
+    Image& box = CreateImage(parent, name, place, Color::White());
+    Text& caption = CreateText(box.game_object(), "Caption", RectPlacement::Fill(8), "", 28,
                                Color::Black(), TextAnchor::kMiddleLeft);
     Dropdown& d = box.game_object().AddComponent<Dropdown>();
     d.target_graphic = &box;
@@ -108,14 +111,16 @@ Dropdown& CreateDropdown(GameObject& parent, const std::string& name, const Rect
     return d;
 }
 
-ColorPicker& CreateColorPicker(GameObject& parent, const std::string& name, const RectSpec& spec) {
-    return CreateUiObject(parent, name, spec).AddComponent<ColorPicker>();
+ColorPicker& CreateColorPicker(GameObject& parent, const std::string& name,
+                               const RectPlacement& place) {
+    return CreateUiObject(parent, name, place).AddComponent<ColorPicker>();
 }
 
-Joystick& CreateJoystick(GameObject& parent, const std::string& name, const RectSpec& spec) {
-    Image& base = CreateImage(parent, name, spec, {1, 1, 1, 0.3f});
-    Image& knob = CreateImage(base.game_object(), "Handle",
-                              RectSpec::At({0.5f, 0.5f}, {}, spec.size * 0.4f), {1, 1, 1, 0.8f});
+Joystick& CreateJoystick(GameObject& parent, const std::string& name, const RectPlacement& place) {
+    Image& base = CreateImage(parent, name, place, {1, 1, 1, 0.3f});
+    Image& knob =
+        CreateImage(base.game_object(), "Handle",
+                    RectPlacement::At({0.5f, 0.5f}, {}, place.size * 0.4f), {1, 1, 1, 0.8f});
     knob.raycast_target = false;
     Joystick& j = base.game_object().AddComponent<Joystick>();
     j.target_graphic = &base;
@@ -123,8 +128,9 @@ Joystick& CreateJoystick(GameObject& parent, const std::string& name, const Rect
     return j;
 }
 
-DragSurface& CreateDragSurface(GameObject& parent, const std::string& name, const RectSpec& spec) {
-    return CreateUiObject(parent, name, spec).AddComponent<DragSurface>();
+DragSurface& CreateDragSurface(GameObject& parent, const std::string& name,
+                               const RectPlacement& place) {
+    return CreateUiObject(parent, name, place).AddComponent<DragSurface>();
 }
 
 }  // namespace engine::ui

@@ -14,7 +14,7 @@ namespace {
 using engine::Vec2;
 using engine::ui::Button;
 using engine::ui::DragSurface;
-using engine::ui::RectSpec;
+using engine::ui::RectPlacement;
 
 // Records every callback of a button as "name:event".
 struct Recorder {
@@ -40,14 +40,14 @@ protected:
     // Throttle at the bottom right, brake at the bottom left (200×200 each).
     Button& throttle() {
         if (!throttle_)
-            throttle_ = &engine::ui::CreateButton(root(), "throttle",
-                                                  RectSpec::At({1, 1}, {-50, -50}, {200, 200}), "");
+            throttle_ = &engine::ui::CreateButton(
+                root(), "throttle", RectPlacement::At({1, 1}, {-50, -50}, {200, 200}), "");
         return *throttle_;
     }
     Button& brake() {
         if (!brake_)
-            brake_ = &engine::ui::CreateButton(root(), "brake",
-                                               RectSpec::At({0, 1}, {50, -50}, {200, 200}), "");
+            brake_ = &engine::ui::CreateButton(
+                root(), "brake", RectPlacement::At({0, 1}, {50, -50}, {200, 200}), "");
         return *brake_;
     }
     static constexpr Vec2 kThrottle{1920 - 150, 1080 - 150};
@@ -137,7 +137,7 @@ TEST_F(EventSystemTest, PressOnAButtonInsideADragSurfaceBecomesADragPastTheThres
     // A scrolling list: buttons are children of the drag surface.
     auto& surface = engine::ui::CreateDragSurface(root(), "list");
     auto& item = engine::ui::CreateButton(surface.game_object(), "item",
-                                          RectSpec::At({0.5f, 0.5f}, {}, {300, 100}), "");
+                                          RectPlacement::At({0.5f, 0.5f}, {}, {300, 100}), "");
     rec.Watch(surface, "list");
     rec.Watch(item, "item");
 
@@ -178,9 +178,9 @@ TEST_F(EventSystemTest, NonInteractableButtonGetsNothingAndLetsThePointerThrough
 
 TEST_F(EventSystemTest, HiddenWidgetsTakeNothing) {
     rec.Watch(throttle(), "throttle");
-    auto& group = engine::ui::CreateUiObject(root(), "hud", RectSpec::Fill());
-    auto& hidden =
-        engine::ui::CreateButton(group, "hidden", RectSpec::At({1, 1}, {-50, -50}, {200, 200}), "");
+    auto& group = engine::ui::CreateUiObject(root(), "hud", RectPlacement::Fill());
+    auto& hidden = engine::ui::CreateButton(group, "hidden",
+                                            RectPlacement::At({1, 1}, {-50, -50}, {200, 200}), "");
     rec.Watch(hidden, "hidden");
     group.SetActive(false);
     Tap(1, kThrottle);
@@ -188,7 +188,8 @@ TEST_F(EventSystemTest, HiddenWidgetsTakeNothing) {
 
     // A shown backdrop over the button blocks it (a modal prompt); hidden, it blocks nothing.
     rec.events.clear();
-    auto& backdrop = engine::ui::CreateImage(root(), "backdrop", RectSpec::Fill(), {0, 0, 0, 0.5f});
+    auto& backdrop =
+        engine::ui::CreateImage(root(), "backdrop", RectPlacement::Fill(), {0, 0, 0, 0.5f});
     Tap(1, kThrottle);
     EXPECT_TRUE(rec.events.empty());
     backdrop.game_object().SetActive(false);
@@ -197,15 +198,16 @@ TEST_F(EventSystemTest, HiddenWidgetsTakeNothing) {
 }
 
 TEST_F(EventSystemTest, TopMostWidgetWinsByHierarchyThenCanvasOrder) {
-    auto& under =
-        engine::ui::CreateButton(root(), "under", RectSpec::At({0.5f, 0.5f}, {}, {300, 300}), "");
-    auto& over =
-        engine::ui::CreateButton(root(), "over", RectSpec::At({0.5f, 0.5f}, {}, {100, 100}), "");
+    auto& under = engine::ui::CreateButton(root(), "under",
+                                           RectPlacement::At({0.5f, 0.5f}, {}, {300, 300}), "");
+    auto& over = engine::ui::CreateButton(root(), "over",
+                                          RectPlacement::At({0.5f, 0.5f}, {}, {100, 100}), "");
     rec.Watch(under, "under");
     rec.Watch(over, "over");
     // A canvas created later but sorted below draws first and so loses.
     auto& low = engine::ui::CreateCanvas(world, "low", -1);
-    auto& low_button = engine::ui::CreateButton(low.game_object(), "low", RectSpec::Fill(), "");
+    auto& low_button =
+        engine::ui::CreateButton(low.game_object(), "low", RectPlacement::Fill(), "");
     rec.Watch(low_button, "low");
 
     Tap(1, {960, 540});
@@ -216,8 +218,8 @@ TEST_F(EventSystemTest, TopMostWidgetWinsByHierarchyThenCanvasOrder) {
 }
 
 TEST_F(EventSystemTest, JoystickSteersWhileAnotherFingerHoldsAButton) {
-    auto& stick =
-        engine::ui::CreateJoystick(root(), "stick", RectSpec::At({0, 1}, {100, -100}, {200, 200}));
+    auto& stick = engine::ui::CreateJoystick(root(), "stick",
+                                             RectPlacement::At({0, 1}, {100, -100}, {200, 200}));
     rec.Watch(throttle(), "throttle");
     const Vec2 centre{200, 1080 - 200};
     Down(5, kThrottle);
@@ -241,8 +243,8 @@ TEST_F(EventSystemTest, ArrowsMoveBetweenButtonsEnterPressesEscapeIsBack) {
     // A menu: a column of three buttons and one to the right of the middle one.
     std::vector<std::string> clicks;
     auto make = [&](const char* name, Vec2 pos) {
-        auto& b = engine::ui::CreateButton(root(), name, RectSpec::At({0.5f, 0.5f}, pos, {200, 80}),
-                                           name);
+        auto& b = engine::ui::CreateButton(root(), name,
+                                           RectPlacement::At({0.5f, 0.5f}, pos, {200, 80}), name);
         b.on_click.Add([&clicks, name] { clicks.push_back(name); });
         return &b;
     };

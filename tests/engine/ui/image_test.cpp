@@ -16,13 +16,14 @@ using engine::ui::FillMethod;
 using engine::ui::FillOrigin;
 using engine::ui::ImageType;
 using engine::ui::Rect;
-using engine::ui::RectSpec;
+using engine::ui::RectPlacement;
 
 class ImageTest : public wheelie_test::UiTest {
 protected:
     // A 400×200 image at (100, 100) on a 1920×1080 window.
     engine::ui::Image& MakeImage() {
-        return engine::ui::CreateImage(root(), "img", RectSpec::At({0, 0}, {100, 100}, {400, 200}),
+        return engine::ui::CreateImage(root(), "img",
+                                       RectPlacement::At({0, 0}, {100, 100}, {400, 200}),
                                        engine::Color::Green());
     }
     Rect Bounds() const {
@@ -126,7 +127,7 @@ TEST_F(ImageTest, PreserveAspectFitsTheSpriteCentred) {
 }
 
 TEST_F(ImageTest, ButtonTintMultipliesIntoItsGraphicPerState) {
-    auto& b = engine::ui::CreateButton(root(), "b", RectSpec::At({0, 0}, {}, {100, 100}), "",
+    auto& b = engine::ui::CreateButton(root(), "b", RectPlacement::At({0, 0}, {}, {100, 100}), "",
                                        {0.5f, 1, 1, 1});
     auto colour = [&] { return ui->screen_draw_list().vertices[0].color; };
     ui->Refresh();
@@ -144,9 +145,9 @@ TEST_F(ImageTest, ButtonTintMultipliesIntoItsGraphicPerState) {
 
 TEST_F(ImageTest, RawImageDrawsAnyTextureAndDrawOrderFollowsTheHierarchy) {
     auto target = engine::MakeRenderTexture(320, 180);
-    auto& shot = engine::ui::CreateRawImage(root(), "preview", RectSpec::Fill());
+    auto& shot = engine::ui::CreateRawImage(root(), "preview", RectPlacement::Fill());
     shot.texture = target;
-    auto& frame = engine::ui::CreateImage(shot.game_object(), "frame", RectSpec::Fill(10),
+    auto& frame = engine::ui::CreateImage(shot.game_object(), "frame", RectPlacement::Fill(10),
                                           engine::Color::Red());
     (void)frame;
     ui->Refresh();

@@ -9,7 +9,7 @@ namespace {
 
 using engine::Vec2;
 using engine::ui::Rect;
-using engine::ui::RectSpec;
+using engine::ui::RectPlacement;
 using engine::ui::RectTransform;
 
 class LayoutTest : public wheelie_test::UiTest {};
@@ -22,13 +22,13 @@ void ExpectRect(const Rect& got, const Rect& want, const char* what) {
 }
 
 TEST_F(LayoutTest, AnchoredRectanglesAtDesktopLaptopAndPhoneSizes) {
-    auto& corner =
-        engine::ui::CreateUiObject(root(), "corner", RectSpec::At({0, 0}, {20, 30}, {200, 100}));
+    auto& corner = engine::ui::CreateUiObject(root(), "corner",
+                                              RectPlacement::At({0, 0}, {20, 30}, {200, 100}));
     auto& bottom_right =
-        engine::ui::CreateUiObject(root(), "br", RectSpec::At({1, 1}, {-40, -40}, {300, 150}));
-    auto& centred = engine::ui::CreateUiObject(root(), "centre",
-                                               RectSpec::At({0.5f, 0.5f}, {0, 100}, {400, 200}));
-    auto& stretched = engine::ui::CreateUiObject(root(), "panel", RectSpec::Fill(50));
+        engine::ui::CreateUiObject(root(), "br", RectPlacement::At({1, 1}, {-40, -40}, {300, 150}));
+    auto& centred = engine::ui::CreateUiObject(
+        root(), "centre", RectPlacement::At({0.5f, 0.5f}, {0, 100}, {400, 200}));
+    auto& stretched = engine::ui::CreateUiObject(root(), "panel", RectPlacement::Fill(50));
     // A child anchored to the right edge of its parent, pivot on its own right edge.
     auto& child = engine::ui::CreateUiObject(stretched, "child",
                                              {{1, 0}, {1, 1}, {1, 0.5f}, {-10, 0}, {120, -20}});
@@ -83,7 +83,7 @@ TEST_F(LayoutTest, MatchBlendsWidthAndHeightInLogSpace) {
 
 TEST_F(LayoutTest, HitTestFollowsRotationAndScale) {
     auto& bar =
-        engine::ui::CreateUiObject(root(), "bar", RectSpec::At({0.5f, 0.5f}, {}, {400, 40}));
+        engine::ui::CreateUiObject(root(), "bar", RectPlacement::At({0.5f, 0.5f}, {}, {400, 40}));
     auto* rt = bar.GetComponent<RectTransform>();
     ui->Refresh();
     EXPECT_TRUE(rt->ContainsScreenPoint({960 + 190, 540}));
@@ -104,8 +104,8 @@ TEST_F(LayoutTest, HitTestFollowsRotationAndScale) {
 }
 
 TEST_F(LayoutTest, AnchoredPositionEasedEveryFrameMovesTheWidget) {
-    auto& panel =
-        engine::ui::CreateUiObject(root(), "panel", RectSpec::At({0, 0.5f}, {-500, 0}, {400, 300}));
+    auto& panel = engine::ui::CreateUiObject(root(), "panel",
+                                             RectPlacement::At({0, 0.5f}, {-500, 0}, {400, 300}));
     auto* rt = panel.GetComponent<RectTransform>();
     // The garage's easing: a fixed fraction of the remaining way each frame, read by the next
     // layout.
@@ -130,7 +130,7 @@ TEST_F(LayoutTest, WorldCanvasModelMatrixPlacesItsCornersInTheScene) {
     c.render_mode = engine::ui::RenderMode::kWorldSpace;
     c.world_units_per_unit = 0.01f;
     sign.transform().SetPosition({10, 2, 5});
-    engine::ui::CreateImage(sign, "bg", RectSpec::Fill(), engine::Color::Red());
+    engine::ui::CreateImage(sign, "bg", RectPlacement::Fill(), engine::Color::Red());
     ui->Refresh();
     ASSERT_EQ(ui->world_draws().size(), 1u);
     const auto& draw = ui->world_draws()[0];

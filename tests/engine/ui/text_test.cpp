@@ -15,7 +15,7 @@ namespace {
 
 using engine::Vec2;
 using engine::ui::Font;
-using engine::ui::RectSpec;
+using engine::ui::RectPlacement;
 using engine::ui::TextAnchor;
 
 class TextTest : public wheelie_test::UiTest {};
@@ -52,7 +52,7 @@ TEST(FontTest, Utf8DecodingReplacesMalformedBytes) {
 }
 
 TEST_F(TextTest, GlyphsAreAlphaMaskQuadsInTheTagColour) {
-    auto& label = engine::ui::CreateText(root(), "msg", RectSpec::At({0, 0}, {}, {800, 100}),
+    auto& label = engine::ui::CreateText(root(), "msg", RectPlacement::At({0, 0}, {}, {800, 100}),
                                          "ab<color=yellow>cd</color>", 40, engine::Color::White(),
                                          TextAnchor::kUpperLeft);
     ui->Refresh();
@@ -93,7 +93,8 @@ TEST_F(TextTest, GlyphsAreAlphaMaskQuadsInTheTagColour) {
 }
 
 TEST_F(TextTest, WrapsAtSpacesAndAlignsEachLine) {
-    auto& t = engine::ui::CreateText(root(), "t", RectSpec::At({0, 0}, {}, {300, 400}), "", 30);
+    auto& t =
+        engine::ui::CreateText(root(), "t", RectPlacement::At({0, 0}, {}, {300, 400}), "", 30);
     t.wrap = true;
     auto width_of = [&](const std::string& s) {
         t.text = s;
@@ -143,7 +144,8 @@ TEST_F(TextTest, WrapsAtSpacesAndAlignsEachLine) {
 }
 
 TEST_F(TextTest, TextScalesWithTheCanvasAndIsBakedAtTheWindowSize) {
-    auto& t = engine::ui::CreateText(root(), "t", RectSpec::At({0, 0}, {}, {800, 100}), "HHHH", 60);
+    auto& t =
+        engine::ui::CreateText(root(), "t", RectPlacement::At({0, 0}, {}, {800, 100}), "HHHH", 60);
     ui->Refresh();
     auto extent = [&] {
         const auto& v = ui->screen_draw_list().vertices;

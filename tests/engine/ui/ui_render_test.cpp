@@ -14,7 +14,7 @@
 namespace {
 
 using engine::Color;
-using engine::ui::RectSpec;
+using engine::ui::RectPlacement;
 
 class UiRenderTest : public wheelie_test::GlTest {
 protected:
@@ -41,11 +41,11 @@ protected:
 
 TEST_F(UiRenderTest, HalfFilledHorizontalImageRendersHalfItsWidth) {
     // A grey panel across the middle of the window with a red gauge filling it, half filled.
-    auto& panel =
-        engine::ui::CreateImage(canvas->game_object(), "panel",
-                                RectSpec::At({0.5f, 0.5f}, {}, {1600, 400}), {0.5f, 0.5f, 0.5f, 1});
+    auto& panel = engine::ui::CreateImage(canvas->game_object(), "panel",
+                                          RectPlacement::At({0.5f, 0.5f}, {}, {1600, 400}),
+                                          {0.5f, 0.5f, 0.5f, 1});
     auto& gauge =
-        engine::ui::CreateImage(panel.game_object(), "gauge", RectSpec::Fill(), Color::Red());
+        engine::ui::CreateImage(panel.game_object(), "gauge", RectPlacement::Fill(), Color::Red());
     gauge.type = engine::ui::ImageType::kFilled;
     gauge.fill_amount = 0.5f;
     auto shot = Draw();
@@ -82,10 +82,10 @@ TEST_F(UiRenderTest, HalfFilledHorizontalImageRendersHalfItsWidth) {
 TEST_F(UiRenderTest, TextRendersInItsColourAndItsTagColour) {
     // Two blocks of heavy glyphs: the left one in the label's colour, the right one tagged green.
     auto& left = engine::ui::CreateText(canvas->game_object(), "left",
-                                        RectSpec::At({0, 0.5f}, {100, 0}, {700, 400}), "MMM", 300,
-                                        Color::Blue(), engine::ui::TextAnchor::kMiddleLeft);
+                                        RectPlacement::At({0, 0.5f}, {100, 0}, {700, 400}), "MMM",
+                                        300, Color::Blue(), engine::ui::TextAnchor::kMiddleLeft);
     auto& right = engine::ui::CreateText(
-        canvas->game_object(), "right", RectSpec::At({1, 0.5f}, {-100, 0}, {700, 400}),
+        canvas->game_object(), "right", RectPlacement::At({1, 0.5f}, {-100, 0}, {700, 400}),
         "<color=#00FF00>MMM</color>", 300, Color::Blue(), engine::ui::TextAnchor::kMiddleRight);
     left.wrap = right.wrap = false;
     auto shot = Draw();

@@ -13,14 +13,14 @@
 namespace {
 
 using engine::Vec2;
-using engine::ui::RectSpec;
+using engine::ui::RectPlacement;
 
 class ValueWidgetsTest : public wheelie_test::UiTest {};
 
 TEST_F(ValueWidgetsTest, SliderFollowsThePointerAndReportsEachChangeOnce) {
     // 400 wide, centred: x from 760 to 1160.
-    auto& slider = engine::ui::CreateSlider(root(), "volume",
-                                            RectSpec::At({0.5f, 0.5f}, {}, {400, 40}), 0, 1, 0.5f);
+    auto& slider = engine::ui::CreateSlider(
+        root(), "volume", RectPlacement::At({0.5f, 0.5f}, {}, {400, 40}), 0, 1, 0.5f);
     std::vector<float> changes;
     slider.on_value_changed.Add([&](float v) { changes.push_back(v); });
 
@@ -44,8 +44,8 @@ TEST_F(ValueWidgetsTest, SliderFollowsThePointerAndReportsEachChangeOnce) {
 }
 
 TEST_F(ValueWidgetsTest, WholeNumberSliderSnapsAndArrowKeysStepIt) {
-    auto& slider = engine::ui::CreateSlider(root(), "level",
-                                            RectSpec::At({0.5f, 0.5f}, {}, {400, 40}), 0, 4, 0);
+    auto& slider = engine::ui::CreateSlider(
+        root(), "level", RectPlacement::At({0.5f, 0.5f}, {}, {400, 40}), 0, 4, 0);
     slider.whole_numbers = true;
     std::vector<float> changes;
     slider.on_value_changed.Add([&](float v) { changes.push_back(v); });
@@ -66,7 +66,7 @@ TEST_F(ValueWidgetsTest, WholeNumberSliderSnapsAndArrowKeysStepIt) {
 
 TEST_F(ValueWidgetsTest, ToggleFlipsOnEachTapAndNotifiesOnlyOnChange) {
     auto& toggle =
-        engine::ui::CreateToggle(root(), "mph", RectSpec::At({0.5f, 0.5f}, {}, {60, 60}));
+        engine::ui::CreateToggle(root(), "mph", RectPlacement::At({0.5f, 0.5f}, {}, {60, 60}));
     std::vector<bool> changes;
     toggle.on_value_changed.Add([&](bool on) { changes.push_back(on); });
     EXPECT_FALSE(toggle.checkmark->active_self());
@@ -82,9 +82,9 @@ TEST_F(ValueWidgetsTest, ToggleFlipsOnEachTapAndNotifiesOnlyOnChange) {
 
 TEST_F(ValueWidgetsTest, DropdownOpensPicksAndClosesWithoutChangingOnOutsideTaps) {
     // 300×50 at the centre; items 50 high below it: item i spans y 565 + 50·i … 615 + 50·i.
-    auto& dd =
-        engine::ui::CreateDropdown(root(), "graphics", RectSpec::At({0.5f, 0.5f}, {}, {300, 50}),
-                                   {"High", "Medium", "Low"}, 0);
+    auto& dd = engine::ui::CreateDropdown(root(), "graphics",
+                                          RectPlacement::At({0.5f, 0.5f}, {}, {300, 50}),
+                                          {"High", "Medium", "Low"}, 0);
     std::vector<int> changes;
     dd.on_value_changed.Add([&](int v) { changes.push_back(v); });
     EXPECT_EQ(dd.caption_text->text, "High");
@@ -105,7 +105,7 @@ TEST_F(ValueWidgetsTest, DropdownOpensPicksAndClosesWithoutChangingOnOutsideTaps
 
     // While open the list takes every pointer, so nothing under it is pressed.
     auto& behind =
-        engine::ui::CreateButton(root(), "behind", RectSpec::At({0, 0}, {}, {200, 200}), "");
+        engine::ui::CreateButton(root(), "behind", RectPlacement::At({0, 0}, {}, {200, 200}), "");
     int clicks = 0;
     behind.on_click.Add([&] { ++clicks; });
     Tap(1, {960, 540});
@@ -127,7 +127,7 @@ TEST_F(ValueWidgetsTest, DropdownOpensPicksAndClosesWithoutChangingOnOutsideTaps
 TEST_F(ValueWidgetsTest, ColorPickerReportsTheColourUnderThePointer) {
     // 400×300 at the top-left; the square takes the left 84 %, the hue bar the right 12 %.
     auto& picker =
-        engine::ui::CreateColorPicker(root(), "rims", RectSpec::At({0, 0}, {}, {400, 300}));
+        engine::ui::CreateColorPicker(root(), "rims", RectPlacement::At({0, 0}, {}, {400, 300}));
     std::vector<engine::Color> reported;
     picker.on_color_changed.Add([&](engine::Color c) { reported.push_back(c); });
     picker.SetColor(engine::Color::Red());
