@@ -1,9 +1,10 @@
 // Start-up cost of making every clip, against writing the same number of samples of a bare sine.
+#include "content/sounds/sound_bank.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
-#include "content/sounds/sound_bank.h"
 #include "engine/audio/synth.h"
 
 namespace {
@@ -23,8 +24,9 @@ void BM_BaselineSineSameLength(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::int16_t> out(n);
         for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<std::int16_t>(
-                20000.0f * std::sin(engine::synth::kTwoPi * 440.0f * static_cast<float>(i) / 44100.0f));
+            out[i] =
+                static_cast<std::int16_t>(20000.0f * std::sin(engine::synth::kTwoPi * 440.0f *
+                                                              static_cast<float>(i) / 44100.0f));
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["samples"] = static_cast<double>(n);

@@ -18,9 +18,12 @@ AudioClip::AudioClip(std::string name, int channels, int sample_rate,
 
 std::shared_ptr<const AudioClip> AudioClip::Create(std::string name, int channels, int sample_rate,
                                                    std::vector<std::int16_t> samples) {
-    if (channels != 1 && channels != 2) return nullptr;
-    if (sample_rate < 8000 || sample_rate > 192000) return nullptr;
-    if (samples.size() % static_cast<size_t>(channels) != 0) return nullptr;
+    if (channels != 1 && channels != 2)
+        return nullptr;
+    if (sample_rate < 8000 || sample_rate > 192000)
+        return nullptr;
+    if (samples.size() % static_cast<size_t>(channels) != 0)
+        return nullptr;
     return std::make_shared<const AudioClip>(std::move(name), channels, sample_rate,
                                              std::move(samples));
 }

@@ -11,8 +11,9 @@ namespace engine {
 
 class AudioClip {
 public:
-    /// A clip of `channels` (1 or 2) interleaved at `sample_rate` Hz; null when the shape is invalid
-    /// (channel count, rate outside 8000 … 192000, or a sample count not a multiple of the channels).
+    /// A clip of `channels` (1 or 2) interleaved at `sample_rate` Hz; null when the shape is
+    /// invalid (channel count, rate outside 8000 … 192000, or a sample count not a multiple of the
+    /// channels).
     static std::shared_ptr<const AudioClip> Create(std::string name, int channels, int sample_rate,
                                                    std::vector<std::int16_t> samples);
 

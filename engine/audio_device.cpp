@@ -10,7 +10,8 @@
 namespace engine {
 
 void AudioDevice::SetPaused(bool paused) {
-    if (paused == paused_) return;
+    if (paused == paused_)
+        return;
     paused_ = paused;
     ApplyPaused(paused);
 }
@@ -22,7 +23,8 @@ void AudioDevice::SetMasterVolume(float volume) {
 
 void AudioDevice::LateFrame() {
     for (AudioListener* listener : world_.FindAll<AudioListener>()) {
-        if (!listener->enabled()) continue;
+        if (!listener->enabled())
+            continue;
         const Transform& t = listener->transform();
         PlaceListener(t.position(), t.rotation());
         break;

@@ -23,26 +23,33 @@ VoiceParams AudioSource::Params() const {
 }
 
 AudioVoice* AudioSource::EnsureVoice() {
-    if (!link_.device) return nullptr;
-    if (!link_.voice) link_.voice = link_.device->CreateVoice();
+    if (!link_.device)
+        return nullptr;
+    if (!link_.voice)
+        link_.voice = link_.device->CreateVoice();
     return link_.voice.get();
 }
 
 void AudioSource::Play() {
-    if (!clip || !link_.attached) return;
-    if (AudioVoice* v = EnsureVoice()) v->Play(clip, Params());
+    if (!clip || !link_.attached)
+        return;
+    if (AudioVoice* v = EnsureVoice())
+        v->Play(clip, Params());
 }
 
 void AudioSource::Stop() {
-    if (link_.voice) link_.voice->Stop();
+    if (link_.voice)
+        link_.voice->Stop();
 }
 
 void AudioSource::Pause() {
-    if (link_.voice && link_.voice->state() == VoiceState::kPlaying) link_.voice->Pause();
+    if (link_.voice && link_.voice->state() == VoiceState::kPlaying)
+        link_.voice->Pause();
 }
 
 void AudioSource::UnPause() {
-    if (link_.voice && link_.voice->state() == VoiceState::kPaused) link_.voice->Resume();
+    if (link_.voice && link_.voice->state() == VoiceState::kPaused)
+        link_.voice->Resume();
 }
 
 bool AudioSource::is_playing() const {
@@ -59,19 +66,24 @@ float AudioSource::time() const {
 }
 
 void AudioSource::SetTime(float seconds) {
-    if (link_.voice) link_.voice->SetTime(seconds);
+    if (link_.voice)
+        link_.voice->SetTime(seconds);
 }
 
 void AudioSource::OnEnable() {
-    if (!link_.device) link_.device = world().Get<AudioDevice>();
-    if (!link_.device) return;
+    if (!link_.device)
+        link_.device = world().Get<AudioDevice>();
+    if (!link_.device)
+        return;
     link_.device->Attach(*this);
     link_.attached = true;
-    if (play_on_awake) Play();
+    if (play_on_awake)
+        Play();
 }
 
 void AudioSource::OnDisable() {
-    if (!link_.attached) return;
+    if (!link_.attached)
+        return;
     Stop();
     link_.device->Detach(*this);
     link_.attached = false;
@@ -84,8 +96,10 @@ void AudioSource::OnDestroy() {
 
 void AudioSource::SyncVoice() {
     AudioVoice* v = link_.voice.get();
-    if (!v) return;
-    if (v->state() != VoiceState::kStopped && v->clip() != clip.get()) v->Stop();
+    if (!v)
+        return;
+    if (v->state() != VoiceState::kStopped && v->clip() != clip.get())
+        v->Stop();
     v->Apply(Params());
 }
 

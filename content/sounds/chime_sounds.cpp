@@ -16,8 +16,8 @@ Buffer Bell(float hz, float length, float tau) {
     struct Partial {
         float ratio, gain, decay;
     };
-    static constexpr Partial kPartials[] = {{1.0f, 1.0f, 1.0f}, {2.0f, 0.45f, 0.6f},
-                                            {2.76f, 0.3f, 0.4f}, {5.4f, 0.12f, 0.2f}};
+    static constexpr Partial kPartials[] = {
+        {1.0f, 1.0f, 1.0f}, {2.0f, 0.45f, 0.6f}, {2.76f, 0.3f, 0.4f}, {5.4f, 0.12f, 0.2f}};
     Buffer x(Samples(length), 0.0f);
     for (size_t i = 0; i < x.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
@@ -47,8 +47,8 @@ Buffer Blip(float hz, float length, float tau) {
 
 Clip CheckpointChime() {
     Buffer out(Samples(1.0), 0.0f);
-    MixInto(out, Bell(NoteHz(84), 1.0f, 0.35f), 0, 0.6f);               // C6
-    MixInto(out, Bell(NoteHz(91), 0.9f, 0.4f), Samples(0.09), 0.7f);    // G6
+    MixInto(out, Bell(NoteHz(84), 1.0f, 0.35f), 0, 0.6f);             // C6
+    MixInto(out, Bell(NoteHz(91), 0.9f, 0.4f), Samples(0.09), 0.7f);  // G6
     Fade(out, 0.0f, 0.15f);
     Normalize(out, 0.8f);
     return ToClip("checkpoint", out);
@@ -58,7 +58,8 @@ Clip StarChime() {
     Buffer out(Samples(1.3), 0.0f);
     int k = 0;
     for (float note : {84.0f, 88.0f, 91.0f, 96.0f}) {  // C6 E6 G6 C7
-        MixInto(out, Bell(NoteHz(note), 1.1f, 0.3f + 0.1f * static_cast<float>(k)), Samples(0.07 * k), 0.5f);
+        MixInto(out, Bell(NoteHz(note), 1.1f, 0.3f + 0.1f * static_cast<float>(k)),
+                Samples(0.07 * k), 0.5f);
         ++k;
     }
     // A little shimmer on top: high partials twinkling.
@@ -73,7 +74,7 @@ Clip StarChime() {
 
 Clip CoinReward() {
     Buffer out(Samples(0.45), 0.0f);
-    MixInto(out, Blip(NoteHz(83), 0.08f, 0.2f), 0, 0.5f);               // B5
+    MixInto(out, Blip(NoteHz(83), 0.08f, 0.2f), 0, 0.5f);                // B5
     MixInto(out, Blip(NoteHz(88), 0.37f, 0.12f), Samples(0.075), 0.5f);  // E6
     FilterOnce(out, Biquad::LowPass(7000.0f));
     Fade(out, 0.0f, 0.05f);

@@ -18,13 +18,16 @@ Buffer Noise(size_t n, Rng& rng) {
 
 /// Slow wobble that completes whole cycles over `n` samples, so loops stay seamless.
 float LoopLfo(size_t i, size_t n, int cycles, float phase = 0) {
-    return std::sin(kTwoPi * (static_cast<float>(cycles) * static_cast<float>(i) / static_cast<float>(n) + phase));
+    return std::sin(
+        kTwoPi *
+        (static_cast<float>(cycles) * static_cast<float>(i) / static_cast<float>(n) + phase));
 }
 
 /// A decaying bandpassed noise tick of `length` seconds.
 Buffer Tick(Rng& rng, float hz, float q, float tau, float length) {
     Buffer x(Samples(length));
-    for (size_t i = 0; i < x.size(); ++i) x[i] = rng.Signed() * Decay(static_cast<float>(i) / kRate, tau);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = rng.Signed() * Decay(static_cast<float>(i) / kRate, tau);
     FilterOnce(x, Biquad::BandPass(hz, q));
     return x;
 }
@@ -139,7 +142,8 @@ Clip CrashImpact() {
     // Bits of bike scraping and clattering after it.
     for (int k = 0; k < 16; ++k) {
         const float when = 0.05f + 0.8f * rng.Uniform() * rng.Uniform();
-        const Buffer tick = Tick(rng, 900.0f + 4000.0f * rng.Uniform(), 4.0f, 0.01f + 0.03f * rng.Uniform(), 0.15f);
+        const Buffer tick =
+            Tick(rng, 900.0f + 4000.0f * rng.Uniform(), 4.0f, 0.01f + 0.03f * rng.Uniform(), 0.15f);
         MixInto(out, tick, Samples(when), (1.0f - when) * (2.0f + 3.0f * rng.Uniform()));
     }
     Fade(out, 0.001f, 0.3f);

@@ -15,8 +15,8 @@ namespace {
 using namespace engine::synth;
 
 struct EngineVoice {
-    float body_hz;       // low thump of the exhaust volume
-    float pipe_hz;       // header pipe resonance
+    float body_hz;  // low thump of the exhaust volume
+    float pipe_hz;  // header pipe resonance
     float pipe_q;
     float rasp;          // saturation drive
     float muffler_hz;    // muffler low-pass
@@ -66,7 +66,9 @@ Buffer RenderEngine(const std::function<float(float)>& rpm_at, size_t n, const E
     // Each pulse is a little burst of noise too, not a bare click.
     for (size_t i = 0; i < n; ++i) e[i] += 0.05f * envelope[i] * rng.Signed();
 
-    auto run = [&](Buffer& x, auto filter) { looped ? FilterLooped(x, filter) : FilterOnce(x, filter); };
+    auto run = [&](Buffer& x, auto filter) {
+        looped ? FilterLooped(x, filter) : FilterOnce(x, filter);
+    };
     Buffer body = e, pipe = e, intake(n);
     run(body, Biquad::BandPass(v.body_hz, 2.5f));
     run(pipe, Biquad::BandPass(v.pipe_hz, v.pipe_q));
@@ -74,7 +76,8 @@ Buffer RenderEngine(const std::function<float(float)>& rpm_at, size_t n, const E
     run(intake, Biquad::BandPass(1800.0f, 0.8f));
 
     Buffer out(n);
-    for (size_t i = 0; i < n; ++i) out[i] = 3.0f * body[i] + 1.6f * pipe[i] + v.intake_noise * intake[i];
+    for (size_t i = 0; i < n; ++i)
+        out[i] = 3.0f * body[i] + 1.6f * pipe[i] + v.intake_noise * intake[i];
     Normalize(out, 1.0f);
     Saturate(out, v.rasp);
     run(out, Biquad::LowPass(v.muffler_hz, 0.8f));
@@ -112,9 +115,12 @@ Clip EngineStart() {
     const size_t n = Samples(length);
     // rpm over time: starter cranking, the catch, a blip, settling to idle.
     auto rpm_at = [](float t) {
-        if (t < 0.45f) return 300.0f;
-        if (t < 0.6f) return 300.0f + (t - 0.45f) / 0.15f * 1500.0f;
-        if (t < 0.95f) return 1800.0f + (t - 0.6f) / 0.35f * 4700.0f;
+        if (t < 0.45f)
+            return 300.0f;
+        if (t < 0.6f)
+            return 300.0f + (t - 0.45f) / 0.15f * 1500.0f;
+        if (t < 0.95f)
+            return 1800.0f + (t - 0.6f) / 0.35f * 4700.0f;
         return 1100.0f + 5400.0f * std::exp(-(t - 0.95f) / 0.35f);
     };
     EngineVoice voice{85, 300, 5, 2.4f, 2600, 0.08f, 0.1f, 14};
@@ -131,7 +137,8 @@ Clip EngineStart() {
         const float t = static_cast<float>(i) / kRate;
         phase += (520.0 + 160.0 * t) / kRate;
         const float gate = std::min(1.0f, t / 0.03f) * std::min(1.0f, (0.5f - t) / 0.08f);
-        out[i] += 0.18f * gate * (std::sin(kTwoPi * static_cast<float>(phase)) + 0.3f * rng.Signed());
+        out[i] +=
+            0.18f * gate * (std::sin(kTwoPi * static_cast<float>(phase)) + 0.3f * rng.Signed());
     }
     Fade(out, 0.005f, 0.3f);
     Normalize(out, 0.9f);

@@ -23,11 +23,11 @@ struct Song {
     const char* name;
     int bpm;  // chosen so a beat is a whole number of samples
     int bars;
-    int key;  // MIDI note of the key's root, bass octave
+    int key;                         // MIDI note of the key's root, bass octave
     std::vector<Chord> progression;  // one chord per bar, repeated
     std::uint64_t seed;
-    bool driving;          // race: straight eighth bass, four-on-the-floor kick, 16th hats
-    int lead_from_bar;     // the lead comes in after an intro
+    bool driving;       // race: straight eighth bass, four-on-the-floor kick, 16th hats
+    int lead_from_bar;  // the lead comes in after an intro
     float pad_cutoff_hz;
 };
 
@@ -48,7 +48,8 @@ Buffer PadNote(float hz, float length, float detune_cents, float cutoff, float p
     OnePole lp(cutoff);
     for (size_t i = 0; i < x.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
-        const float env = std::min(1.0f, t / 0.12f) * (t < length ? 1.0f : Decay(t - length, release / 4));
+        const float env =
+            std::min(1.0f, t / 0.12f) * (t < length ? 1.0f : Decay(t - length, release / 4));
         x[i] = lp.Process(env * (Saw(p1, d1) + Saw(p2, d2)));
         p1 += d1;
         p1 -= std::floor(p1);
@@ -66,7 +67,8 @@ Buffer BassNote(float hz, float length, bool bright) {
     for (size_t i = 0; i < x.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
         lp.Set(180.0f + (bright ? 1400.0f : 700.0f) * Decay(t, 0.08f));
-        const float env = std::min(1.0f, t / 0.004f) * (t < length ? 1.0f : Decay(t - length, 0.008f));
+        const float env =
+            std::min(1.0f, t / 0.004f) * (t < length ? 1.0f : Decay(t - length, 0.008f));
         x[i] = env * (0.6f * lp.Process(Saw(p, d)) + 0.5f * std::sin(kTwoPi * p));
         p += d;
         p -= std::floor(p);
@@ -105,7 +107,8 @@ DrumKit MakeKit(Rng& rng, bool driving) {
     for (size_t i = 0; i < kit.kick.size(); ++i) {
         const float t = static_cast<float>(i) / kRate;
         phase += (48.0 + 110.0 * Decay(t, 0.03f)) / kRate;
-        kit.kick[i] = std::sin(kTwoPi * static_cast<float>(phase)) * Decay(t, driving ? 0.12f : 0.16f);
+        kit.kick[i] =
+            std::sin(kTwoPi * static_cast<float>(phase)) * Decay(t, driving ? 0.12f : 0.16f);
     }
     kit.snare.resize(Samples(0.25));
     Buffer rattle(kit.snare.size());
@@ -142,7 +145,8 @@ std::vector<Note> Motif(Rng& rng, float density) {
             continue;
         }
         int length = 1 + rng.Below(3);
-        if (step == 14 || step == 6) length = 2;  // phrase ends land on longer notes
+        if (step == 14 || step == 6)
+            length = 2;  // phrase ends land on longer notes
         degree = std::clamp(degree + rng.Below(5) - 2, 2, 11);
         notes.push_back({step, degree, std::min(length, 16 - step)});
         step += length;
@@ -170,20 +174,24 @@ Clip Render(const Song& song) {
         for (int interval : {12, 12 + third, 19, 24}) {
             const float hz = NoteHz(static_cast<float>(root + interval));
             const float pan = (k % 2 ? 0.5f : -0.5f);
-            mix.Add(PadNote(hz, 4 * beat_s, 7.0f, song.pad_cutoff_hz, 0.17f * static_cast<float>(k)), at,
-                    0.06f, pan);
+            mix.Add(
+                PadNote(hz, 4 * beat_s, 7.0f, song.pad_cutoff_hz, 0.17f * static_cast<float>(k)),
+                at, 0.06f, pan);
             ++k;
         }
 
         // Bass on the eighth grid.
         for (int step = 0; step < 8; ++step) {
-            const bool play = song.driving ? true : (step == 0 || step == 3 || step == 4 || step == 6);
-            if (!play) continue;
+            const bool play =
+                song.driving ? true : (step == 0 || step == 3 || step == 4 || step == 6);
+            if (!play)
+                continue;
             const int octave = (song.driving && step % 2 == 1) ? 12 : 0;
             const int fifth = (!song.driving && step == 6) ? 7 : 0;
             const float length = beat_s * (song.driving ? 0.42f : (step == 0 ? 1.3f : 0.45f));
-            mix.Add(BassNote(NoteHz(static_cast<float>(root + octave + fifth)), length, song.driving),
-                    at + static_cast<size_t>(step) * beat / 2, song.driving ? 0.26f : 0.3f, 0.0f);
+            mix.Add(
+                BassNote(NoteHz(static_cast<float>(root + octave + fifth)), length, song.driving),
+                at + static_cast<size_t>(step) * beat / 2, song.driving ? 0.26f : 0.3f, 0.0f);
         }
     }
 
@@ -191,17 +199,20 @@ Clip Render(const Song& song) {
     const float density = song.driving ? 0.55f : 0.4f;
     const std::vector<Note> a = Motif(rng, density);
     std::vector<Note> a2 = a;
-    for (size_t i = a2.size() / 2; i < a2.size(); ++i) a2[i].degree = std::clamp(a2[i].degree + rng.Below(3) - 1, 2, 11);
+    for (size_t i = a2.size() / 2; i < a2.size(); ++i)
+        a2[i].degree = std::clamp(a2[i].degree + rng.Below(3) - 1, 2, 11);
     const std::vector<Note> b_motif = Motif(rng, density);
     for (int b = song.lead_from_bar; b + 1 < song.bars; b += 2) {
         const int phrase = ((b - song.lead_from_bar) / 2) % 4;
         const std::vector<Note>& motif = phrase == 1 ? a2 : (phrase == 3 ? b_motif : a);
         for (const Note& note : motif) {
             const int degree = note.degree;
-            const int midi = song.key + 12 * (1 + degree / 5) + kPentatonic[static_cast<size_t>(degree % 5)];
-            const size_t at = bar * static_cast<size_t>(b) + static_cast<size_t>(note.step) * beat / 2;
-            lead.Add(LeadNote(NoteHz(static_cast<float>(midi)), 0.5f * beat_s * static_cast<float>(note.length) * 0.9f,
-                              song.driving),
+            const int midi =
+                song.key + 12 * (1 + degree / 5) + kPentatonic[static_cast<size_t>(degree % 5)];
+            const size_t at =
+                bar * static_cast<size_t>(b) + static_cast<size_t>(note.step) * beat / 2;
+            lead.Add(LeadNote(NoteHz(static_cast<float>(midi)),
+                              0.5f * beat_s * static_cast<float>(note.length) * 0.9f, song.driving),
                      at, 0.11f, 0.15f);
         }
     }
@@ -227,8 +238,10 @@ Clip Render(const Song& song) {
                                            : (s == 0 || s == 10 || (s == 7 && b % 4 == 3));
             const bool snare = (s == 4 || s == 12) || (fill && s >= 13);
             const bool hat = song.driving ? true : (s % 2 == 0);
-            if (kick && !(intro && !song.driving)) mix.Add(kit.kick, at, 0.55f * human, 0.0f);
-            if (snare && !intro) mix.Add(kit.snare, at, (fill && s >= 13 ? 0.18f : 0.26f) * human, 0.05f);
+            if (kick && !(intro && !song.driving))
+                mix.Add(kit.kick, at, 0.55f * human, 0.0f);
+            if (snare && !intro)
+                mix.Add(kit.snare, at, (fill && s >= 13 ? 0.18f : 0.26f) * human, 0.05f);
             if (hat) {
                 const bool open = (s == 14 && b % 2 == 0);
                 const float accent = (s % 4 == 2) ? 1.0f : 0.55f;
@@ -247,16 +260,42 @@ Clip Render(const Song& song) {
 
 Clip MusicGarage() {
     // A minor: Am F C G | Am F C E, a relaxed 98 bpm.
-    return Render({"music_garage", 98, 16, 45,
-                   {{0, true}, {8, false}, {3, false}, {10, false}, {0, true}, {8, false}, {3, false}, {7, false}},
-                   41, false, 4, 1400.0f});
+    return Render({"music_garage",
+                   98,
+                   16,
+                   45,
+                   {{0, true},
+                    {8, false},
+                    {3, false},
+                    {10, false},
+                    {0, true},
+                    {8, false},
+                    {3, false},
+                    {7, false}},
+                   41,
+                   false,
+                   4,
+                   1400.0f});
 }
 
 Clip MusicRace() {
     // E minor: Em C G D | Em C D Bm, driving 140 bpm.
-    return Render({"music_race", 140, 24, 40,
-                   {{0, true}, {8, false}, {3, false}, {10, false}, {0, true}, {8, false}, {10, false}, {7, true}},
-                   42, true, 8, 2200.0f});
+    return Render({"music_race",
+                   140,
+                   24,
+                   40,
+                   {{0, true},
+                    {8, false},
+                    {3, false},
+                    {10, false},
+                    {0, true},
+                    {8, false},
+                    {10, false},
+                    {7, true}},
+                   42,
+                   true,
+                   8,
+                   2200.0f});
 }
 
 }  // namespace content::recipes

@@ -42,7 +42,8 @@ int PlayClipCommand(const std::string& name, const std::string& out_file) {
     }
     engine::World world;
     auto& device = world.Provide<engine::AudioDevice>(engine::CreateOpenAlAudio(world));
-    if (device.backend() != "openal") return 1;
+    if (device.backend() != "openal")
+        return 1;
     auto& object = world.CreateObject("player");
     engine::AudioSource* source = nullptr;
     {

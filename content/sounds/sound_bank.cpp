@@ -35,7 +35,8 @@ constexpr Entry kEntries[] = {
 
 const Entry* Find(std::string_view name) {
     for (const Entry& e : kEntries)
-        if (e.name == name) return &e;
+        if (e.name == name)
+            return &e;
     return nullptr;
 }
 
@@ -57,9 +58,11 @@ bool SoundBank::IsLoop(std::string_view name) {
 
 std::shared_ptr<const engine::AudioClip> SoundBank::Get(std::string_view name) {
     const Entry* e = Find(name);
-    if (!e) return nullptr;
+    if (!e)
+        return nullptr;
     auto& slot = cache_[std::string(name)];
-    if (!slot) slot = e->make();
+    if (!slot)
+        slot = e->make();
     return slot;
 }
 

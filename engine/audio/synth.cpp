@@ -52,11 +52,13 @@ Biquad Biquad::BandPass(float hz, float q) {
 
 void MixInto(Buffer& x, const Buffer& y, size_t at, float gain, bool wrap) {
     const size_t n = x.size();
-    if (n == 0) return;
+    if (n == 0)
+        return;
     for (size_t i = 0; i < y.size(); ++i) {
         size_t j = at + i;
         if (j >= n) {
-            if (!wrap) break;
+            if (!wrap)
+                break;
             j %= n;
         }
         x[j] += gain * y[i];
@@ -66,7 +68,8 @@ void MixInto(Buffer& x, const Buffer& y, size_t at, float gain, bool wrap) {
 Buffer LoopedEcho(const Buffer& x, float delay_s, float feedback) {
     const size_t d = std::max<size_t>(1, Samples(delay_s));
     const size_t n = x.size();
-    if (n == 0) return {};
+    if (n == 0)
+        return {};
     // The echo line is itself periodic: iterate it round the loop until the tail has died away.
     Buffer echo(n, 0.0f);
     for (int pass = 0; pass < 3; ++pass)
@@ -80,7 +83,8 @@ Buffer LoopedEcho(const Buffer& x, float delay_s, float feedback) {
 void Normalize(Buffer& x, float peak) {
     float m = 0;
     for (float v : x) m = std::max(m, std::fabs(v));
-    if (m <= 0) return;
+    if (m <= 0)
+        return;
     const float g = peak / m;
     for (float& v : x) v *= g;
 }
@@ -89,7 +93,8 @@ void NormalizeStereo(Buffer& left, Buffer& right, float peak) {
     float m = 0;
     for (float v : left) m = std::max(m, std::fabs(v));
     for (float v : right) m = std::max(m, std::fabs(v));
-    if (m <= 0) return;
+    if (m <= 0)
+        return;
     const float g = peak / m;
     for (float& v : left) v *= g;
     for (float& v : right) v *= g;
@@ -104,7 +109,8 @@ void Fade(Buffer& x, float in_s, float out_s) {
     const size_t in = std::min(x.size(), Samples(in_s));
     const size_t out = std::min(x.size(), Samples(out_s));
     for (size_t i = 0; i < in; ++i) x[i] *= static_cast<float>(i) / static_cast<float>(in);
-    for (size_t i = 0; i < out; ++i) x[x.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
+    for (size_t i = 0; i < out; ++i)
+        x[x.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
 }
 
 namespace {

@@ -21,9 +21,13 @@ inline constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 using Buffer = std::vector<float>;
 
 /// Samples in `seconds` at kRate.
-inline size_t Samples(double seconds) { return static_cast<size_t>(std::lround(seconds * kRate)); }
+inline size_t Samples(double seconds) {
+    return static_cast<size_t>(std::lround(seconds * kRate));
+}
 /// Frequency of a MIDI note number (69 = A4 = 440 Hz).
-inline float NoteHz(float midi) { return 440.0f * std::exp2((midi - 69.0f) / 12.0f); }
+inline float NoteHz(float midi) {
+    return 440.0f * std::exp2((midi - 69.0f) / 12.0f);
+}
 
 /// Small, fast, seeded generator (xorshift64*); the same seed gives the same stream everywhere.
 class Rng {
@@ -60,14 +64,18 @@ inline float PolyBlep(float t, float dt) {
     return 0.0f;
 }
 /// Sawtooth -1 … 1 at `phase` (cycles, 0 … 1) advancing `dt` cycles per sample.
-inline float Saw(float phase, float dt) { return 2.0f * phase - 1.0f - PolyBlep(phase, dt); }
+inline float Saw(float phase, float dt) {
+    return 2.0f * phase - 1.0f - PolyBlep(phase, dt);
+}
 /// Pulse wave with duty `width` (0 … 1).
 inline float Pulse(float phase, float dt, float width) {
     float p2 = phase + 1.0f - width;
     p2 -= std::floor(p2);
     return (phase < width ? 1.0f : -1.0f) + PolyBlep(phase, dt) - PolyBlep(p2, dt);
 }
-inline float Triangle(float phase) { return 1.0f - 4.0f * std::fabs(phase - 0.5f); }
+inline float Triangle(float phase) {
+    return 1.0f - 4.0f * std::fabs(phase - 0.5f);
+}
 
 /// Second-order filter (direct form I); coefficients by the usual bilinear designs.
 class Biquad {
@@ -128,7 +136,9 @@ void Saturate(Buffer& x, float drive);
 /// Linear fade in over the first and fade out over the last seconds.
 void Fade(Buffer& x, float in_s, float out_s);
 /// Exponential decay envelope value at t seconds with time constant tau.
-inline float Decay(float t, float tau) { return std::exp(-t / tau); }
+inline float Decay(float t, float tau) {
+    return std::exp(-t / tau);
+}
 
 /// 16-bit mono clip at kRate; samples clipped to -1 … 1.
 std::shared_ptr<const AudioClip> ToClip(std::string name, const Buffer& mono);

@@ -33,7 +33,8 @@ class SilentVoice final : public AudioVoice {
 public:
     explicit SilentVoice(SilentAudioDevice* device) : device_(device) {}
     ~SilentVoice() override {
-        if (device_) device_->Forget(this);
+        if (device_)
+            device_->Forget(this);
     }
     void Play(std::shared_ptr<const AudioClip> clip, const VoiceParams& params) override {
         clip_ = std::move(clip);
@@ -46,24 +47,29 @@ public:
         time_ = 0;
     }
     void Pause() override {
-        if (state_ == VoiceState::kPlaying) state_ = VoiceState::kPaused;
+        if (state_ == VoiceState::kPlaying)
+            state_ = VoiceState::kPaused;
     }
     void Resume() override {
-        if (state_ == VoiceState::kPaused) state_ = VoiceState::kPlaying;
+        if (state_ == VoiceState::kPaused)
+            state_ = VoiceState::kPlaying;
     }
     void Apply(const VoiceParams& params) override { params_ = params; }
     VoiceState state() const override { return state_; }
     float time() const override { return state_ == VoiceState::kStopped ? 0.0f : time_; }
     void SetTime(float seconds) override {
-        if (clip_) time_ = std::clamp(seconds, 0.0f, clip_->length());
+        if (clip_)
+            time_ = std::clamp(seconds, 0.0f, clip_->length());
     }
     const AudioClip* clip() const override { return clip_.get(); }
 
     void Advance(float dt) {
-        if (state_ != VoiceState::kPlaying || !clip_) return;
+        if (state_ != VoiceState::kPlaying || !clip_)
+            return;
         time_ += dt * std::clamp(params_.pitch, 0.01f, 8.0f);
         const float length = clip_->length();
-        if (time_ < length) return;
+        if (time_ < length)
+            return;
         if (params_.loop && length > 0) {
             time_ = std::fmod(time_, length);
         } else {
@@ -91,7 +97,8 @@ std::unique_ptr<AudioVoice> SilentAudioDevice::CreateVoice() {
 }
 
 void SilentAudioDevice::Advance(float real_dt) {
-    if (paused()) return;
+    if (paused())
+        return;
     for (SilentVoice* v : voices_) v->Advance(real_dt);
 }
 

@@ -22,7 +22,8 @@ inline void ToAl(Vec3 v, ALfloat out[3]) {
 /// library's -60 dB floor on the shelf gain stops it.
 inline constexpr float kHighPassReferenceHz = 250.0f;
 inline float HighPassGainLf(float cutoff_hz) {
-    if (cutoff_hz <= kHighPassReferenceHz) return 1.0f;
+    if (cutoff_hz <= kHighPassReferenceHz)
+        return 1.0f;
     const float r = kHighPassReferenceHz / cutoff_hz;
     return std::clamp(r * r, 0.001f, 1.0f);
 }

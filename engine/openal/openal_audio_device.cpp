@@ -32,15 +32,19 @@ OpenAlAudioDevice::OpenAlAudioDevice(World& world, ALCdevice* device, ALCcontext
     const ALCchar* name = alcIsExtensionPresent(device_, "ALC_ENUMERATE_ALL_EXT")
                               ? alcGetString(device_, ALC_ALL_DEVICES_SPECIFIER)
                               : nullptr;
-    if (!name) name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
-    if (name) device_name_ = name;
+    if (!name)
+        name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
+    if (name)
+        device_name_ = name;
     if (alcIsExtensionPresent(device_, "ALC_EXT_EFX")) {
         efx_.gen_filters = reinterpret_cast<LPALGENFILTERS>(alGetProcAddress("alGenFilters"));
-        efx_.delete_filters = reinterpret_cast<LPALDELETEFILTERS>(alGetProcAddress("alDeleteFilters"));
+        efx_.delete_filters =
+            reinterpret_cast<LPALDELETEFILTERS>(alGetProcAddress("alDeleteFilters"));
         efx_.filteri = reinterpret_cast<LPALFILTERI>(alGetProcAddress("alFilteri"));
         efx_.filterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
     }
-    if (!efx_.available()) Log::Info("Audio: no effects extension; high-pass filters are ignored");
+    if (!efx_.available())
+        Log::Info("Audio: no effects extension; high-pass filters are ignored");
     direct_channels_ = alIsExtensionPresent("AL_SOFT_direct_channels");
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     SetMasterVolume(master_volume);
@@ -49,8 +53,10 @@ OpenAlAudioDevice::OpenAlAudioDevice(World& world, ALCdevice* device, ALCcontext
 OpenAlAudioDevice::~OpenAlAudioDevice() {
     while (!voices_.empty()) (*voices_.begin())->Orphan();
     for (auto& [id, entry] : buffers_) {
-        if (entry.native) alDeleteBuffers(1, &entry.native);
-        if (entry.twin) alDeleteBuffers(1, &entry.twin);
+        if (entry.native)
+            alDeleteBuffers(1, &entry.native);
+        if (entry.twin)
+            alDeleteBuffers(1, &entry.twin);
     }
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
@@ -83,7 +89,8 @@ ALuint OpenAlAudioDevice::Buffer(const std::shared_ptr<const AudioClip>& clip, b
     }
     // OpenAL pans only mono buffers; 2D voices want two channels straight to the ears.
     const int wanted = spatial ? 1 : (direct_channels_ ? 2 : clip->channels());
-    if (wanted == clip->channels()) return entry.native;
+    if (wanted == clip->channels())
+        return entry.native;
     if (!entry.twin) {
         const auto& in = clip->samples();
         std::vector<std::int16_t> out;
@@ -125,8 +132,10 @@ void OpenAlAudioDevice::Advance(float) {
             ++it;
             continue;
         }
-        if (it->second.native) alDeleteBuffers(1, &it->second.native);
-        if (it->second.twin) alDeleteBuffers(1, &it->second.twin);
+        if (it->second.native)
+            alDeleteBuffers(1, &it->second.native);
+        if (it->second.twin)
+            alDeleteBuffers(1, &it->second.twin);
         it = buffers_.erase(it);
     }
 }
@@ -143,12 +152,14 @@ std::unique_ptr<AudioDevice> CreateOpenAlAudio(World& world, const AudioSettings
     const ALCint attributes[] = {ALC_FREQUENCY, settings.frequency, 0};
     ALCcontext* context = alcCreateContext(device, attributes);
     if (!context || !alcMakeContextCurrent(context)) {
-        if (context) alcDestroyContext(context);
+        if (context)
+            alcDestroyContext(context);
         alcCloseDevice(device);
         Log::Info("Audio: the sound device would not start; the game runs silent");
         return CreateSilentAudio(world);
     }
-    auto audio = std::make_unique<OpenAlAudioDevice>(world, device, context, settings.master_volume);
+    auto audio =
+        std::make_unique<OpenAlAudioDevice>(world, device, context, settings.master_volume);
     ALCint rate = 0;
     alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
     Log::Info("Audio: OpenAL Soft on \"" + audio->device_name() + "\" at " + std::to_string(rate) +

@@ -1,12 +1,12 @@
 #include "content/sounds/sound_bank.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 #include "content/sounds/play_clip_command.h"
 #include "engine/wav_file.h"
@@ -35,8 +35,10 @@ float Rms(const std::vector<std::int16_t>& s) {
 float CrossingRate(const engine::AudioClip& c) {
     const auto& s = c.samples();
     int crossings = 0;
-    for (size_t i = static_cast<size_t>(c.channels()); i < s.size(); i += static_cast<size_t>(c.channels()))
-        if ((s[i] >= 0) != (s[i - static_cast<size_t>(c.channels())] >= 0)) ++crossings;
+    for (size_t i = static_cast<size_t>(c.channels()); i < s.size();
+         i += static_cast<size_t>(c.channels()))
+        if ((s[i] >= 0) != (s[i - static_cast<size_t>(c.channels())] >= 0))
+            ++crossings;
     return static_cast<float>(crossings) / c.length();
 }
 
@@ -58,17 +60,20 @@ TEST(SoundBank, EveryClipIsMadeAudibleAndUnclipped) {
 
 TEST(SoundBank, LoopsJoinWithoutAClick) {
     for (const std::string& name : SoundBank::Names()) {
-        if (!SoundBank::IsLoop(name)) continue;
+        if (!SoundBank::IsLoop(name))
+            continue;
         auto clip = Bank().Get(name);
         const auto& s = clip->samples();
         const size_t ch = static_cast<size_t>(clip->channels());
         for (size_t c = 0; c < ch; ++c) {
             std::vector<int> steps;
-            for (size_t i = ch + c; i < s.size(); i += ch) steps.push_back(std::abs(s[i] - s[i - ch]));
+            for (size_t i = ch + c; i < s.size(); i += ch)
+                steps.push_back(std::abs(s[i] - s[i - ch]));
             std::sort(steps.begin(), steps.end());
             const int p999 = steps[steps.size() * 999 / 1000];
             const int seam = std::abs(s[c] - s[s.size() - ch + c]);
-            EXPECT_LE(seam, p999) << name << " channel " << c << ": the seam jumps more than the clip";
+            EXPECT_LE(seam, p999) << name << " channel " << c
+                                  << ": the seam jumps more than the clip";
         }
     }
 }
@@ -103,7 +108,8 @@ TEST(SoundBank, MusicLoopsAreLongStereoAndNeverDropOut) {
         const auto& s = clip->samples();
         const size_t window = 2 * 11025;
         for (size_t at = 0; at + window <= s.size(); at += window) {
-            std::vector<std::int16_t> part(s.begin() + static_cast<long>(at), s.begin() + static_cast<long>(at + window));
+            std::vector<std::int16_t> part(s.begin() + static_cast<long>(at),
+                                           s.begin() + static_cast<long>(at + window));
             ASSERT_GT(Rms(part), 0.01f) << name << " drops out at " << at / 2 / 44100.0 << " s";
         }
     }
@@ -111,7 +117,8 @@ TEST(SoundBank, MusicLoopsAreLongStereoAndNeverDropOut) {
 
 TEST(PlayClipCommand, WritesTheClipListsNamesAndRefusesUnknownOnes) {
     const std::string out = (std::filesystem::temp_directory_path() /
-                             ("wheelie_clip_" + std::to_string(getpid()) + ".wav")).string();
+                             ("wheelie_clip_" + std::to_string(getpid()) + ".wav"))
+                                .string();
     EXPECT_EQ(content::PlayClipCommand("coin", out), 0);
     engine::WavLoad back = engine::LoadWav(out);
     ASSERT_TRUE(back.clip) << back.error;

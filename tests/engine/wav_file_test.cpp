@@ -1,13 +1,12 @@
 #include "engine/wav_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -56,7 +55,8 @@ TEST(WavFile, ReadsExtensiblePcmAndSkipsOtherChunksWithPadding) {
     Put16(b, f + 22, 16);
     Put16(b, f + 24, 22);
     Put16(b, f + 26, 16);
-    const std::uint8_t guid[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    const std::uint8_t guid[16] = {1,    0, 0, 0,    0, 0,    0x10, 0,
+                                   0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     std::memcpy(&b[f + 32], guid, 16);
     size_t d = f + 48;
     std::memcpy(&b[d], "data", 4);
@@ -88,38 +88,40 @@ TEST_P(WavFileBad, IsAnErrorNeverAnOverread) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WavFileBad,
-    ::testing::Values(
-        BadCase{"empty", [](Bytes& b) { b.clear(); }},
-        BadCase{"not_riff", [](Bytes& b) { b[0] = 'X'; }},
-        BadCase{"truncated_in_data", [](Bytes& b) { b.resize(b.size() - 3); }},
-        BadCase{"truncated_in_header", [](Bytes& b) { b.resize(30); }},
-        BadCase{"riff_size_lies", [](Bytes& b) { Put32(b, 4, 0x7FFFFFF0); }},
-        BadCase{"data_size_lies", [](Bytes& b) { Put32(b, 40, 0xFFFFFFF0); }},
-        BadCase{"fmt_size_lies", [](Bytes& b) { Put32(b, 16, 0xFFFFFF00); }},
-        BadCase{"fmt_too_short", [](Bytes& b) { Put32(b, 16, 8); }},
-        BadCase{"eight_bit", [](Bytes& b) { Put16(b, 34, 8); }},
-        BadCase{"float_format", [](Bytes& b) { Put16(b, 20, 3); }},
-        BadCase{"three_channels", [](Bytes& b) { Put16(b, 22, 3); }},
-        BadCase{"block_align_wrong", [](Bytes& b) { Put16(b, 32, 2); }},
-        BadCase{"byte_rate_wrong", [](Bytes& b) { Put32(b, 28, 1234); }},
-        BadCase{"absurd_rate", [](Bytes& b) {
-            Put32(b, 24, 1000000);
-            Put32(b, 28, 4000000);
-        }},
-        BadCase{"partial_frame", [](Bytes& b) { Put32(b, 40, 10); }},
-        BadCase{"no_data_chunk", [](Bytes& b) { std::memcpy(&b[36], "junk", 4); }},
-        BadCase{"no_fmt_chunk", [](Bytes& b) { std::memcpy(&b[12], "junk", 4); }}),
+    ::testing::Values(BadCase{"empty", [](Bytes& b) { b.clear(); }},
+                      BadCase{"not_riff", [](Bytes& b) { b[0] = 'X'; }},
+                      BadCase{"truncated_in_data", [](Bytes& b) { b.resize(b.size() - 3); }},
+                      BadCase{"truncated_in_header", [](Bytes& b) { b.resize(30); }},
+                      BadCase{"riff_size_lies", [](Bytes& b) { Put32(b, 4, 0x7FFFFFF0); }},
+                      BadCase{"data_size_lies", [](Bytes& b) { Put32(b, 40, 0xFFFFFFF0); }},
+                      BadCase{"fmt_size_lies", [](Bytes& b) { Put32(b, 16, 0xFFFFFF00); }},
+                      BadCase{"fmt_too_short", [](Bytes& b) { Put32(b, 16, 8); }},
+                      BadCase{"eight_bit", [](Bytes& b) { Put16(b, 34, 8); }},
+                      BadCase{"float_format", [](Bytes& b) { Put16(b, 20, 3); }},
+                      BadCase{"three_channels", [](Bytes& b) { Put16(b, 22, 3); }},
+                      BadCase{"block_align_wrong", [](Bytes& b) { Put16(b, 32, 2); }},
+                      BadCase{"byte_rate_wrong", [](Bytes& b) { Put32(b, 28, 1234); }},
+                      BadCase{"absurd_rate",
+                              [](Bytes& b) {
+                                  Put32(b, 24, 1000000);
+                                  Put32(b, 28, 4000000);
+                              }},
+                      BadCase{"partial_frame", [](Bytes& b) { Put32(b, 40, 10); }},
+                      BadCase{"no_data_chunk", [](Bytes& b) { std::memcpy(&b[36], "junk", 4); }},
+                      BadCase{"no_fmt_chunk", [](Bytes& b) { std::memcpy(&b[12], "junk", 4); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WavFile, DataFolderRefusesPathsThatLeaveIt) {
-    const auto dir = std::filesystem::temp_directory_path() / ("wheelie_wav_test_" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("wheelie_wav_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "sounds");
     auto clip = AudioClip::Create("horn", 1, 44100, {1, 2, 3});
     ASSERT_TRUE(SaveWav((dir / "sounds" / "horn.wav").string(), *clip));
     WavLoad ok = LoadWavFromDataFolder(dir.string(), "sounds/horn.wav");
     ASSERT_TRUE(ok.clip) << ok.error;
     EXPECT_EQ(ok.clip->name(), "horn");
-    for (const char* bad : {"../horn.wav", "sounds/../../x.wav", "/etc/passwd.wav", "sounds/horn.txt", ""})
+    for (const char* bad :
+         {"../horn.wav", "sounds/../../x.wav", "/etc/passwd.wav", "sounds/horn.txt", ""})
         EXPECT_FALSE(LoadWavFromDataFolder(dir.string(), bad).clip) << bad;
     EXPECT_FALSE(LoadWavFromDataFolder(dir.string(), "sounds/missing.wav").clip);
     std::filesystem::remove_all(dir);

@@ -1,7 +1,8 @@
 // Source behaviour on the silent device: the state game logic reads, with time stepped by hand.
+#include "engine/audio_source.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/audio_source.h"
 #include "engine/headless/silent_audio.h"
 #include "engine/world.h"
 #include "tests/engine/audio/wave_capture.h"

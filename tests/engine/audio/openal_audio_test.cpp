@@ -1,4 +1,6 @@
 // What OpenAL Soft really mixed, read back from its wave-file writer.
+#include "engine/openal/openal_audio.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,7 +11,6 @@
 #include "engine/audio_listener.h"
 #include "engine/audio_source.h"
 #include "engine/log.h"
-#include "engine/openal/openal_audio.h"
 #include "engine/world.h"
 #include "tests/engine/audio/wave_capture.h"
 
@@ -44,7 +45,8 @@ protected:
         while (!done()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             world_->Frame(0.005f);
-            if (std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count() > timeout)
+            if (std::chrono::duration<float>(std::chrono::steady_clock::now() - start).count() >
+                timeout)
                 break;
         }
     }
@@ -128,12 +130,12 @@ TEST_P(HighPassTest, AttenuatesA200HzToneAsItsCutOffSays) {
     std::printf("[figure] high-pass %s: 200 Hz tone changes by %.1f dB\n", GetParam().name, change);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, HighPassTest,
-    ::testing::Values(FilterCase{"on_5000Hz", true, 5000, -200, -20},
-                      FilterCase{"off_5000Hz", false, 5000, -0.5f, 0.5f},
-                      FilterCase{"on_100Hz_sweep_floor", true, 100, -0.5f, 0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, HighPassTest,
+                         ::testing::Values(FilterCase{"on_5000Hz", true, 5000, -200, -20},
+                                           FilterCase{"off_5000Hz", false, 5000, -0.5f, 0.5f},
+                                           FilterCase{"on_100Hz_sweep_floor", true, 100, -0.5f,
+                                                      0.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WaveDeviceTest, GlobalPauseSilencesEverySourceAndResumeContinues) {
     auto& once = AddSource(Tone(440, 0.6f, 0.4f));
@@ -192,7 +194,8 @@ TEST_P(SpatialTest, SourceOnTheListenersRightIsLouderOnTheRight) {
         EXPECT_LT(right_over_left, -6.0f);
     }
     // Inverse distance from 1 m: 3 m away is at a third of the level, in total power.
-    const float power = Rms(c.left, a, b) * Rms(c.left, a, b) + Rms(c.right, a, b) * Rms(c.right, a, b);
+    const float power =
+        Rms(c.left, a, b) * Rms(c.left, a, b) + Rms(c.right, a, b) * Rms(c.right, a, b);
     EXPECT_LT(Db(std::sqrt(power) / (0.8f / std::sqrt(2.0f))), -6.0f);
 }
 

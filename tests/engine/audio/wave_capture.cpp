@@ -28,7 +28,8 @@ struct WaveDir {
     }
     ~WaveDir() {
         std::error_code ec;
-        if (dir != "/tmp") std::filesystem::remove_all(dir, ec);
+        if (dir != "/tmp")
+            std::filesystem::remove_all(dir, ec);
     }
 };
 }  // namespace
@@ -41,7 +42,8 @@ const std::string& PrepareWaveDriver() {
 Capture ReadCapture(const std::string& path) {
     Capture c;
     engine::WavLoad load = engine::LoadWav(path);
-    if (!load.clip || load.clip->channels() != 2) return c;
+    if (!load.clip || load.clip->channels() != 2)
+        return c;
     const auto& s = load.clip->samples();
     c.rate = load.clip->sample_rate();
     c.left.reserve(s.size() / 2);
@@ -57,15 +59,17 @@ std::shared_ptr<const engine::AudioClip> Tone(float hz, float seconds, float amp
     const int rate = 44100;
     std::vector<std::int16_t> pcm(static_cast<size_t>(seconds * rate));
     for (size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = static_cast<std::int16_t>(std::lround(
-            32767.0 * amplitude * std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate)));
+        pcm[i] = static_cast<std::int16_t>(
+            std::lround(32767.0 * amplitude *
+                        std::sin(2 * std::numbers::pi * hz * static_cast<double>(i) / rate)));
     return engine::AudioClip::Create("tone", 1, rate, std::move(pcm));
 }
 
 float Rms(const std::vector<float>& x, size_t begin, size_t end) {
     double sum = 0;
     for (size_t i = begin; i < end; ++i) sum += double{x[i]} * x[i];
-    return end > begin ? static_cast<float>(std::sqrt(sum / static_cast<double>(end - begin))) : 0.0f;
+    return end > begin ? static_cast<float>(std::sqrt(sum / static_cast<double>(end - begin)))
+                       : 0.0f;
 }
 
 float ToneAmplitude(const std::vector<float>& x, size_t begin, size_t end, int rate, float hz) {
@@ -79,7 +83,8 @@ float ToneAmplitude(const std::vector<float>& x, size_t begin, size_t end, int r
     return n > 0 ? static_cast<float>(2 * std::sqrt(re * re + im * im) / n) : 0.0f;
 }
 
-float DominantHz(const std::vector<float>& x, size_t begin, size_t end, int rate, float lo, float hi) {
+float DominantHz(const std::vector<float>& x, size_t begin, size_t end, int rate, float lo,
+                 float hi) {
     // Coarse scan in 10 Hz steps, then 1 Hz around the peak.
     const auto scan = [&](float from, float to, float step) {
         float best = from, best_level = -1;
@@ -99,13 +104,17 @@ float DominantHz(const std::vector<float>& x, size_t begin, size_t end, int rate
 std::pair<size_t, size_t> SoundingSpan(const std::vector<float>& x, float threshold) {
     size_t first = x.size(), last = 0;
     for (size_t i = 0; i < x.size(); ++i) {
-        if (std::fabs(x[i]) <= threshold) continue;
-        if (first == x.size()) first = i;
+        if (std::fabs(x[i]) <= threshold)
+            continue;
+        if (first == x.size())
+            first = i;
         last = i + 1;
     }
     return first == x.size() ? std::pair<size_t, size_t>{0, 0} : std::pair{first, last};
 }
 
-float Db(float ratio) { return 20.0f * std::log10(std::max(ratio, 1e-9f)); }
+float Db(float ratio) {
+    return 20.0f * std::log10(std::max(ratio, 1e-9f));
+}
 
 }  // namespace wheelie_test

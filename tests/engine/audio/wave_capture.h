@@ -27,7 +27,8 @@ std::shared_ptr<const engine::AudioClip> Tone(float hz, float seconds, float amp
 
 float Rms(const std::vector<float>& x, size_t begin, size_t end);
 /// Strongest frequency between lo and hi Hz (1 Hz steps) over x[begin, end).
-float DominantHz(const std::vector<float>& x, size_t begin, size_t end, int rate, float lo, float hi);
+float DominantHz(const std::vector<float>& x, size_t begin, size_t end, int rate, float lo,
+                 float hi);
 /// Level of the component at `hz` over x[begin, end) (amplitude of a sine).
 float ToneAmplitude(const std::vector<float>& x, size_t begin, size_t end, int rate, float hz);
 /// First and one-past-last sample whose magnitude exceeds `threshold`; {0, 0} when none.
