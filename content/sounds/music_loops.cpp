@@ -3,6 +3,9 @@
 // start, so the loop joins without a seam.
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "content/sounds/recipes.h"
@@ -129,6 +132,20 @@ DrumKit MakeKit(Rng& rng, bool driving) {
     return kit;
 }
 
+/// Notes repeat all through a song: render each distinct one once.
+class NoteCache {
+public:
+    const Buffer& Get(int kind, int midi, int variant, const std::function<Buffer()>& make) {
+        auto [it, fresh] = notes_.try_emplace({kind, midi, variant});
+        if (fresh)
+            it->second = make();
+        return it->second;
+    }
+
+private:
+    std::map<std::tuple<int, int, int>, Buffer> notes_;
+};
+
 /// Minor pentatonic above the key: fits every chord of the progressions below.
 constexpr std::array<int, 5> kPentatonic = {0, 3, 5, 7, 10};
 
@@ -163,6 +180,7 @@ Clip Render(const Song& song) {
     Mix mix{Buffer(n, 0.0f), Buffer(n, 0.0f)};
     Mix lead{Buffer(n, 0.0f), Buffer(n, 0.0f)};
 
+    NoteCache cache;
     for (int b = 0; b < song.bars; ++b) {
         const Chord& chord = song.progression[static_cast<size_t>(b) % song.progression.size()];
         const int root = song.key + chord.root;
@@ -172,11 +190,13 @@ Clip Render(const Song& song) {
         const int third = chord.minor ? 3 : 4;
         int k = 0;
         for (int interval : {12, 12 + third, 19, 24}) {
-            const float hz = NoteHz(static_cast<float>(root + interval));
+            const int midi = root + interval;
             const float pan = (k % 2 ? 0.5f : -0.5f);
-            mix.Add(
-                PadNote(hz, 4 * beat_s, 7.0f, song.pad_cutoff_hz, 0.17f * static_cast<float>(k)),
-                at, 0.06f, pan);
+            const Buffer& note = cache.Get(0, midi, k, [&] {
+                return PadNote(NoteHz(static_cast<float>(midi)), 4 * beat_s, 7.0f,
+                               song.pad_cutoff_hz, 0.17f * static_cast<float>(k));
+            });
+            mix.Add(note, at, 0.06f, pan);
             ++k;
         }
 
@@ -189,9 +209,12 @@ Clip Render(const Song& song) {
             const int octave = (song.driving && step % 2 == 1) ? 12 : 0;
             const int fifth = (!song.driving && step == 6) ? 7 : 0;
             const float length = beat_s * (song.driving ? 0.42f : (step == 0 ? 1.3f : 0.45f));
-            mix.Add(
-                BassNote(NoteHz(static_cast<float>(root + octave + fifth)), length, song.driving),
-                at + static_cast<size_t>(step) * beat / 2, song.driving ? 0.26f : 0.3f, 0.0f);
+            const int midi = root + octave + fifth;
+            const Buffer& note = cache.Get(1, midi, step == 0, [&] {
+                return BassNote(NoteHz(static_cast<float>(midi)), length, song.driving);
+            });
+            mix.Add(note, at + static_cast<size_t>(step) * beat / 2, song.driving ? 0.26f : 0.3f,
+                    0.0f);
         }
     }
 
@@ -211,9 +234,12 @@ Clip Render(const Song& song) {
                 song.key + 12 * (1 + degree / 5) + kPentatonic[static_cast<size_t>(degree % 5)];
             const size_t at =
                 bar * static_cast<size_t>(b) + static_cast<size_t>(note.step) * beat / 2;
-            lead.Add(LeadNote(NoteHz(static_cast<float>(midi)),
-                              0.5f * beat_s * static_cast<float>(note.length) * 0.9f, song.driving),
-                     at, 0.11f, 0.15f);
+            const Buffer& sound = cache.Get(2, midi, note.length, [&] {
+                return LeadNote(NoteHz(static_cast<float>(midi)),
+                                0.5f * beat_s * static_cast<float>(note.length) * 0.9f,
+                                song.driving);
+            });
+            lead.Add(sound, at, 0.11f, 0.15f);
         }
     }
     // A dotted-eighth echo, thrown left, gives the lead some room.

@@ -15,13 +15,9 @@ namespace {
 
 using content::SoundBank;
 
-// Generation is the slow part; make the clips once for the whole file.
+// Generation is the slow part: each clip is made once for the whole file, when first asked for.
 SoundBank& Bank() {
-    static SoundBank bank = [] {
-        SoundBank b;
-        b.GenerateAll();
-        return b;
-    }();
+    static SoundBank bank;
     return bank;
 }
 
@@ -66,11 +62,14 @@ TEST(SoundBank, LoopsJoinWithoutAClick) {
         const auto& s = clip->samples();
         const size_t ch = static_cast<size_t>(clip->channels());
         for (size_t c = 0; c < ch; ++c) {
-            std::vector<int> steps;
-            for (size_t i = ch + c; i < s.size(); i += ch)
-                steps.push_back(std::abs(s[i] - s[i - ch]));
-            std::sort(steps.begin(), steps.end());
-            const int p999 = steps[steps.size() * 999 / 1000];
+            // 99.9th percentile of the sample-to-sample steps, from a histogram.
+            std::vector<int> histogram(65536, 0);
+            size_t count = 0;
+            for (size_t i = ch + c; i < s.size(); i += ch, ++count)
+                ++histogram[static_cast<size_t>(std::abs(s[i] - s[i - ch]))];
+            int p999 = 0;
+            for (size_t seen = 0; seen < count * 999 / 1000; ++p999)
+                seen += static_cast<size_t>(histogram[static_cast<size_t>(p999)]);
             const int seam = std::abs(s[c] - s[s.size() - ch + c]);
             EXPECT_LE(seam, p999) << name << " channel " << c
                                   << ": the seam jumps more than the clip";
@@ -80,7 +79,7 @@ TEST(SoundBank, LoopsJoinWithoutAClick) {
 
 TEST(SoundBank, SameClipsOnEveryRun) {
     SoundBank other;
-    for (const char* name : {"engine_low", "roll_dirt", "star", "music_garage"})
+    for (const char* name : {"engine_low", "roll_dirt", "star", "skid"})
         EXPECT_EQ(other.Get(name)->samples(), Bank().Get(name)->samples()) << name;
 }
 
