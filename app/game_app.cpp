@@ -1,16 +1,27 @@
 #include "app/game_app.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "content/scenes.h"
+#include "content/sounds/play_clip_command.h"
 #include "engine/app_services.h"
+#include "engine/audio_device.h"
 #include "engine/desktop_url_opener.h"
+#include "engine/gles/gles_renderer.h"
+#include "engine/headless/headless_renderer.h"
+#include "engine/headless/silent_audio.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
-#include "engine/sqlite/sqlite_store.h"
+#include "engine/openal/openal_audio.h"
+#include "engine/renderer.h"
 #include "engine/scripted_input.h"
+#include "engine/sdl/sdl_window.h"
+#include "engine/sqlite/sqlite_store.h"
+#include "engine/ui/ui_system.h"
+#include "engine/window.h"
 #include "engine/world.h"
 
 namespace app {
@@ -36,40 +47,102 @@ bool LoadTimeline(const std::string& path, engine::InputTimeline& out) {
     return true;
 }
 
+/// The display backends: a window with GL and sound, or nothing drawn and nothing heard.
+struct Presentation {
+    engine::Window* window = nullptr;
+    engine::Renderer* renderer = nullptr;
+};
+
+bool ProvideDisplay(engine::World& world, const LaunchOptions& options, Presentation& out) {
+    if (options.headless) {
+        out.renderer = &world.Provide(engine::CreateHeadlessRenderer(world));
+        return true;
+    }
+    engine::WindowSettings settings;
+    settings.width = options.width;
+    settings.height = options.height;
+    settings.fullscreen = options.fullscreen;
+    auto window = engine::CreateSdlWindow(world, settings);
+    if (!window) return false;
+    out.window = &world.Provide(std::move(window));
+    return true;
+}
+
 }  // namespace
 
 int RunGame(const LaunchOptions& options) {
+    if (!options.play_clip.empty()) return content::PlayClipCommand(options.play_clip, options.clip_out);
+
     engine::AppFolders folders = engine::ResolveAppFolders(options.data_dir);
     if (!engine::Log::OpenFile(folders.logs)) engine::Log::Error("cannot write logs to " + folders.logs);
     engine::World world;
-    world.Provide<engine::KeyValueStore>(engine::OpenSqliteStore(folders.persistent_data));
-    world.Provide(std::make_unique<engine::AppServices>(
-        folders, std::make_unique<engine::DesktopUrlOpener>(), [&world] { world.RequestQuit(); }));
     content::RegisterScenes(world);
     if (!world.scenes().Has(options.scene)) {
         engine::Log::Error("no scene " + std::to_string(options.scene) + " (scenes are 0, 1 and 2)");
         return 2;
     }
-    if (!options.input_file.empty()) {
-        engine::InputTimeline timeline;
-        if (!LoadTimeline(options.input_file, timeline)) return 2;
-        world.Provide(std::make_unique<engine::ScriptedInput>(world, std::move(timeline)));
+    engine::InputTimeline timeline;
+    if (!options.input_file.empty() && !LoadTimeline(options.input_file, timeline)) return 2;
+
+    world.Provide<engine::KeyValueStore>(engine::OpenSqliteStore(folders.persistent_data));
+    world.Provide(std::make_unique<engine::AppServices>(
+        folders, std::make_unique<engine::DesktopUrlOpener>(), [&world] { world.RequestQuit(); }));
+
+    // Order matters: the frame loop calls services in the order they are provided. Devices are
+    // read first, then the script, then the UI routes what they produced.
+    Presentation display;
+    if (!ProvideDisplay(world, options, display)) {
+        engine::Log::Error("no window could be opened; run with --headless");
+        return 1;
     }
+    if (!options.input_file.empty())
+        world.Provide(std::make_unique<engine::ScriptedInput>(world, std::move(timeline)));
+    std::string ui_error;
+    auto ui = engine::ui::UiSystem::Create(world, &ui_error);
+    if (!ui) {
+        engine::Log::Error(ui_error);
+        return 1;
+    }
+    engine::ui::UiSystem& ui_system = world.Provide(std::move(ui));
+    if (options.headless) world.Provide(engine::CreateSilentAudio(world));
+    else world.Provide(engine::CreateOpenAlAudio(world));
+    if (display.window) display.renderer = &world.Provide(engine::CreateGlesRenderer(world, *display.window));
+    if (!display.renderer) {
+        engine::Log::Error("the renderer could not start");
+        return 1;
+    }
+    engine::Renderer* renderer = display.renderer;
+    ui_system.on_frame_built = [renderer](const engine::ui::UiFrame& frame) {
+        renderer->SubmitUi(frame.screen);
+        for (const auto& draw : frame.world) renderer->SubmitWorldUi(draw.list, draw.model, draw.layer);
+    };
 
     world.LoadScene(options.scene);
     engine::Log::Info("Scene " + std::to_string(options.scene) + " (" + world.scenes().Name(options.scene) +
                       ") loaded");
     long frames = 0;
+    auto last = std::chrono::steady_clock::now();
     while (!world.quit_requested()) {
         if (options.frames && frames >= *options.frames) break;
         if (options.seconds && world.time().unscaled_time() >= *options.seconds - 1e-9) break;
-        world.Frame(kHeadlessFrameTime);
+        float dt = kHeadlessFrameTime;
+        if (!options.headless) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        world.Frame(dt);
         ++frames;
+    }
+    int code = 0;
+    if (!options.screenshot.empty()) {
+        if (renderer->Screenshot(options.screenshot)) engine::Log::Info("Screenshot written to " + options.screenshot);
+        else code = 1;
     }
     engine::Log::CloseFile();
     std::printf("Ran %ld frames, %.2f s of game time, in scene %d\n", frames, world.time().unscaled_time(),
                 world.scenes().active());
-    return 0;
+    return code;
 }
 
 }  // namespace app

@@ -24,7 +24,13 @@ std::string UsageText() {
            "  --seconds S         stop after S seconds of game time\n"
            "  --data-dir DIR      keep saved progress and settings in DIR\n"
            "  --scene N           start in scene N (0 start, 1 garage, 2 riding)\n"
-           "  --input FILE        replay the input timeline in FILE (see README)\n";
+           "  --input FILE        replay the input timeline in FILE (see README)\n"
+           "  --fullscreen        start fullscreen (F11 toggles)\n"
+           "  --windowed          start in a window (the default)\n"
+           "  --resolution WxH    window size, e.g. 1920x1080\n"
+           "  --screenshot FILE   write a PNG of the last frame (with --frames N: after N frames)\n"
+           "  --play-clip NAME    play a generated sound (\"list\" names them all)\n"
+           "  --out FILE          with --play-clip: write the sound to a WAV file instead\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
@@ -77,6 +83,30 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
         } else if (arg == "--input") {
             if (!value(v)) return false;
             out.input_file = v;
+        } else if (arg == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (arg == "--windowed") {
+            out.fullscreen = false;
+        } else if (arg == "--resolution") {
+            if (!value(v)) return false;
+            size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), w) ||
+                !ParseNumber(v.substr(x + 1), h) || w < 160 || h < 120 || w > 16384 || h > 16384) {
+                error = "--resolution needs WIDTHxHEIGHT, e.g. 1280x720, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.width = w;
+            out.height = h;
+        } else if (arg == "--screenshot") {
+            if (!value(v)) return false;
+            out.screenshot = v;
+        } else if (arg == "--play-clip") {
+            if (!value(v)) return false;
+            out.play_clip = v;
+        } else if (arg == "--out") {
+            if (!value(v)) return false;
+            out.clip_out = v;
         } else {
             error = "unknown option '" + std::string(arg) + "' (see --help)";
             return false;

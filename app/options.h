@@ -20,6 +20,14 @@ struct LaunchOptions {
     int scene = 0;
     /// Input timeline to replay.
     std::string input_file;
+    /// Window: fullscreen or not, and its size in screen units.
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    /// Write a PNG of what the player sees here when the run ends (after --frames N).
+    std::string screenshot;
+    /// Play (or with clip_out, write) one generated clip instead of running the game.
+    std::string play_clip;
+    std::string clip_out;
 };
 
 /// Parses argv; on failure returns false with a one-line `error`.

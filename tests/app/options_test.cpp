@@ -34,7 +34,8 @@ TEST(Options, GoodFlags) {
 TEST(Options, BadFlagsGiveOneLineErrors) {
     const std::vector<std::vector<const char*>> cases = {
         {"--bogus"}, {"--frames"}, {"--frames", "-3"}, {"--frames", "ten"}, {"--seconds", "nan"},
-        {"--seconds", "0"}, {"--scene", "x"}, {"--data-dir", ""},
+        {"--seconds", "0"}, {"--scene", "x"}, {"--data-dir", ""}, {"--resolution", "1280"},
+        {"--resolution", "0x0"}, {"--resolution", "1280x720x2"}, {"--play-clip"},
     };
     for (auto& args : cases) {
         app::LaunchOptions o;
