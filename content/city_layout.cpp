@@ -94,11 +94,21 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
                 add({CityPieceKind::kLampHead, {x - side * 0.6f, 6.1f, z}, {1.4f, 0.2f, 0.4f}, 0, 0, kLampHead, false});
             }
 
+    // The rider starts on the middle street along Z, in its first segment, facing +Z.
+    const int spawn_line = s.blocks_x / 2;
+    city.spawn_point = {spawn_line * pitch, 0.6f, pitch / 4};
+
     // Ramps in the middle of street segments, each a tilted slab; every other one has a landing.
     for (int r = 0; r < s.ramps; ++r) {
         bool along_z = r % 2 == 0;
         int line = rng.Below(along_z ? s.blocks_x + 1 : s.blocks_z + 1);
         int segment = rng.Below(along_z ? s.blocks_z : s.blocks_x);
+        // Keep the start clear, but put the first ramp ahead of the rider to find.
+        if (along_z && line == spawn_line && segment == 0) segment = 1;
+        if (r == 0) {
+            line = spawn_line;
+            segment = 1;
+        }
         float along = segment * pitch + pitch / 2;
         float across = line * pitch;
         float length = 8, rise = r % 3 == 0 ? 2.2f : 1.2f;
@@ -112,7 +122,6 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
         }
     }
 
-    city.spawn_point = {0, 0.6f, pitch / 2};
     return city;
 }
 

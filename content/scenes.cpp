@@ -1,5 +1,6 @@
 #include "content/scenes.h"
 
+#include "content/riding_scene.h"
 #include "engine/world.h"
 
 namespace content {
@@ -8,7 +9,7 @@ void RegisterScenes(engine::World& world) {
     auto& scenes = world.scenes();
     scenes.Register(kStartScene, "start", [](engine::World&) {});
     scenes.Register(kGarageScene, "garage", [](engine::World&) {});
-    scenes.Register(kRidingScene, "riding", [](engine::World&) {});
+    scenes.Register(kRidingScene, "riding", BuildRidingScene);
 }
 
 }  // namespace content
