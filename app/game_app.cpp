@@ -5,7 +5,11 @@
 #include <sstream>
 
 #include "content/scenes.h"
+#include "engine/app_services.h"
+#include "engine/desktop_url_opener.h"
+#include "engine/key_value_store.h"
 #include "engine/log.h"
+#include "engine/sqlite/sqlite_store.h"
 #include "engine/scripted_input.h"
 #include "engine/world.h"
 
@@ -35,7 +39,12 @@ bool LoadTimeline(const std::string& path, engine::InputTimeline& out) {
 }  // namespace
 
 int RunGame(const LaunchOptions& options) {
+    engine::AppFolders folders = engine::ResolveAppFolders(options.data_dir);
+    if (!engine::Log::OpenFile(folders.logs)) engine::Log::Error("cannot write logs to " + folders.logs);
     engine::World world;
+    world.Provide<engine::KeyValueStore>(engine::OpenSqliteStore(folders.persistent_data));
+    world.Provide(std::make_unique<engine::AppServices>(
+        folders, std::make_unique<engine::DesktopUrlOpener>(), [&world] { world.RequestQuit(); }));
     content::RegisterScenes(world);
     if (!world.scenes().Has(options.scene)) {
         engine::Log::Error("no scene " + std::to_string(options.scene) + " (scenes are 0, 1 and 2)");
@@ -57,6 +66,7 @@ int RunGame(const LaunchOptions& options) {
         world.Frame(kHeadlessFrameTime);
         ++frames;
     }
+    engine::Log::CloseFile();
     std::printf("Ran %ld frames, %.2f s of game time, in scene %d\n", frames, world.time().unscaled_time(),
                 world.scenes().active());
     return 0;

@@ -53,7 +53,12 @@ bool Log::OpenFile(const std::string& folder, int keep) {
     for (auto& entry : fs::directory_iterator(folder, ec))
         if (entry.path().extension() == ".log" && entry.path().filename().string().rfind("wheelie-", 0) == 0)
             logs.push_back(entry.path());
-    std::sort(logs.begin(), logs.end());
+    // Oldest first; several runs can start within one second, so order by write time.
+    std::sort(logs.begin(), logs.end(), [](const fs::path& a, const fs::path& b) {
+        std::error_code e1, e2;
+        auto ta = fs::last_write_time(a, e1), tb = fs::last_write_time(b, e2);
+        return ta != tb ? ta < tb : a < b;
+    });
     while (static_cast<int>(logs.size()) >= keep && !logs.empty()) {
         fs::remove(logs.front(), ec);
         logs.erase(logs.begin());

@@ -86,7 +86,8 @@ public:
     AnimationClip& Tint(std::string_view path, std::initializer_list<Keyframe<Color>> keys);
     AnimationClip& Alpha(std::string_view path, std::initializer_list<Keyframe<float>> keys);
     /// Adds keys to the track of (path, property), creating it when missing.
-    AnimationClip& AddKeys(std::string_view path, TrackProperty property, const std::vector<RawKey>& keys);
+    AnimationClip& AddKeys(std::string_view path, TrackProperty property,
+                           const std::vector<RawKey>& keys);
     AnimationClip& AddEvent(float time, std::string operation);
     /// Fixes the length; otherwise it is the time of the latest key or event.
     AnimationClip& SetLength(float seconds);
@@ -126,11 +127,13 @@ AnimationClip::Value ReadTrackValue(const GameObject& target, TrackProperty prop
 
 template <class Fn>
 void AnimationClip::ForEachEventBetween(float from, float to, Fn fn) const {
-    if (events_.empty() || !(to >= from)) return;
+    if (events_.empty() || !(to >= from))
+        return;
     float len = length();
     if (!loop || len <= 0) {
         for (const Event& e : events_)
-            if ((e.time > from || (from < 0 && e.time >= 0)) && e.time <= to) fn(e);
+            if ((e.time > from || (from < 0 && e.time >= 0)) && e.time <= to)
+                fn(e);
         return;
     }
     // Walk the loop passes that the interval touches; each pass fires its events once.
@@ -143,7 +146,8 @@ void AnimationClip::ForEachEventBetween(float from, float to, Fn fn) const {
             // An event at the very end of a loop is the next pass's start.
             float at = base + (e.time >= len ? 0.0f : e.time);
             bool after_from = at > from || (from < 0 && at >= 0);
-            if (after_from && at <= to) fn(e);
+            if (after_from && at <= to)
+                fn(e);
         }
     }
 }

@@ -70,12 +70,18 @@ public:
     void ResetTrigger(std::string_view name);
 
     // --- Inverse kinematics (needs a HumanoidRig on this object); goals persist between frames ---
-    void SetIKPosition(IKGoal goal, Vec3 world_position) { ik_.goal(goal).position = world_position; }
-    void SetIKRotation(IKGoal goal, Quat world_rotation) { ik_.goal(goal).rotation = world_rotation; }
+    void SetIKPosition(IKGoal goal, Vec3 world_position) {
+        ik_.goal(goal).position = world_position;
+    }
+    void SetIKRotation(IKGoal goal, Quat world_rotation) {
+        ik_.goal(goal).rotation = world_rotation;
+    }
     void SetIKPositionWeight(IKGoal goal, float weight) { ik_.goal(goal).position_weight = weight; }
     void SetIKRotationWeight(IKGoal goal, float weight) { ik_.goal(goal).rotation_weight = weight; }
     /// Bend hint of the goal's middle joint (elbow or knee), world point, with its weight.
-    void SetIKHintPosition(IKGoal goal, Vec3 world_position) { ik_.goal(goal).hint = world_position; }
+    void SetIKHintPosition(IKGoal goal, Vec3 world_position) {
+        ik_.goal(goal).hint = world_position;
+    }
     void SetIKHintPositionWeight(IKGoal goal, float weight) { ik_.goal(goal).hint_weight = weight; }
     void SetLookAtPosition(Vec3 world_position) { ik_.look_at().position = world_position; }
     /// Overall look-at weight, and the shares of the chest and head (each 0 … 1).

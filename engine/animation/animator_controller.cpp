@@ -40,25 +40,30 @@ AnimatorController& AnimatorController::AddState(std::string name,
         return *this;
     }
     states_.push_back({std::move(name), std::move(clip), -1, {}, speed});
-    if (default_state_ < 0) default_state_ = 0;
+    if (default_state_ < 0)
+        default_state_ = 0;
     return *this;
 }
 
 AnimatorController& AnimatorController::AddBlendState(std::string name, std::string_view parameter,
-                                                      std::vector<BlendMotion> motions, float speed) {
+                                                      std::vector<BlendMotion> motions,
+                                                      float speed) {
     int p = FindParameter(parameter);
     if (p < 0 || parameters_[p].type != ParameterType::kFloat) {
-        Log::Error("Blend state '" + name + "' needs a float parameter '" + std::string(parameter) + "'");
+        Log::Error("Blend state '" + name + "' needs a float parameter '" + std::string(parameter) +
+                   "'");
         return *this;
     }
     if (FindState(name) >= 0) {
         Log::Error("Animator state '" + name + "' is declared twice");
         return *this;
     }
-    std::stable_sort(motions.begin(), motions.end(),
-                     [](const BlendMotion& a, const BlendMotion& b) { return a.threshold < b.threshold; });
+    std::stable_sort(
+        motions.begin(), motions.end(),
+        [](const BlendMotion& a, const BlendMotion& b) { return a.threshold < b.threshold; });
     states_.push_back({std::move(name), nullptr, p, std::move(motions), speed});
-    if (default_state_ < 0) default_state_ = 0;
+    if (default_state_ < 0)
+        default_state_ = 0;
     return *this;
 }
 
@@ -92,13 +97,15 @@ AnimatorController& AnimatorController::AddTransition(std::string_view from,
         return *this;
     }
     Transition t;
-    if (Resolve(settings, f, t)) transitions_.push_back(std::move(t));
+    if (Resolve(settings, f, t))
+        transitions_.push_back(std::move(t));
     return *this;
 }
 
 AnimatorController& AnimatorController::AddAnyStateTransition(TransitionSettings settings) {
     Transition t;
-    if (!Resolve(settings, -1, t)) return *this;
+    if (!Resolve(settings, -1, t))
+        return *this;
     auto first_own = std::find_if(transitions_.begin(), transitions_.end(),
                                   [](const Transition& x) { return x.from >= 0; });
     transitions_.insert(first_own, std::move(t));
@@ -107,20 +114,24 @@ AnimatorController& AnimatorController::AddAnyStateTransition(TransitionSettings
 
 AnimatorController& AnimatorController::SetDefaultState(std::string_view name) {
     int s = FindState(name);
-    if (s < 0) Log::Error("Animator default state '" + std::string(name) + "' does not exist");
-    else default_state_ = s;
+    if (s < 0)
+        Log::Error("Animator default state '" + std::string(name) + "' does not exist");
+    else
+        default_state_ = s;
     return *this;
 }
 
 int AnimatorController::FindState(std::string_view name) const {
     for (size_t i = 0; i < states_.size(); ++i)
-        if (states_[i].name == name) return static_cast<int>(i);
+        if (states_[i].name == name)
+            return static_cast<int>(i);
     return -1;
 }
 
 int AnimatorController::FindParameter(std::string_view name) const {
     for (size_t i = 0; i < parameters_.size(); ++i)
-        if (parameters_[i].name == name) return static_cast<int>(i);
+        if (parameters_[i].name == name)
+            return static_cast<int>(i);
     return -1;
 }
 

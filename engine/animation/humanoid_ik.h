@@ -20,15 +20,15 @@ enum class IKHint { kLeftKnee, kRightKnee, kLeftElbow, kRightElbow };
 class HumanoidIK {
 public:
     struct Goal {
-        Vec3 position;     // world
-        Quat rotation;     // world rotation of the hand or foot bone
+        Vec3 position;              // world
+        Quat rotation;              // world rotation of the hand or foot bone
         float position_weight = 0;  // 0 … 1
         float rotation_weight = 0;  // 0 … 1
-        Vec3 hint;         // world point the middle joint bends towards
+        Vec3 hint;                  // world point the middle joint bends towards
         float hint_weight = 0;      // 0: bend as the rig's natural direction from the animated pose
     };
     struct LookAt {
-        Vec3 position;  // world point to look at
+        Vec3 position;          // world point to look at
         float weight = 0;       // 0 … 1, overall
         float body_weight = 0;  // 0 … 1, share the chest turns (up to the rig's body limit)
         float head_weight = 1;  // 0 … 1, share the head turns (up to the rig's head limit)
@@ -45,8 +45,10 @@ public:
     void Solve(HumanoidRig& rig) const;
 
     /// Rotates `upper` and `middle` so `end` reaches `target` (or, out of reach, so the chain
-    /// points straight at it), bending in the plane towards `pole`. World space; bones of unit scale.
-    static void SolveTwoBone(Transform& upper, Transform& middle, Transform& end, Vec3 target, Vec3 pole);
+    /// points straight at it), bending in the plane towards `pole`. World space; bones of unit
+    /// scale.
+    static void SolveTwoBone(Transform& upper, Transform& middle, Transform& end, Vec3 target,
+                             Vec3 pole);
 
 private:
     void SolveLimb(HumanoidRig& rig, IKGoal g) const;

@@ -22,7 +22,8 @@ constexpr std::array<BoneInfo, kHumanBoneCount> kBones = {{
     {"LeftHand", "Hips/Spine/Chest/LeftUpperArm/LeftLowerArm/LeftHand", HumanBone::kLeftLowerArm},
     {"RightUpperArm", "Hips/Spine/Chest/RightUpperArm", HumanBone::kChest},
     {"RightLowerArm", "Hips/Spine/Chest/RightUpperArm/RightLowerArm", HumanBone::kRightUpperArm},
-    {"RightHand", "Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand", HumanBone::kRightLowerArm},
+    {"RightHand", "Hips/Spine/Chest/RightUpperArm/RightLowerArm/RightHand",
+     HumanBone::kRightLowerArm},
     {"LeftUpperLeg", "Hips/LeftUpperLeg", HumanBone::kHips},
     {"LeftLowerLeg", "Hips/LeftUpperLeg/LeftLowerLeg", HumanBone::kLeftUpperLeg},
     {"LeftFoot", "Hips/LeftUpperLeg/LeftLowerLeg/LeftFoot", HumanBone::kLeftLowerLeg},
@@ -32,22 +33,31 @@ constexpr std::array<BoneInfo, kHumanBoneCount> kBones = {{
 }};
 }  // namespace
 
-std::string_view HumanBoneName(HumanBone bone) { return kBones[static_cast<int>(bone)].name; }
-std::string_view HumanBonePath(HumanBone bone) { return kBones[static_cast<int>(bone)].path; }
-HumanBone HumanBoneParent(HumanBone bone) { return kBones[static_cast<int>(bone)].parent; }
+std::string_view HumanBoneName(HumanBone bone) {
+    return kBones[static_cast<int>(bone)].name;
+}
+std::string_view HumanBonePath(HumanBone bone) {
+    return kBones[static_cast<int>(bone)].path;
+}
+HumanBone HumanBoneParent(HumanBone bone) {
+    return kBones[static_cast<int>(bone)].parent;
+}
 
 int HumanoidRig::MapDefaultPaths() {
     int mapped = 0;
     for (int i = 0; i < kHumanBoneCount; ++i) {
-        if (!bones_[i]) bones_[i] = transform().Find(kBones[i].path);
-        if (bones_[i]) ++mapped;
+        if (!bones_[i])
+            bones_[i] = transform().Find(kBones[i].path);
+        if (bones_[i])
+            ++mapped;
     }
     return mapped;
 }
 
 bool HumanoidRig::complete() const {
     for (const auto& b : bones_)
-        if (!b) return false;
+        if (!b)
+            return false;
     return true;
 }
 

@@ -109,8 +109,9 @@ AnimationClip::Value Q(Vec3 euler) {
     return {{q.x, q.y, q.z, q.w}};
 }
 
-std::shared_ptr<AnimationClip> PoseClip(std::string name, bool loop, const std::vector<std::pair<float, Pose>>& keys,
-                                        Ease ease, const RiderProportions& proportions) {
+std::shared_ptr<AnimationClip> PoseClip(std::string name, bool loop,
+                                        const std::vector<std::pair<float, Pose>>& keys, Ease ease,
+                                        const RiderProportions& proportions) {
     auto clip = std::make_shared<AnimationClip>(std::move(name), loop);
     for (int b = 0; b < kHumanBoneCount; ++b) {
         std::vector<AnimationClip::RawKey> raw;
@@ -126,7 +127,8 @@ std::shared_ptr<AnimationClip> PoseClip(std::string name, bool loop, const std::
     return clip;
 }
 
-std::shared_ptr<AnimationClip> Held(std::string name, const Pose& pose, float seconds, const RiderProportions& p) {
+std::shared_ptr<AnimationClip> Held(std::string name, const Pose& pose, float seconds,
+                                    const RiderProportions& p) {
     return PoseClip(std::move(name), true, {{0, pose}, {seconds, pose}}, Ease::kLinear, p);
 }
 
@@ -135,7 +137,8 @@ std::shared_ptr<AnimationClip> Held(std::string name, const Pose& pose, float se
 // --- Rider ----------------------------------------------------------------------------
 
 std::shared_ptr<AnimationClip> RiderIdle(const RiderProportions& p) {
-    return PoseClip("RiderIdle", true, {{0, Seated()}, {1.2f, Breathing()}, {2.4f, Seated()}}, Ease::kEaseInOut, p);
+    return PoseClip("RiderIdle", true, {{0, Seated()}, {1.2f, Breathing()}, {2.4f, Seated()}},
+                    Ease::kEaseInOut, p);
 }
 
 std::shared_ptr<AnimationClip> RiderLean(float side, const RiderProportions& p) {
@@ -148,7 +151,8 @@ std::shared_ptr<AnimationClip> RiderLeanForward(const RiderProportions& p) {
 }
 
 std::shared_ptr<AnimationClip> RiderBrake(const RiderProportions& p) {
-    return PoseClip("RiderBrake", false, {{0, Seated()}, {0.15f, Braced()}, {0.6f, Braced()}}, Ease::kEaseOut, p);
+    return PoseClip("RiderBrake", false, {{0, Seated()}, {0.15f, Braced()}, {0.6f, Braced()}},
+                    Ease::kEaseOut, p);
 }
 
 std::shared_ptr<AnimationClip> RiderWheelie(const RiderProportions& p) {
@@ -156,9 +160,10 @@ std::shared_ptr<AnimationClip> RiderWheelie(const RiderProportions& p) {
 }
 
 std::shared_ptr<AnimationClip> RiderLevelStart(const RiderProportions& p) {
-    return PoseClip("RiderLevelStart", false,
-                    {{0, Seated()}, {0.3f, Tucked()}, {0.5f, Nodding()}, {0.8f, Tucked()}, {1.2f, Seated()}},
-                    Ease::kEaseInOut, p);
+    return PoseClip(
+        "RiderLevelStart", false,
+        {{0, Seated()}, {0.3f, Tucked()}, {0.5f, Nodding()}, {0.8f, Tucked()}, {1.2f, Seated()}},
+        Ease::kEaseInOut, p);
 }
 
 std::shared_ptr<AnimatorController> RiderController(const RiderProportions& p) {
@@ -166,26 +171,36 @@ std::shared_ptr<AnimatorController> RiderController(const RiderProportions& p) {
     m->AddFloat("speed").AddFloat("right").AddFloat("accel").AddFloat("reve_steer");
     m->AddBool("grounded", true).AddBool("speedup").AddBool("Brakebool").AddBool("wheelie");
     m->AddTrigger("Brake").AddTrigger("Level_start");
-    m->AddBlendState("Ride", "right", {{-1, RiderLean(-1, p)}, {0, RiderIdle(p)}, {1, RiderLean(1, p)}});
+    m->AddBlendState("Ride", "right",
+                     {{-1, RiderLean(-1, p)}, {0, RiderIdle(p)}, {1, RiderLean(1, p)}});
     m->AddState("LeanForward", RiderLeanForward(p));
     m->AddState("Brake", RiderBrake(p));
     m->AddState("Wheelie", RiderWheelie(p));
     m->AddState("LevelStart", RiderLevelStart(p));
     m->AddAnyStateTransition({.to = "Brake", .conditions = {{"Brake"}}, .duration = 0.1f});
-    m->AddAnyStateTransition({.to = "LevelStart", .conditions = {{"Level_start"}}, .duration = 0.15f});
+    m->AddAnyStateTransition(
+        {.to = "LevelStart", .conditions = {{"Level_start"}}, .duration = 0.15f});
     m->AddTransition("Ride", {.to = "LeanForward", .conditions = {{"speedup"}}, .duration = 0.2f});
-    m->AddTransition("LeanForward", {.to = "Ride", .conditions = {{"speedup", ConditionMode::kIfNot}}, .duration = 0.25f});
+    m->AddTransition(
+        "LeanForward",
+        {.to = "Ride", .conditions = {{"speedup", ConditionMode::kIfNot}}, .duration = 0.25f});
     m->AddTransition("Ride", {.to = "Wheelie", .conditions = {{"wheelie"}}, .duration = 0.3f});
-    m->AddTransition("LeanForward", {.to = "Wheelie", .conditions = {{"wheelie"}}, .duration = 0.3f});
-    m->AddTransition("Wheelie", {.to = "Ride", .conditions = {{"wheelie", ConditionMode::kIfNot}}, .duration = 0.3f});
-    m->AddTransition("Brake", {.to = "Ride", .duration = 0.25f, .has_exit_time = true, .exit_time = 1});
-    m->AddTransition("LevelStart", {.to = "Ride", .duration = 0.2f, .has_exit_time = true, .exit_time = 1});
+    m->AddTransition("LeanForward",
+                     {.to = "Wheelie", .conditions = {{"wheelie"}}, .duration = 0.3f});
+    m->AddTransition(
+        "Wheelie",
+        {.to = "Ride", .conditions = {{"wheelie", ConditionMode::kIfNot}}, .duration = 0.3f});
+    m->AddTransition("Brake",
+                     {.to = "Ride", .duration = 0.25f, .has_exit_time = true, .exit_time = 1});
+    m->AddTransition("LevelStart",
+                     {.to = "Ride", .duration = 0.2f, .has_exit_time = true, .exit_time = 1});
     return m;
 }
 
 // --- Camera ---------------------------------------------------------------------------
 
-std::shared_ptr<AnimationClip> CameraShake(const std::string& path, Vec3 rest, float a, float roll) {
+std::shared_ptr<AnimationClip> CameraShake(const std::string& path, Vec3 rest, float a,
+                                           float roll) {
     auto clip = std::make_shared<AnimationClip>("CameraShake", true);
     // A short irregular loop reads as noise at riding speed.
     clip->Position(path, {{0, rest},
@@ -194,11 +209,13 @@ std::shared_ptr<AnimationClip> CameraShake(const std::string& path, Vec3 rest, f
                           {0.16f, rest + Vec3{0.4f * a, a, 0}},
                           {0.22f, rest + Vec3{-0.5f * a, -0.8f * a, 0}},
                           {0.27f, rest}});
-    clip->RotationEuler(path, {{0, {}}, {0.08f, {0, 0, roll}}, {0.17f, {0, 0, -roll}}, {0.27f, {}}});
+    clip->RotationEuler(path,
+                        {{0, {}}, {0.08f, {0, 0, roll}}, {0.17f, {0, 0, -roll}}, {0.27f, {}}});
     return clip;
 }
 
-std::shared_ptr<AnimatorController> CameraShakeController(const std::string& path, Vec3 rest, float amplitude) {
+std::shared_ptr<AnimatorController> CameraShakeController(const std::string& path, Vec3 rest,
+                                                          float amplitude) {
     auto m = std::make_shared<AnimatorController>();
     auto still = std::make_shared<AnimationClip>("NoShake", true);
     still->Position(path, {{0, rest}}).RotationEuler(path, {{0, {}}});
@@ -232,14 +249,16 @@ std::shared_ptr<AnimatorController> PanelController(const PanelMotion& m, const 
     return c;
 }
 
-std::shared_ptr<AnimationClip> PromptPopIn(std::string name, const std::string& path, float seconds) {
+std::shared_ptr<AnimationClip> PromptPopIn(std::string name, const std::string& path,
+                                           float seconds) {
     auto clip = std::make_shared<AnimationClip>(std::move(name));
     clip->Scale(path, {{0, Vec3::Zero()}, {seconds, Vec3::One(), Ease::kOutBack}})
         .Alpha(path, {{0, 0.0f}, {seconds * 0.5f, 1.0f}, {seconds, 1.0f}});
     return clip;
 }
 
-std::shared_ptr<AnimationClip> PromptPopOut(std::string name, const std::string& path, float seconds) {
+std::shared_ptr<AnimationClip> PromptPopOut(std::string name, const std::string& path,
+                                            float seconds) {
     auto clip = std::make_shared<AnimationClip>(std::move(name));
     clip->Scale(path, {{0, Vec3::One()}, {seconds, Vec3::Zero(), Ease::kEaseIn}})
         .Alpha(path, {{0, 1.0f}, {seconds, 0.0f}});
@@ -247,8 +266,8 @@ std::shared_ptr<AnimationClip> PromptPopOut(std::string name, const std::string&
 }
 
 std::shared_ptr<AnimatorController> PromptController(const std::vector<std::string>& entries,
-                                                     const std::vector<std::string>& exits, float exit_seconds,
-                                                     const std::string& path) {
+                                                     const std::vector<std::string>& exits,
+                                                     float exit_seconds, const std::string& path) {
     auto c = std::make_shared<AnimatorController>();
     for (const auto& e : entries) c->AddState(e, PromptPopIn(e, path));
     for (const auto& e : exits) c->AddState(e, PromptPopOut(e, path, exit_seconds));
@@ -258,7 +277,8 @@ std::shared_ptr<AnimatorController> PromptController(const std::vector<std::stri
 std::shared_ptr<AnimationClip> StarPop(const std::string& path, float delay) {
     float d = std::max(0.0f, delay);
     auto clip = std::make_shared<AnimationClip>("StarPop");
-    clip->Scale(path, {{0, Vec3::Zero()}, {d, Vec3::Zero()}, {d + 0.35f, Vec3::One(), Ease::kOutBack}})
+    clip->Scale(path,
+                {{0, Vec3::Zero()}, {d, Vec3::Zero()}, {d + 0.35f, Vec3::One(), Ease::kOutBack}})
         .RotationEuler(path, {{0, {0, 0, -30}}, {d, {0, 0, -30}}, {d + 0.35f, {}, Ease::kEaseOut}})
         .Alpha(path, {{0, 0.0f}, {d, 0.0f}, {d + 0.15f, 1.0f}});
     return clip;
@@ -301,7 +321,9 @@ std::shared_ptr<AnimatorController> CountdownController(const std::string& label
 
 std::shared_ptr<AnimationClip> GarageFlare(const std::string& path, float peak) {
     auto clip = std::make_shared<AnimationClip>("Garage_Flare_Engine_Start");
-    clip->Scale(path, {{0, Vec3::Zero()}, {0.15f, Vec3::One() * peak, Ease::kEaseOut}, {0.8f, Vec3::Zero(), Ease::kEaseIn}})
+    clip->Scale(path, {{0, Vec3::Zero()},
+                       {0.15f, Vec3::One() * peak, Ease::kEaseOut},
+                       {0.8f, Vec3::Zero(), Ease::kEaseIn}})
         .Alpha(path, {{0, 0.0f}, {0.1f, 1.0f}, {0.8f, 0.0f, Ease::kEaseIn}});
     return clip;
 }
@@ -312,7 +334,8 @@ std::shared_ptr<AnimatorController> GarageFlareController(const std::string& pat
     auto c = std::make_shared<AnimatorController>();
     c->AddState("Idle", dark);
     c->AddState("Garage_Flare_Engine_Start", GarageFlare(path));
-    c->AddTransition("Garage_Flare_Engine_Start", {.to = "Idle", .duration = 0, .has_exit_time = true, .exit_time = 1});
+    c->AddTransition("Garage_Flare_Engine_Start",
+                     {.to = "Idle", .duration = 0, .has_exit_time = true, .exit_time = 1});
     return c;
 }
 

@@ -38,8 +38,8 @@ std::shared_ptr<AnimatorController> RiderController(const RiderProportions& p = 
 // --- Chase camera (the animator sits on the camera; offsets are around its rest pose) ---
 // The rig writes the camera's own pose every frame, so the shake drives a node at `path` below it.
 /// Looping jitter of `amplitude` metres and `roll_degrees` of roll around `rest`.
-std::shared_ptr<AnimationClip> CameraShake(const std::string& path, Vec3 rest = {}, float amplitude = 0.04f,
-                                           float roll_degrees = 0.8f);
+std::shared_ptr<AnimationClip> CameraShake(const std::string& path, Vec3 rest = {},
+                                           float amplitude = 0.04f, float roll_degrees = 0.8f);
 /// States "No Shake" (default; rest pose) and "Camera Shake".
 std::shared_ptr<AnimatorController> CameraShakeController(const std::string& path, Vec3 rest = {},
                                                           float amplitude = 0.04f);
@@ -57,19 +57,23 @@ std::shared_ptr<AnimationClip> PanelEntry(const PanelMotion& m, std::string name
 /// Slides out towards rest + offset while fading out; once, shorter than the 0.5 s panels wait.
 std::shared_ptr<AnimationClip> PanelExit(const PanelMotion& m, std::string name = "Exit");
 /// States `entry` (default) and `exit`; a panel shown again plays its entry again.
-std::shared_ptr<AnimatorController> PanelController(const PanelMotion& m, const std::string& entry = "Entry",
+std::shared_ptr<AnimatorController> PanelController(const PanelMotion& m,
+                                                    const std::string& entry = "Entry",
                                                     const std::string& exit = "Exit");
 
 /// Pops `path` in: scale from 0 with an overshoot, fading in; once.
-std::shared_ptr<AnimationClip> PromptPopIn(std::string name, const std::string& path = "", float seconds = 0.3f);
+std::shared_ptr<AnimationClip> PromptPopIn(std::string name, const std::string& path = "",
+                                           float seconds = 0.3f);
 /// Shrinks and fades `path` out; once.
-std::shared_ptr<AnimationClip> PromptPopOut(std::string name, const std::string& path = "", float seconds = 0.2f);
+std::shared_ptr<AnimationClip> PromptPopOut(std::string name, const std::string& path = "",
+                                            float seconds = 0.2f);
 /// A prompt's machine: each of `entries` pops in (the first is the default), each of `exits` pops
 /// out in `exit_seconds` (e.g. "Rewards_Drift_Entry" / "Rewards_Drift_Exit", "SpeedTrapCompleted",
 /// "SpeedTrapFailed" / "SpeedTrapExit", "Race Start" / "Race Start Reversed").
 std::shared_ptr<AnimatorController> PromptController(const std::vector<std::string>& entries,
                                                      const std::vector<std::string>& exits,
-                                                     float exit_seconds = 0.2f, const std::string& path = "");
+                                                     float exit_seconds = 0.2f,
+                                                     const std::string& path = "");
 
 /// A result star at `path` popping in after `delay` seconds with a small spin; once.
 std::shared_ptr<AnimationClip> StarPop(const std::string& path, float delay = 0);

@@ -22,15 +22,15 @@ GameObject& BuildRiderSkeleton(World& world, GameObject* parent, const RiderProp
     for (int side = -1; side <= 1; side += 2) {
         bool left = side < 0;
         float x = static_cast<float>(side);
-        GameObject& upper_arm = bone(left ? HumanBone::kLeftUpperArm : HumanBone::kRightUpperArm, chest,
-                                     {x * p.shoulder_half_width, p.shoulder_height, 0});
-        GameObject& lower_arm =
-            bone(left ? HumanBone::kLeftLowerArm : HumanBone::kRightLowerArm, upper_arm, {0, -p.upper_arm, 0});
+        GameObject& upper_arm = bone(left ? HumanBone::kLeftUpperArm : HumanBone::kRightUpperArm,
+                                     chest, {x * p.shoulder_half_width, p.shoulder_height, 0});
+        GameObject& lower_arm = bone(left ? HumanBone::kLeftLowerArm : HumanBone::kRightLowerArm,
+                                     upper_arm, {0, -p.upper_arm, 0});
         bone(left ? HumanBone::kLeftHand : HumanBone::kRightHand, lower_arm, {0, -p.lower_arm, 0});
-        GameObject& upper_leg = bone(left ? HumanBone::kLeftUpperLeg : HumanBone::kRightUpperLeg, hips,
-                                     {x * p.hip_half_width, -p.hip_drop, 0});
-        GameObject& lower_leg =
-            bone(left ? HumanBone::kLeftLowerLeg : HumanBone::kRightLowerLeg, upper_leg, {0, -p.upper_leg, 0});
+        GameObject& upper_leg = bone(left ? HumanBone::kLeftUpperLeg : HumanBone::kRightUpperLeg,
+                                     hips, {x * p.hip_half_width, -p.hip_drop, 0});
+        GameObject& lower_leg = bone(left ? HumanBone::kLeftLowerLeg : HumanBone::kRightLowerLeg,
+                                     upper_leg, {0, -p.upper_leg, 0});
         bone(left ? HumanBone::kLeftFoot : HumanBone::kRightFoot, lower_leg, {0, -p.lower_leg, 0});
     }
     root.AddComponent<HumanoidRig>().MapDefaultPaths();

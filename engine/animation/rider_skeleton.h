@@ -13,14 +13,14 @@ class World;
 
 /// Bone lengths of the default rider, metres; the defaults make a 1.75 m adult.
 struct RiderProportions {
-    float hips_height = 0.95f;   // root (feet level) to the hips joint
+    float hips_height = 0.95f;  // root (feet level) to the hips joint
     float hip_half_width = 0.09f;
-    float hip_drop = 0.06f;      // hips joint to the top of the legs
+    float hip_drop = 0.06f;  // hips joint to the top of the legs
     float spine = 0.10f;
-    float chest = 0.18f;         // spine joint to chest joint
-    float neck = 0.22f;          // chest joint to neck joint (the chest block)
-    float head = 0.10f;          // neck joint to head joint
-    float head_size = 0.22f;     // head joint to the crown
+    float chest = 0.18f;      // spine joint to chest joint
+    float neck = 0.22f;       // chest joint to neck joint (the chest block)
+    float head = 0.10f;       // neck joint to head joint
+    float head_size = 0.22f;  // head joint to the crown
     float shoulder_half_width = 0.18f;
     float shoulder_height = 0.17f;  // above the chest joint
     float upper_arm = 0.28f;

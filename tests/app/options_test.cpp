@@ -46,7 +46,9 @@ TEST(Options, BadFlagsGiveOneLineErrors) {
 }
 
 int RunWheelie(const std::string& args, std::string* output = nullptr) {
-    std::string cmd = std::string(WHEELIE_BINARY) + " " + args + " 2>&1";
+    // Logs of these runs stay out of the user's state folder.
+    std::string cmd = "XDG_STATE_HOME=" + ::testing::TempDir() + "wheelie-test-state " +
+                      std::string(WHEELIE_BINARY) + " " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string text;
     char buf[512];
@@ -63,8 +65,8 @@ TEST(Executable, ExitCodes) {
     EXPECT_EQ(RunWheelie("--help"), 0);
     EXPECT_EQ(RunWheelie("--nope", &out), 2);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
-    EXPECT_EQ(RunWheelie("--headless --scene 9 --data-dir /tmp/wheelie-test-exit", &out), 2);
-    EXPECT_EQ(RunWheelie("--headless --frames 3 --data-dir /tmp/wheelie-test-exit"), 0);
+    EXPECT_EQ(RunWheelie("--headless --scene 9 --data-dir " + ::testing::TempDir() + "wheelie-test-exit", &out), 2);
+    EXPECT_EQ(RunWheelie("--headless --frames 3 --data-dir " + ::testing::TempDir() + "wheelie-test-exit"), 0);
 }
 
 TEST(Executable, MalformedInputTimelineNamesTheLine) {
@@ -73,8 +75,37 @@ TEST(Executable, MalformedInputTimelineNamesTheLine) {
     fputs("0 key:Up 1\n1 key:Up maybe\n", f);
     fclose(f);
     std::string out;
-    EXPECT_EQ(RunWheelie("--headless --frames 3 --data-dir /tmp/wheelie-test-exit --input " + path, &out), 2);
+    EXPECT_EQ(RunWheelie("--headless --frames 3 --data-dir " + ::testing::TempDir() + "wheelie-test-exit --input " + path, &out), 2);
     EXPECT_NE(out.find("line 2"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Executable, UnwritableDataFolderStillRunsAndSaysSoOnce) {
+    // A folder inside /proc can never be created, even by root.
+    std::string out;
+    EXPECT_EQ(RunWheelie("--headless --frames 5 --data-dir /proc/wheelie-no-such-folder", &out), 0);
+    EXPECT_NE(out.find("Ran 5 frames"), std::string::npos) << out;
+    int errors = 0;
+    for (size_t at = out.find("ERROR"); at != std::string::npos; at = out.find("ERROR", at + 1)) ++errors;
+    EXPECT_EQ(errors, 1) << out;
+}
+
+TEST(Executable, CorruptStoreFileIsMovedAsideAndTheGameRuns) {
+    std::string dir = ::testing::TempDir() + "wheelie-corrupt-store";
+    std::string cmd = "rm -rf " + dir + " && mkdir -p " + dir + " && echo garbage > " + dir + "/store.sqlite3";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string out;
+    EXPECT_EQ(RunWheelie("--headless --frames 5 --data-dir " + dir, &out), 0);
+    EXPECT_NE(out.find("Ran 5 frames"), std::string::npos) << out;
+    FILE* ls = popen(("ls " + dir).c_str(), "r");
+    char buf[256];
+    std::string names;
+    while (fgets(buf, sizeof buf, ls)) names += buf;
+    pclose(ls);
+    EXPECT_NE(names.find("broken"), std::string::npos) << names;
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace {
 constexpr float kDt = 1.0f / 50;
 
 /// A clip that holds the object at x = `x`.
-std::shared_ptr<AnimationClip> HoldX(const char* name, float x, float length = 1, bool loop = true) {
+std::shared_ptr<AnimationClip> HoldX(const char* name, float x, float length = 1,
+                                     bool loop = true) {
     auto clip = std::make_shared<AnimationClip>(name, loop);
     clip->Position("", {{0, {x, 0, 0}}, {length, {x, 0, 0}}});
     return clip;
@@ -41,7 +42,8 @@ TEST_F(AnimatorFixture, TriggerFiresItsTransitionOnceAndIsConsumed) {
     machine->AddState("Ride", HoldX("ride", 0));
     machine->AddState("Brake", HoldX("brake", 1, 0.2f, false));
     machine->AddTransition("Ride", {.to = "Brake", .conditions = {{"Brake"}}, .duration = 0});
-    machine->AddTransition("Brake", {.to = "Ride", .duration = 0, .has_exit_time = true, .exit_time = 1});
+    machine->AddTransition("Brake",
+                           {.to = "Ride", .duration = 0, .has_exit_time = true, .exit_time = 1});
     Animator& a = Start();
     EXPECT_TRUE(a.IsInState("Ride"));
 
@@ -56,7 +58,8 @@ TEST_F(AnimatorFixture, TriggerFiresItsTransitionOnceAndIsConsumed) {
     bool was_brake = true;
     for (int i = 0; i < 100; ++i) {
         world.Frame(kDt);
-        if (a.IsInState("Brake") && !was_brake) ++entries;
+        if (a.IsInState("Brake") && !was_brake)
+            ++entries;
         was_brake = a.IsInState("Brake");
     }
     EXPECT_TRUE(a.IsInState("Ride"));
@@ -87,9 +90,11 @@ TEST_F(AnimatorFixture, BoolKeepsItsStateUntilChanged) {
     machine->AddBool("speedup");
     machine->AddState("Sit", HoldX("sit", 0));
     machine->AddState("LeanForward", HoldX("lean", 1));
-    machine->AddTransition("Sit", {.to = "LeanForward", .conditions = {{"speedup"}}, .duration = 0});
-    machine->AddTransition("LeanForward",
-                           {.to = "Sit", .conditions = {{"speedup", ConditionMode::kIfNot}}, .duration = 0});
+    machine->AddTransition("Sit",
+                           {.to = "LeanForward", .conditions = {{"speedup"}}, .duration = 0});
+    machine->AddTransition(
+        "LeanForward",
+        {.to = "Sit", .conditions = {{"speedup", ConditionMode::kIfNot}}, .duration = 0});
     Animator& a = Start();
     a.SetBool("speedup", true);
     Run(3);
@@ -106,7 +111,8 @@ TEST_F(AnimatorFixture, FloatBlendsBetweenTwoClips) {
     machine->AddFloat("right");
     machine->AddBlendState("Lean", "right", {{-1, HoldX("left", -2)}, {1, HoldX("right", 2)}});
     Animator& a = Start();
-    const std::pair<float, float> cases[] = {{0, 0}, {0.5f, 1}, {-0.25f, -0.5f}, {1, 2}, {3, 2}, {-7, -2}};
+    const std::pair<float, float> cases[] = {{0, 0}, {0.5f, 1}, {-0.25f, -0.5f},
+                                             {1, 2}, {3, 2},    {-7, -2}};
     for (auto [param, expected] : cases) {
         a.SetFloat("right", param);
         world.Frame(kDt);
@@ -148,7 +154,8 @@ TEST_F(AnimatorFixture, ExitTimeAndAnyStateTransitions) {
     machine->AddState("Intro", HoldX("intro", 0, 0.5f, false));
     machine->AddState("Loop", HoldX("loop", 1));
     machine->AddState("Flinch", HoldX("flinch", 5, 0.2f, false));
-    machine->AddTransition("Intro", {.to = "Loop", .duration = 0, .has_exit_time = true, .exit_time = 1});
+    machine->AddTransition("Intro",
+                           {.to = "Loop", .duration = 0, .has_exit_time = true, .exit_time = 1});
     machine->AddTransition("Flinch", {.to = "Loop", .duration = 0, .has_exit_time = true});
     machine->AddAnyStateTransition({.to = "Flinch", .conditions = {{"Hit"}}, .duration = 0});
     Animator& a = Start();
@@ -216,8 +223,12 @@ TEST_F(AnimatorFixture, UnscaledAnimatorRunsWhileTheGameIsPaused) {
 TEST_F(AnimatorFixture, EventsCallTheObjectsOperationOncePerPass) {
     auto& ops = object.AddComponent<OperationLog>();
     auto beats = std::make_shared<AnimationClip>("countdown");
-    beats->SetLength(4).AddEvent(0, "IncreaseText").AddEvent(1, "IncreaseText").AddEvent(2, "IncreaseText")
-        .AddEvent(3, "IncreaseText").AddEvent(4, "HideText");
+    beats->SetLength(4)
+        .AddEvent(0, "IncreaseText")
+        .AddEvent(1, "IncreaseText")
+        .AddEvent(2, "IncreaseText")
+        .AddEvent(3, "IncreaseText")
+        .AddEvent(4, "HideText");
     machine->AddState("Count", beats);
     world.time().max_delta = 10;
     Start();

@@ -40,8 +40,11 @@ struct RiderFixture : ::testing::Test {
     RiderFixture() {
         // A seated pose with bent elbows, so "animated" differs from the built skeleton.
         auto seated = std::make_shared<AnimationClip>("seated", true);
-        seated->RotationEuler(std::string(HumanBonePath(HumanBone::kRightUpperArm)), {{0, {-40, 0, 10}}, {1, {-50, 0, 10}}})
-            .RotationEuler(std::string(HumanBonePath(HumanBone::kRightLowerArm)), {{0, {-30, 0, 0}}})
+        seated
+            ->RotationEuler(std::string(HumanBonePath(HumanBone::kRightUpperArm)),
+                            {{0, {-40, 0, 10}}, {1, {-50, 0, 10}}})
+            .RotationEuler(std::string(HumanBonePath(HumanBone::kRightLowerArm)),
+                           {{0, {-30, 0, 0}}})
             .RotationEuler(std::string(HumanBonePath(HumanBone::kLeftUpperLeg)), {{0, {-80, 0, 0}}})
             .RotationEuler(std::string(HumanBonePath(HumanBone::kLeftLowerLeg)), {{0, {80, 0, 0}}});
         machine->AddState("Seated", seated);
@@ -65,7 +68,8 @@ TEST_F(RiderFixture, DefaultSkeletonHasEveryBoneWithPlausibleProportions) {
     ASSERT_TRUE(rig.complete());
     float height = Pos(HumanBone::kHead).y + RiderProportions{}.head_size;
     EXPECT_NEAR(height, 1.75f, 0.05f);
-    EXPECT_LT(Pos(HumanBone::kLeftHand).x - rider.transform().position().x, Pos(HumanBone::kRightHand).x);
+    EXPECT_LT(Pos(HumanBone::kLeftHand).x - rider.transform().position().x,
+              Pos(HumanBone::kRightHand).x);
     float arm = Distance(Pos(HumanBone::kRightUpperArm), Pos(HumanBone::kRightLowerArm)) +
                 Distance(Pos(HumanBone::kRightLowerArm), Pos(HumanBone::kRightHand));
     float leg = Distance(Pos(HumanBone::kRightUpperLeg), Pos(HumanBone::kRightLowerLeg)) +
@@ -83,11 +87,31 @@ struct ReachCase {
 
 TEST_F(RiderFixture, ReachableGoalIsMetWithinOneCentimetre) {
     const ReachCase cases[] = {
-        {"handlebar ahead and below", IKGoal::kRightHand, HumanBone::kRightUpperArm, HumanBone::kRightHand, {0.05f, -0.2f, 0.4f}},
-        {"close to the shoulder", IKGoal::kRightHand, HumanBone::kRightUpperArm, HumanBone::kRightHand, {0.05f, -0.05f, 0.1f}},
-        {"across the body", IKGoal::kLeftHand, HumanBone::kLeftUpperArm, HumanBone::kLeftHand, {0.35f, -0.1f, 0.3f}},
-        {"foot peg", IKGoal::kLeftFoot, HumanBone::kLeftUpperLeg, HumanBone::kLeftFoot, {0, -0.5f, 0.3f}},
-        {"nearly straight", IKGoal::kRightFoot, HumanBone::kRightUpperLeg, HumanBone::kRightFoot, {0, -0.82f, 0.05f}},
+        {"handlebar ahead and below",
+         IKGoal::kRightHand,
+         HumanBone::kRightUpperArm,
+         HumanBone::kRightHand,
+         {0.05f, -0.2f, 0.4f}},
+        {"close to the shoulder",
+         IKGoal::kRightHand,
+         HumanBone::kRightUpperArm,
+         HumanBone::kRightHand,
+         {0.05f, -0.05f, 0.1f}},
+        {"across the body",
+         IKGoal::kLeftHand,
+         HumanBone::kLeftUpperArm,
+         HumanBone::kLeftHand,
+         {0.35f, -0.1f, 0.3f}},
+        {"foot peg",
+         IKGoal::kLeftFoot,
+         HumanBone::kLeftUpperLeg,
+         HumanBone::kLeftFoot,
+         {0, -0.5f, 0.3f}},
+        {"nearly straight",
+         IKGoal::kRightFoot,
+         HumanBone::kRightUpperLeg,
+         HumanBone::kRightFoot,
+         {0, -0.82f, 0.05f}},
     };
     auto& setter = Setter();
     StartAnimator();
@@ -110,7 +134,8 @@ TEST_F(RiderFixture, UnreachableGoalStretchesTheArmStraightTowardsIt) {
     Vec3 target = shoulder + rider.transform().rotation() * Vec3{0.5f, 0.3f, 2.0f};
     setter.position = target;
     world.Frame(kDt);
-    Vec3 s = Pos(HumanBone::kRightUpperArm), e = Pos(HumanBone::kRightLowerArm), h = Pos(HumanBone::kRightHand);
+    Vec3 s = Pos(HumanBone::kRightUpperArm), e = Pos(HumanBone::kRightLowerArm),
+         h = Pos(HumanBone::kRightHand);
     RiderProportions p;
     EXPECT_NEAR(Distance(s, h), p.upper_arm + p.lower_arm, 1e-3f) << "the arm is straight";
     EXPECT_LT(Angle(e - s, target - s), 0.5f);
@@ -131,7 +156,8 @@ TEST_F(RiderFixture, WeightZeroLeavesTheAnimatedPose) {
     animator->Play("Seated", animator->normalized_time());
     std::vector<Vec3> weighed_nothing = Pose();
     for (int b = 0; b < kHumanBoneCount; ++b)
-        EXPECT_LT(Distance(animated[b], weighed_nothing[b]), 1e-5f) << HumanBoneName(static_cast<HumanBone>(b));
+        EXPECT_LT(Distance(animated[b], weighed_nothing[b]), 1e-5f)
+            << HumanBoneName(static_cast<HumanBone>(b));
     EXPECT_GT(setter.passes, 0);
 }
 
@@ -144,10 +170,14 @@ TEST_F(RiderFixture, PoseReturnsToTheAnimationOnceTheWeightDrops) {
     setter.position = Pos(HumanBone::kRightUpperArm) + Vec3{0.1f, -0.3f, 0.3f};
     setter.position_weight = 1;
     for (int i = 0; i < 10; ++i) world.Frame(kDt);
-    EXPECT_GT(Distance(Pos(HumanBone::kRightHand), animated[static_cast<int>(HumanBone::kRightHand)]), 0.05f);
+    EXPECT_GT(
+        Distance(Pos(HumanBone::kRightHand), animated[static_cast<int>(HumanBone::kRightHand)]),
+        0.05f);
     setter.position_weight = 0;
     animator->Play("Seated");
-    EXPECT_LT(Distance(Pos(HumanBone::kRightHand), animated[static_cast<int>(HumanBone::kRightHand)]), 1e-4f)
+    EXPECT_LT(
+        Distance(Pos(HumanBone::kRightHand), animated[static_cast<int>(HumanBone::kRightHand)]),
+        1e-4f)
         << "IK never accumulates into the animated pose";
 }
 
@@ -165,10 +195,12 @@ TEST_F(RiderFixture, PartialWeightsBlendPositionAndRotation) {
     setter.rotation_weight = 0.5f;
     animator->Play("Seated");
     EXPECT_LT(Distance(Pos(HumanBone::kRightHand), animated_hand + inwards * 0.5f), 0.01f);
-    EXPECT_NEAR(Angle(rig.bone(HumanBone::kRightHand)->transform().rotation(), animated_rot), 45, 0.5f);
+    EXPECT_NEAR(Angle(rig.bone(HumanBone::kRightHand)->transform().rotation(), animated_rot), 45,
+                0.5f);
     setter.rotation_weight = 1;
     animator->Play("Seated");
-    EXPECT_NEAR(Angle(rig.bone(HumanBone::kRightHand)->transform().rotation(), setter.rotation), 0, 0.1f);
+    EXPECT_NEAR(Angle(rig.bone(HumanBone::kRightHand)->transform().rotation(), setter.rotation), 0,
+                0.1f);
 }
 
 TEST_F(RiderFixture, HooksFromOtherObjectsRunInTheIKPassWhileTheirOwnerLives) {
@@ -188,9 +220,10 @@ TEST_F(RiderFixture, HooksFromOtherObjectsRunInTheIKPassWhileTheirOwnerLives) {
     owner.SetEnabled(false);
     world.Frame(kDt);
     EXPECT_EQ(calls, 1);
+    owner.SetEnabled(true);
     world.DestroyImmediate(bike);
-    owner.passes = 0;  // not touched: the hook is dropped with its owner
-    EXPECT_NO_FATAL_FAILURE(world.Frame(kDt));
+    world.Frame(kDt);
+    EXPECT_EQ(calls, 1) << "the hook went with its owner";
 }
 
 TEST_F(RiderFixture, HeadLooksAtTheTargetWithinItsLimit) {
@@ -206,7 +239,8 @@ TEST_F(RiderFixture, HeadLooksAtTheTargetWithinItsLimit) {
     };
     const LookCase cases[] = {
         {"30 degrees right", (ahead + right * std::tan(30 * kDeg2Rad)).Normalized(), 1, 30},
-        {"half weight turns halfway", (ahead + right * std::tan(30 * kDeg2Rad)).Normalized(), 0.5f, 15},
+        {"half weight turns halfway", (ahead + right * std::tan(30 * kDeg2Rad)).Normalized(), 0.5f,
+         15},
         {"behind is held at the limit", -ahead + right * 0.1f, 1, 70},
         {"weight zero", right, 0, 0},
     };

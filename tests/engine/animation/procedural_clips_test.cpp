@@ -24,10 +24,13 @@ struct RiderClipsTest : ::testing::Test {
     HumanoidRig& rig = *rider.GetComponent<HumanoidRig>();
     Animator& animator = rider.AddComponent<Animator>(clips::RiderController());
 
-    Vec3 Local(HumanBone b) const { return rider.transform().InverseTransformPoint(rig.bone(b)->transform().position()); }
+    Vec3 Local(HumanBone b) const {
+        return rider.transform().InverseTransformPoint(rig.bone(b)->transform().position());
+    }
     bool PoseFinite() const {
         for (int b = 0; b < kHumanBoneCount; ++b)
-            if (!IsFinite(rig.bone(static_cast<HumanBone>(b))->transform().position())) return false;
+            if (!IsFinite(rig.bone(static_cast<HumanBone>(b))->transform().position()))
+                return false;
         return true;
     }
 };
@@ -164,14 +167,16 @@ TEST(PromptClipTest, PopInOvershootsAndSettlesPopOutShrinksAway) {
     EXPECT_FLOAT_EQ(tint.color.a, 1);
     animator.Play("SpeedTrapExit");
     Step(world, 0.2f);
-    EXPECT_NEAR(prompt.transform().local_scale.x, 0, 1e-4f) << "gone before the prompt is hidden 0.2 s later";
+    EXPECT_NEAR(prompt.transform().local_scale.x, 0, 1e-4f)
+        << "gone before the prompt is hidden 0.2 s later";
 }
 
 TEST(StarClipTest, StarsPopInTurn) {
     World world;
     GameObject& stars = world.CreateObject("Stars");
     GameObject* star[3];
-    for (int i = 0; i < 3; ++i) star[i] = &world.CreateObject("Star" + std::to_string(i + 1), &stars);
+    for (int i = 0; i < 3; ++i)
+        star[i] = &world.CreateObject("Star" + std::to_string(i + 1), &stars);
     stars.AddComponent<Animator>(clips::StarsController(0.25f));
     Step(world, 0.3f);
     EXPECT_GT(star[0]->transform().local_scale.x, 0.9f);
@@ -186,7 +191,8 @@ TEST(CameraClipTest, ShakeStaysSmallAndNoShakeRestoresTheRestPose) {
     GameObject& shaker = world.CreateObject("Shaker", &camera);
     Vec3 rest{0, 0.1f, 0};
     shaker.transform().local_position = rest;
-    auto& animator = camera.AddComponent<Animator>(clips::CameraShakeController("Shaker", rest, 0.04f));
+    auto& animator =
+        camera.AddComponent<Animator>(clips::CameraShakeController("Shaker", rest, 0.04f));
     animator.Play("Camera Shake");
     float furthest = 0;
     for (int i = 0; i < 30; ++i) {

@@ -1,0 +1,119 @@
+#include "content/city_layout.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::Vec3;
+
+// Small deterministic generator: the same district on every machine.
+struct Random {
+    uint32_t state;
+    float Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (state & 0xFFFFFF) / float(0x1000000);
+    }
+    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
+    int Below(int n) { return static_cast<int>(Next() * n) % n; }
+};
+
+constexpr Color kAsphalt{0.18f, 0.18f, 0.2f, 1};
+constexpr Color kKerb{0.62f, 0.6f, 0.57f, 1};
+constexpr Color kMarking{0.95f, 0.95f, 0.9f, 1};
+constexpr Color kGrass{0.25f, 0.42f, 0.22f, 1};
+constexpr Color kRamp{0.85f, 0.45f, 0.1f, 1};
+constexpr Color kLampPost{0.2f, 0.22f, 0.25f, 1};
+constexpr Color kLampHead{1.0f, 0.92f, 0.7f, 1};
+constexpr Color kFacades[] = {{0.72f, 0.66f, 0.58f, 1}, {0.55f, 0.6f, 0.68f, 1}, {0.8f, 0.78f, 0.74f, 1},
+                              {0.6f, 0.42f, 0.36f, 1},  {0.42f, 0.46f, 0.5f, 1}, {0.86f, 0.82f, 0.66f, 1}};
+
+}  // namespace
+
+CityLayout BuildCityLayout(const CityLayoutSettings& s) {
+    CityLayout city;
+    Random rng{s.seed ? s.seed : 1};
+    const float pitch = s.block_size + s.road_width;  // distance between street centres
+    const float width = s.blocks_x * pitch + s.road_width;
+    const float depth = s.blocks_z * pitch + s.road_width;
+    city.center = {width / 2 - s.road_width / 2, 0, depth / 2 - s.road_width / 2};
+    city.half_extents = {width / 2, 0, depth / 2};
+    auto add = [&](CityPiece p) { city.pieces.push_back(p); };
+
+    // Ground under everything, its top at y = 0, with a margin of grass around the streets.
+    add({CityPieceKind::kGround, {city.center.x, -0.5f, city.center.z}, {width + 200, 1, depth + 200}, 0, 0, kGrass});
+
+    // Streets along X at every z line and along Z at every x line; a thin asphalt layer on the ground.
+    for (int i = 0; i <= s.blocks_z; ++i) {
+        float z = i * pitch;
+        add({CityPieceKind::kRoad, {city.center.x, 0.01f, z}, {width, 0.02f, s.road_width}, 0, 0, kAsphalt});
+        for (float x = 0; x < width - s.road_width; x += 6)
+            add({CityPieceKind::kMarking, {x + 1.5f, 0.025f, z}, {3, 0.01f, 0.2f}, 0, 0, kMarking, false});
+    }
+    for (int i = 0; i <= s.blocks_x; ++i) {
+        float x = i * pitch;
+        add({CityPieceKind::kRoad, {x, 0.011f, city.center.z}, {s.road_width, 0.02f, depth}, 0, 0, kAsphalt});
+        for (float z = 0; z < depth - s.road_width; z += 6)
+            add({CityPieceKind::kMarking, {x, 0.026f, z + 1.5f}, {0.2f, 0.01f, 3}, 0, 0, kMarking, false});
+    }
+
+    // Blocks: a kerb ring, then buildings set back from it.
+    for (int bx = 0; bx < s.blocks_x; ++bx)
+        for (int bz = 0; bz < s.blocks_z; ++bz) {
+            float cx = bx * pitch + pitch / 2, cz = bz * pitch + pitch / 2;
+            float half = s.block_size / 2;
+            float kh = s.kerb_height, kw = s.kerb_width;
+            add({CityPieceKind::kKerb, {cx, kh / 2, cz - half + kw / 2}, {s.block_size, kh, kw}, 0, 0, kKerb});
+            add({CityPieceKind::kKerb, {cx, kh / 2, cz + half - kw / 2}, {s.block_size, kh, kw}, 0, 0, kKerb});
+            add({CityPieceKind::kKerb, {cx - half + kw / 2, kh / 2, cz}, {kw, kh, s.block_size - 2 * kw}, 0, 0, kKerb});
+            add({CityPieceKind::kKerb, {cx + half - kw / 2, kh / 2, cz}, {kw, kh, s.block_size - 2 * kw}, 0, 0, kKerb});
+            // Pavement top inside the kerb.
+            add({CityPieceKind::kKerb, {cx, kh / 2, cz}, {s.block_size - 2 * kw, kh, s.block_size - 2 * kw}, 0, 0,
+                 {0.5f, 0.5f, 0.48f, 1}});
+            // Two to four buildings per block on a 2 × 2 grid of lots.
+            float lot = (s.block_size - 8) / 2;
+            for (int lx = 0; lx < 2; ++lx)
+                for (int lz = 0; lz < 2; ++lz) {
+                    if (rng.Next() < 0.2f) continue;  // an open lot now and then
+                    float w = rng.Range(0.6f, 0.95f) * lot, d = rng.Range(0.6f, 0.95f) * lot;
+                    float h = rng.Range(8, 55);
+                    float x = cx - lot / 2 + lx * lot, z = cz - lot / 2 + lz * lot;
+                    add({CityPieceKind::kBuilding, {x, kh + h / 2, z}, {w, h, d}, 0, 0,
+                         kFacades[rng.Below(static_cast<int>(std::size(kFacades)))]});
+                }
+        }
+
+    // Lamps along both sides of the streets that run along Z.
+    for (int i = 0; i <= s.blocks_x; ++i)
+        for (float z = s.lamp_spacing / 2; z < depth - s.road_width; z += s.lamp_spacing)
+            for (float side : {-1.0f, 1.0f}) {
+                float x = i * pitch + side * (s.road_width / 2 + 1.0f);
+                if (x < 0 || x > width - s.road_width) continue;
+                add({CityPieceKind::kLampPost, {x, 3, z}, {0.2f, 6, 0.2f}, 0, 0, kLampPost});
+                add({CityPieceKind::kLampHead, {x - side * 0.6f, 6.1f, z}, {1.4f, 0.2f, 0.4f}, 0, 0, kLampHead, false});
+            }
+
+    // Ramps in the middle of street segments, each a tilted slab; every other one has a landing.
+    for (int r = 0; r < s.ramps; ++r) {
+        bool along_z = r % 2 == 0;
+        int line = rng.Below(along_z ? s.blocks_x + 1 : s.blocks_z + 1);
+        int segment = rng.Below(along_z ? s.blocks_z : s.blocks_x);
+        float along = segment * pitch + pitch / 2;
+        float across = line * pitch;
+        float length = 8, rise = r % 3 == 0 ? 2.2f : 1.2f;
+        float angle = std::atan2(rise, length) * engine::kRad2Deg;
+        Vec3 c = along_z ? Vec3{across, rise / 2, along} : Vec3{along, rise / 2, across};
+        float yaw = along_z ? 0.0f : 90.0f;
+        add({CityPieceKind::kRamp, c, {6, 0.3f, std::sqrt(length * length + rise * rise)}, yaw, -angle, kRamp});
+        if (r % 2 == 1) {
+            Vec3 landing = c + (along_z ? Vec3{0, 0, length + 14} : Vec3{length + 14, 0, 0});
+            add({CityPieceKind::kRamp, landing, {6, 0.3f, std::sqrt(length * length + rise * rise)}, yaw, angle, kRamp});
+        }
+    }
+
+    city.spawn_point = {0, 0.6f, pitch / 2};
+    return city;
+}
+
+}  // namespace content

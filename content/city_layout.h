@@ -1,0 +1,51 @@
+#pragma once
+// The first district of the riding city as plain data: streets on a grid with kerbs and lane
+// markings, buildings on the blocks, ramps and jumps on the streets, and lamps along them.
+// Scene builders turn the pieces into rendered, colliding objects.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace content {
+
+enum class CityPieceKind : uint8_t { kGround, kRoad, kKerb, kMarking, kBuilding, kRamp, kLampPost, kLampHead };
+
+/// One box-shaped piece: centre, full size, yaw then pitch in degrees, colour.
+struct CityPiece {
+    CityPieceKind kind;
+    engine::Vec3 center;
+    engine::Vec3 size;
+    float yaw = 0;
+    float pitch = 0;
+    engine::Color color;
+    /// Collides with the bike (markings and lamp heads do not).
+    bool solid = true;
+};
+
+struct CityLayoutSettings {
+    int blocks_x = 4;
+    int blocks_z = 4;
+    float block_size = 70;   // metres, kerb to kerb
+    float road_width = 16;
+    float kerb_height = 0.15f;
+    float kerb_width = 0.4f;
+    float lamp_spacing = 30;
+    int ramps = 6;
+    uint32_t seed = 7;
+};
+
+struct CityLayout {
+    std::vector<CityPiece> pieces;
+    /// Where the rider starts: the middle of the first street, facing +Z.
+    engine::Vec3 spawn_point;
+    /// Centre and half extents of the whole district on the ground.
+    engine::Vec3 center;
+    engine::Vec3 half_extents;
+};
+
+/// Builds the district; the same settings always give the same layout.
+CityLayout BuildCityLayout(const CityLayoutSettings& settings = {});
+
+}  // namespace content
