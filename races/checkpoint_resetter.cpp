@@ -28,6 +28,7 @@ constexpr std::string_view kTimerPrefix = "TIMER: ";
 constexpr std::string_view kTimerZero = "TIMER: 00m00s";
 // Within this distance of its checkpoint the guide arrow looks on to the one after.
 constexpr float kArrowLookAhead = 15;
+constexpr std::string_view kOpponentTag = "AIRacer";
 
 std::string TwoDigits(int n) {
     return (n <= 9 ? "0" : "") + std::to_string(n);
@@ -120,6 +121,9 @@ std::string Checkpoint_Resetter::GetTimeFromFloat(float time) {
 // --- Offer, accept, reject ---------------------------------------------------------
 
 bool Checkpoint_Resetter::OfferAllowed() const {
+    // The opponent's manager shares the rider's HUD; it is never offered a race.
+    if (this_tag == kOpponentTag)
+        return false;
     return parentBike && parentBike->speed < kOfferSpeed && !Shown(raceStartPrompt);
 }
 

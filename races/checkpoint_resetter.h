@@ -214,6 +214,7 @@ public:
     void Start() override;
     void Update() override;
     void FixedUpdate() override;
+    void OnDisable() override;
     bool CallOperation(std::string_view name) override;
     std::string_view type_name() const override { return "Checkpoint_Resetter"; }
 
@@ -230,6 +231,11 @@ private:
     void GuideArrowStep();
     void GroundCheck();
     void PutBikeBack(bool use_given, engine::Vec3 pos, engine::Vec3 euler);
+    static void ReleaseBike(engine::GameObject& bike);
+
+    // The bike held kinematic by a put-back until its release routine runs.
+    engine::Ref<engine::GameObject> frozen_bike_;
+    int freezes_ = 0;
 };
 
 }  // namespace races

@@ -41,6 +41,8 @@ void Checkpoint_Resetter::PutBikeBack(bool use_given, engine::Vec3 pos, engine::
             theIAC->ResetAirTimer();
         if (auto* rb = bike.GetComponent<engine::Rigidbody>())
             rb->is_kinematic = true;
+        frozen_bike_ = &bike;
+        ++freezes_;
         StartRoutine(TurnRBsBackToNormalAfter(kPutBackFreeze, &bike));
         return;
     }
@@ -60,12 +62,26 @@ void Checkpoint_Resetter::PutBikeBack(bool use_given, engine::Vec3 pos, engine::
 engine::Routine Checkpoint_Resetter::TurnRBsBackToNormalAfter(
     float f, engine::Ref<engine::GameObject> parent) {
     co_await engine::WaitSeconds(f);
-    if (!parent)
-        co_return;
-    if (auto* rb = parent->GetComponent<engine::Rigidbody>())
+    if (frozen_bike_ == parent.get() && freezes_ > 0 && --freezes_ == 0)
+        frozen_bike_.reset();
+    if (parent)
+        ReleaseBike(*parent);
+}
+
+void Checkpoint_Resetter::ReleaseBike(engine::GameObject& bike) {
+    if (auto* rb = bike.GetComponent<engine::Rigidbody>())
         rb->is_kinematic = false;
-    if (auto* bike = parent->GetComponent<vehicle::BikeControl>())
-        bike->currentGear = 0;
+    if (auto* control = bike.GetComponent<vehicle::BikeControl>())
+        control->currentGear = 0;
+}
+
+// Hiding the manager (the bike is hidden, or another bike chosen) ends its routines: a freeze
+// still running is released now, or the bike would stay kinematic when it is shown again.
+void Checkpoint_Resetter::OnDisable() {
+    if (engine::GameObject* bike = frozen_bike_.get())
+        ReleaseBike(*bike);
+    frozen_bike_.reset();
+    freezes_ = 0;
 }
 
 void Checkpoint_Resetter::ResetTime() {

@@ -93,6 +93,17 @@ TEST(RaceOffer, EachStartKindGivesItsRaceCodeAndThresholds) {
     }
 }
 
+TEST(RaceOffer, TheOpponentsManagerIsNeverOffered) {
+    RaceScene scene;
+    scene.Run(0.1f);
+    auto& cr = scene.cr();
+    cr.this_tag = "AIRacer";
+    scene.RideInto(RaceScene::kCourseLevel);
+    scene.Run(0.1f);
+    EXPECT_FALSE(Shown(cr.raceStartPrompt));
+    EXPECT_EQ(cr.raceType, races::race_code::kNone);
+}
+
 TEST(RaceOffer, LeavingTheStartTakesThePromptAwayAfterItsAnimation) {
     RaceScene scene;
     scene.Run(0.1f);

@@ -140,3 +140,15 @@ TEST(Recovery, BikeBelowTheWorldIsRescuedEveryFrame) {
         EXPECT_EQ(scene.dc->noOfResets, 1);  // back above the world: no more rescues
     }
 }
+
+TEST(Recovery, ChoosingAnotherBikeDuringTheFreezeLeavesNoBikeStuck) {
+    RaceScene scene;
+    scene.Run(0.1f);
+    const Bike& first = scene.bikes[0];
+    first.cr->PutVehicleOnLastCheckpoint();
+    scene.cs->ChangeBike();  // hides the frozen bike: its routines end
+    scene.Run(0.5f);
+    scene.cs->ChangeBike();
+    EXPECT_FALSE(first.body->is_kinematic);
+    EXPECT_EQ(first.control->currentGear, 0);
+}
