@@ -41,6 +41,7 @@ TEST(LevelStart, SceneStartRunsTheChosenModeAndLevel) {
         EXPECT_EQ(cr.raceType, c.code);
         EXPECT_TRUE(cr.playerInRace);
         EXPECT_EQ(cr.tempRaceObj.get(), scene.start_checkpoints[c.level]->raceObj.get());
+        EXPECT_TRUE(Shown(cr.tempRaceObj));
         EXPECT_NEAR(cr.lastPosition.x, 50.0f * (c.level + 1), 1e-3);
         EXPECT_NEAR(cr.lastEulers.y, 90, 1e-3);
         for (auto& start : scene.starts) EXPECT_FALSE(Shown(start));
@@ -80,6 +81,7 @@ TEST(LevelStart, WithoutHolderTheEditorModeStartsItsFirstLevel) {
     scene.Run(0.1f);
     EXPECT_EQ(scene.wom->lastPlayedLevel, races::kFirstCheckpointLevel);
     EXPECT_EQ(scene.cr().raceType, races::race_code::kCheckpoint);
+    EXPECT_TRUE(Shown(scene.cr().tempRaceObj));  // the start positions stay shown here
 }
 
 TEST(LevelStart, LevelWithoutStartPositionIsRefused) {

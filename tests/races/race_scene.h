@@ -90,14 +90,15 @@ public:
 
         for (int i = 0; i < 2; ++i)
             bikes.push_back(BuildBike("Bike" + std::to_string(i), {0, 0.6f, 0}));
-        BuildLevels(options.course_checkpoints);
-
+        // The bike selection comes before the levels: its level start must not depend on the
+        // start checkpoints having started first.
         cs = &manager->AddComponent<races::Car_Selection>();
         for (auto& b : bikes) cs->allBikes.push_back(b.control);
         cs->selectedBike = 0;
         cs->selectedMode = options.editor_mode;
         cs->theBikeCaM = camera;
         wom = &manager->AddComponent<races::World_Objects_Manager>();
+        BuildLevels(options.course_checkpoints);
         wom->allStartPositions = starts;
         for (auto& b : bikes) b.cr->theWOM = wom;
     }
