@@ -2,6 +2,7 @@
 
 #include "content/city_builder.h"
 #include "content/city_layout.h"
+#include "content/rider_figure.h"
 #include "engine/camera.h"
 #include "engine/light.h"
 #include "engine/renderer.h"
@@ -33,6 +34,11 @@ void BuildRidingScene(engine::World& world) {
     CityLayout layout = BuildCityLayout();
     BuildCity(world, layout);
     BuildSky(world);
+
+    engine::GameObject& stand = world.CreateObject("RiderPreview");
+    stand.transform().local_position = layout.spawn_point + engine::Vec3{0, -0.6f, -2};
+    stand.transform().SetEulerAngles({0, 200, 0});
+    BuildRiderFigure(world, &stand);
 
     engine::GameObject& camera = world.CreateObject("Main Camera");
     camera.tag = "MainCamera";

@@ -4,6 +4,7 @@
 // object has gone are freed by Sweep.
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "engine/gles/gl.h"
@@ -73,8 +74,9 @@ private:
     };
     static void Free(GpuMesh& m);
     static void Free(GpuTexture& t);
-    std::vector<MeshSlot> meshes_;
-    std::vector<TextureSlot> textures_;
+    // Deques: draw items keep pointers to slots while new meshes are uploaded in the same frame.
+    std::deque<MeshSlot> meshes_;
+    std::deque<TextureSlot> textures_;
     std::vector<uint32_t> free_meshes_, free_textures_;
     GLuint white_ = 0;
 };
