@@ -50,8 +50,10 @@ public:
     GpuCache();
     ~GpuCache();
     /// The mesh's buffers, uploaded again when its version changed; null for an empty mesh.
+    /// Valid until the next Get: copy it to keep it.
     const GpuMesh* Get(const Mesh& mesh);
-    /// The texture, uploaded (or its target resized) when its version changed.
+    /// The texture, uploaded (or its target resized) when its version changed; valid until the
+    /// next Get.
     const GpuTexture* Get(const Texture& texture);
     /// 1 × 1 white texture for untextured draws.
     GLuint white() const { return white_; }
