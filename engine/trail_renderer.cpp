@@ -1,0 +1,34 @@
+#include "engine/trail_renderer.h"
+
+#include <algorithm>
+
+#include "engine/transform.h"
+#include "engine/world.h"
+
+namespace engine {
+
+void TrailRenderer::OnEnable() {
+    points_.clear();
+    RenderScene::Of(world()).trails.Add(this);
+}
+
+void TrailRenderer::OnDisable() {
+    points_.clear();
+    RenderScene::Of(world()).trails.Remove(this);
+}
+
+void TrailRenderer::LateUpdate() {
+    double now = world().time().time();
+    auto expired = [&](const Point& p) { return now - p.time > time; };
+    points_.erase(points_.begin(), std::find_if_not(points_.begin(), points_.end(), expired));
+    if (!emitting) return;
+    Vec3 here = transform().position();
+    // The head follows the object; a new point is laid once it has moved far enough.
+    if (points_.size() >= 2 && Distance(points_[points_.size() - 2].position, here) < min_vertex_distance) {
+        points_.back() = {here, now};
+        return;
+    }
+    points_.push_back({here, now});
+}
+
+}  // namespace engine
