@@ -276,6 +276,7 @@ void BikeControl::SurfaceEffects(int i, const engine::WheelHit& hit, float dt, b
     if (!Particle[i]) {
         GameObject& clone = world().Instantiate(*tmpl, &game_object());
         clone.name = "WheelParticle";
+        clone.SetActive(true);  // templates are usually kept hidden
         clone.transform().SetPositionAndRotation(w.wheel->transform().position(),
                                                  engine::Quat::Identity());
         auto& source = clone.AddComponent<engine::AudioSource>();

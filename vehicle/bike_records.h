@@ -45,7 +45,7 @@ struct WheelSetting {
     /// Wheel radius, m.
     float Radius = 0.3f;
     /// Wheel mass, kg.
-    float Weight = 1000;
+    float Weight = 20;
     /// Suspension travel, m.
     float Distance = 0.2f;
 };
