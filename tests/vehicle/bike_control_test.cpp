@@ -149,8 +149,11 @@ TEST(BikeSound, AIBikesMakeNoSound) {
         // The engine layers keep the template's volume: the controller never touches them.
         ASSERT_EQ(s.IdleEngine->volume, 1);
         ASSERT_EQ(s.HighEngine->volume, 1);
-        for (auto& p : rig.bike->Particle)
-            if (p) ASSERT_FALSE(p->GetComponent<AudioSource>()->is_playing());
+        for (auto& p : rig.bike->Particle) {
+            if (p) {
+                ASSERT_FALSE(p->GetComponent<AudioSource>()->is_playing());
+            }
+        }
     }
     EXPECT_GE(rig.bike->currentGear, 3);  // it rode, shifted and boosted all the same
     EXPECT_LT(rig.bike->NoS, 100);
