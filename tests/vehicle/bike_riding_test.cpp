@@ -116,7 +116,9 @@ TEST(BikeRiding, BrakesToAStopAndTheIdleBrakeHoldsIt) {
     while (rig.bike->speed > 0.5f && t < 10) {
         rig.Step();
         t += kStep;
-        if (rig.bike->speed > 2) EXPECT_EQ(rig.front().brake_torque, 8000);
+        if (rig.bike->speed > 2) {
+            EXPECT_EQ(rig.front().brake_torque, 8000);
+        }
     }
     EXPECT_LT(t, 10);
     rig.bike->accelBack = 0;
