@@ -38,14 +38,18 @@ void Ride(benchmark::State& state, bool controller) {
         rig.reset();
         state.ResumeTiming();
     }
-    state.counters["us_per_step"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kSteps / 1e6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_step"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kSteps / 1e6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["end_speed"] = speed;
 }
 
-void BM_WorldWithoutController(benchmark::State& state) { Ride(state, false); }
-void BM_WorldWithBikeControl(benchmark::State& state) { Ride(state, true); }
+void BM_WorldWithoutController(benchmark::State& state) {
+    Ride(state, false);
+}
+void BM_WorldWithBikeControl(benchmark::State& state) {
+    Ride(state, true);
+}
 
 BENCHMARK(BM_WorldWithoutController)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldWithBikeControl)->Unit(benchmark::kMillisecond);

@@ -88,8 +88,11 @@ TEST(BikeFrame, NoResetWhenMovingKinematicOrSwitchedOff) {
         bool kinematic, autoReset;
         float roll;
     };
-    const Case cases[] = {{6, false, true, 90}, {0, true, true, 90}, {0, false, false, 90},
-                          {0, false, true, 55}, {0, false, true, 305}};
+    const Case cases[] = {{6, false, true, 90},
+                          {0, true, true, 90},
+                          {0, false, false, 90},
+                          {0, false, true, 55},
+                          {0, false, true, 305}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " " << c.kinematic << " " << c.roll);
         BareBike b;

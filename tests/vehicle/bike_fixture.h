@@ -72,9 +72,10 @@ public:
 
         World::BuildBatch batch(world);
         root = &world.CreateObject("Bike");
-        if (options.ai) root->tag = std::string(vehicle::BikeControl::kAITag);
-        root->transform().SetPositionAndRotation(road.transform().rotation() * Vec3(0, kRootHeight, 0),
-                                                 road.transform().rotation());
+        if (options.ai)
+            root->tag = std::string(vehicle::BikeControl::kAITag);
+        root->transform().SetPositionAndRotation(
+            road.transform().rotation() * Vec3(0, kRootHeight, 0), road.transform().rotation());
         body = &root->AddComponent<Rigidbody>();
         body->mass = kBodyMass;
         auto& hull = root->AddComponent<BoxCollider>();

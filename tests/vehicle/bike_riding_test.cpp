@@ -46,7 +46,8 @@ TEST(BikeRiding, FullThrottleGoesThroughTheGearsAndHoldsTheLimiter) {
         ExpectGearInRange(*rig.bike);
         top = std::max(top, rig.bike->speed);
         topGear = std::max(topGear, rig.bike->currentGear);
-        if (reached150 < 0 && rig.bike->speed >= 150) reached150 = i * kStep;
+        if (reached150 < 0 && rig.bike->speed >= 150)
+            reached150 = i * kStep;
         ASSERT_LE(rig.bike->speed, 220 + kLimiterOvershoot) << "at " << i * kStep << " s";
     }
     EXPECT_GE(reached150, 0);
@@ -91,8 +92,10 @@ TEST(BikeRiding, ReversesWithTheBrakeButtonUpToTheBackwardLimit) {
     for (int i = 0; i < steps; ++i) {
         rig.Step();
         top = std::max(top, rig.bike->speed);
-        if (i >= steps - tail) sum += rig.bike->speed;
-        if (rig.bike->speed >= 60) limited = limited || rig.back().brake_torque == 2000;
+        if (i >= steps - tail)
+            sum += rig.bike->speed;
+        if (rig.bike->speed >= 60)
+            limited = limited || rig.back().brake_torque == 2000;
     }
     // A back wheel spinning backwards carries more over the limit than going forwards; on
     // average the bike rides at the limit.
@@ -186,7 +189,8 @@ TEST(BikeRiding, NitroBoostsInSecondGearAboveFiftyAndRegenerates) {
         rig.bike->accelFwd = 1;
         while (rig.bike->speed <= 50 || rig.bike->currentGear < 2) {
             rig.Step();  // below speed 50 or in gear 1 the button does nothing
-            if (rig.bike->speed > 50 && rig.bike->currentGear >= 2) break;
+            if (rig.bike->speed > 50 && rig.bike->currentGear >= 2)
+                break;
             ASSERT_FALSE(rig.bike->shifting);
             ASSERT_EQ(rig.bike->NoS, 100);
         }
@@ -195,13 +199,15 @@ TEST(BikeRiding, NitroBoostsInSecondGearAboveFiftyAndRegenerates) {
             const float before = rig.bike->NoS;
             rig.Step();
             torque.push_back(rig.bike->curTorque);
-            if (!nitro) continue;
+            if (!nitro)
+                continue;
             ASSERT_TRUE(rig.bike->shifting);
             EXPECT_FLOAT_EQ(rig.bike->curTorque, rig.bike->bikeSetting.shiftPower);
             // Two wheel passes a step, each spending 25 a second.
             EXPECT_NEAR(before - rig.bike->NoS, 2 * 25 * kStep, 1e-4f);
         }
-        if (!nitro) return;
+        if (!nitro)
+            return;
         EXPECT_GT(rig.bike->Wheelie, 0);  // the nose lifts while boosting
         EXPECT_GT(rig.bike->bikeParticles.shiftParticle1->emission_rate, 10);
 
