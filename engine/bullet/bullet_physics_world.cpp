@@ -40,8 +40,11 @@ public:
     Dispatcher(btCollisionConfiguration* c, const BulletPhysicsWorld& w)
         : btCollisionDispatcher(c), world_(w) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        return btCollisionDispatcher::needsCollision(a, b) &&
-               world_.PairAllowed(BulletPhysicsWorld::RecOf(a), BulletPhysicsWorld::RecOf(b));
+        const ObjectRec* ra = BulletPhysicsWorld::RecOf(a);
+        const ObjectRec* rb = BulletPhysicsWorld::RecOf(b);
+        // Query objects (no record) are filtered by their own callbacks.
+        if (!ra || !rb) return btCollisionDispatcher::needsCollision(a, b);
+        return btCollisionDispatcher::needsCollision(a, b) && world_.PairAllowed(ra, rb);
     }
 
 private:
