@@ -578,6 +578,8 @@ void BulletPhysicsWorld::AddBody(Rigidbody& rb) {
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b.rec);
     b.body->setDamping(0, 0);
+    // No gyroscopic term: it misbehaves with a frozen (zero-inertia) axis.
+    b.body->setFlags(b.body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     b.body->setSleepingThresholds(0.08f, 0.1f);
     bodies_[&rb] = std::move(rec);
     body_by_object_[b.object] = &b;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/bullet/bullet_physics_world.h"
 #include "engine/game_object.h"
 
@@ -16,7 +18,11 @@ bool InMask(const ColliderRec* c, LayerMask mask) {
 class RayFilter final : public btCollisionWorld::RayResultCallback {
 public:
     RayFilter(LayerMask mask, bool triggers, const BodyRec* exclude)
-        : mask_(mask), triggers_(triggers), exclude_(exclude) {}
+        : mask_(mask), triggers_(triggers), exclude_(exclude) {
+        // The default sub-simplex cast is off by up to centimetres on large boxes, which a
+        // stiff suspension turns into jitter.
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const ObjectRec* rec =

@@ -51,11 +51,6 @@ float EffectiveMass(const btRigidBody& body, const btVector3& rel, const btVecto
     return inv > 0 ? 1.0f / inv : 0.0f;
 }
 
-float Grip(const WheelFrictionCurve& c, float slip) {
-    if (std::fabs(slip) <= c.extremum_slip) return std::max(0.0f, c.extremum_value * c.stiffness);
-    return std::max(0.0f, c.Evaluate(slip));
-}
-
 }  // namespace
 
 void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
@@ -108,7 +103,9 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
                 c.ground->getVelocityInLocalPoint(ray.point - c.ground->getWorldTransform().getOrigin());
         }
         const SuspensionSpring& spring = wheel.suspension_spring;
-        btVector3 mount_velocity = point_velocity(top - com) - c.ground_velocity;
+        // The damper sees the velocity the body has now, not this step's prediction.
+        btVector3 mount_velocity = body.getLinearVelocity() +
+                                   body.getAngularVelocity().cross(top - com) - c.ground_velocity;
         float rate = -mount_velocity.dot(up);
         float force = spring.spring * (x - (1 - Clamp01(spring.target_position)) * d) +
                       spring.damper * rate;
@@ -135,8 +132,21 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         btVector3 v = point_velocity(c.rel) - c.ground_velocity;
         float vf = v.dot(c.fwd), vs = v.dot(c.side);
         c.reference = std::max(std::fabs(vf), kReferenceSpeed);
-        c.cap_f = c.load * Grip(wheel.forward_friction, (omega * r - vf) / c.reference) * h;
-        c.cap_s = c.load * Grip(wheel.sideways_friction, vs / c.reference) * h;
+        const WheelFrictionCurve& cf = wheel.forward_friction;
+        const WheelFrictionCurve& cs = wheel.sideways_friction;
+        float nf = (omega * r - vf) / c.reference / std::max(cf.extremum_slip, 1e-3f);
+        float ns = vs / c.reference / std::max(cs.extremum_slip, 1e-3f);
+        float combined = std::sqrt(nf * nf + ns * ns);
+        if (combined <= 1) {
+            c.cap_f = c.load * std::max(0.0f, cf.extremum_value * cf.stiffness) * h;
+            c.cap_s = c.load * std::max(0.0f, cs.extremum_value * cs.stiffness) * h;
+        } else {
+            // Sliding: the grip left at the combined slip, shared along the slip direction.
+            c.cap_f = c.load * std::max(0.0f, cf.Evaluate(combined * cf.extremum_slip)) * h *
+                      std::fabs(nf) / combined;
+            c.cap_s = c.load * std::max(0.0f, cs.Evaluate(combined * cs.extremum_slip)) * h *
+                      std::fabs(ns) / combined;
+        }
         c.mass_f = EffectiveMass(body, c.rel, c.fwd);
         c.mass_s = EffectiveMass(body, c.rel, c.side);
         contacts.push_back(c);
