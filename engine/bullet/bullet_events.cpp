@@ -1,7 +1,8 @@
 // Contacts and trigger overlaps become collider pairs after each step; pairs are compared with
 // the previous step's to raise enter, stay and exit. Fast bodies are swept: against solid
-// geometry so they cannot tunnel (Bullet skips compound shapes in its own continuous
-// collision), and against triggers so a thin gate crossed within one step still reports.
+// geometry so they cannot tunnel (Bullet's own continuous collision skips compound shapes, so
+// each convex part is swept instead), and against triggers so a thin gate crossed within one
+// step still reports.
 
 #include <algorithm>
 
@@ -26,7 +27,7 @@ bool HasTouchingManifold(btDiscreteDynamicsWorld& world, btCollisionObject* a, b
     return false;
 }
 
-// First solid surface the body's stand-in sphere meets, ignoring what it already touches.
+// First solid surface a part of the body meets, ignoring what it already touches.
 class ContinuousSweep final : public btCollisionWorld::ClosestConvexResultCallback {
 public:
     ContinuousSweep(const BulletPhysicsWorld& w, btDiscreteDynamicsWorld& bt, BodyRec& b,
@@ -85,6 +86,28 @@ struct AnyOverlap final : btCollisionWorld::ContactResultCallback {
     bool overlap = false;
 };
 
+// The closest contact of a pair, its normal pointing towards `self`.
+struct NearestContact final : btCollisionWorld::ContactResultCallback {
+    explicit NearestContact(const btCollisionObject* self) : self_(self) {
+        m_closestDistanceThreshold = 0.05f;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (found && cp.getDistance() >= distance) return 0;
+        found = true;
+        distance = cp.getDistance();
+        // The normal points from the second object towards the first.
+        normal = w0->getCollisionObject() == self_ ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        return 0;
+    }
+    bool found = false;
+    float distance = 0;
+    btVector3 normal{0, 1, 0};
+
+private:
+    const btCollisionObject* self_;
+};
+
 void FillSides(PairData& d, ColliderRec& a, ColliderRec& b) {
     d.a = a.collider;
     d.b = b.collider;
@@ -105,23 +128,38 @@ void FillSides(PairData& d, ColliderRec& a, ColliderRec& b) {
 void BulletPhysicsWorld::SweepContinuous(BodyRec& b) {
     if (b.kinematic || b.solids.empty() || !b.in_world) return;
     btRigidBody& body = *b.body;
-    btTransform offset(btQuaternion::getIdentity(), b.sweep_center);
-    btTransform from = b.pre_step * offset, to = body.getWorldTransform() * offset;
-    btVector3 motion = to.getOrigin() - from.getOrigin();
-    if (motion.length2() <= b.ccd_radius * b.ccd_radius) return;
-    ContinuousSweep sweep(*this, *dynamics_, b, from.getOrigin(), to.getOrigin());
-    // The sphere only translates: a sweep that also turns can snag on the start pose.
-    btTransform to_same(from.getBasis(), to.getOrigin());
-    dynamics_->convexSweepTest(b.ccd_sphere.get(), from, to_same, sweep, 0);
-    if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1) return;
-    float f = sweep.m_closestHitFraction;
+    const btTransform end = body.getWorldTransform();
+    if ((end.getOrigin() - b.pre_step.getOrigin()).length2() <= b.ccd_radius * b.ccd_radius) return;
+    // Each convex part of the compound sweeps on its own, moving without turning: the first
+    // part to meet a new surface stops the whole body there.
+    float first = 1;
+    const btCollisionObject* hit = nullptr;
+    btVector3 hit_normal(0, 1, 0);
+    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+        btCollisionShape* shape = b.compound->getChildShape(i);
+        if (!shape->isConvex()) continue;
+        const btTransform& child = b.compound->getChildTransform(i);
+        btTransform from = b.pre_step * child;
+        btTransform to(from.getBasis(), (end * child).getOrigin());
+        ContinuousSweep sweep(*this, *dynamics_, b, from.getOrigin(), to.getOrigin());
+        dynamics_->convexSweepTest(static_cast<btConvexShape*>(shape), from, to, sweep, 0);
+        if (sweep.hasHit() && sweep.m_closestHitFraction < first) {
+            first = sweep.m_closestHitFraction;
+            hit = sweep.m_hitCollisionObject;
+            hit_normal = sweep.m_hitNormalWorld.normalized();
+        }
+    }
+    if (!hit) return;
     btTransform clamped;
-    clamped.setOrigin(b.pre_step.getOrigin().lerp(body.getWorldTransform().getOrigin(), f));
-    clamped.setRotation(b.pre_step.getRotation().slerp(body.getWorldTransform().getRotation(), f));
+    clamped.setOrigin(b.pre_step.getOrigin().lerp(end.getOrigin(), first));
+    clamped.setRotation(b.pre_step.getRotation().slerp(end.getRotation(), first));
     body.setWorldTransform(clamped);
     body.setInterpolationWorldTransform(clamped);
     body.updateInertiaTensor();
-    btVector3 n = sweep.m_hitNormalWorld.normalized();
+    // A sweep's normal can lean at a face-on touch; the contact at the stopped pose cannot.
+    NearestContact contact(&body);
+    dynamics_->contactPairTest(&body, const_cast<btCollisionObject*>(hit), contact);
+    btVector3 n = contact.found ? contact.normal : hit_normal;
     btVector3 v = body.getLinearVelocity();
     float into = v.dot(n);
     if (into < 0) body.setLinearVelocity(v - n * into);

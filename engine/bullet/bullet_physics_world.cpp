@@ -431,14 +431,13 @@ void BulletPhysicsWorld::RebuildBody(BodyRec& b) {
         b.body->setFriction(b.solids[0]->collider->friction);
         b.body->setRestitution(b.solids[0]->collider->bounciness);
     }
-    // The box and sphere that stand in for the whole shape in sweeps.
+    // The box that stands in for the whole shape in trigger sweeps.
     btVector3 lo, hi;
     shape->getAabb(btTransform::getIdentity(), lo, hi);
     b.sweep_center = (lo + hi) * 0.5f;
     b.sweep_half = (hi - lo) * 0.5f;
     float smallest = std::max(0.01f, b.sweep_half[b.sweep_half.minAxis()]);
     b.ccd_radius = 0.5f * smallest;
-    b.ccd_sphere = std::make_unique<btSphereShape>(b.ccd_radius);
     b.sweep_box = std::make_unique<btBoxShape>(b.sweep_half);
     ApplyMassProps(b);
     btTransform pose = obj * btTransform(btQuaternion::getIdentity(), ToBt(b.com));

@@ -92,8 +92,7 @@ struct BodyRec {
     Vec3 com;  // applied centre of mass, object frame (world metres)
     btVector3 sweep_center{0, 0, 0};  // centre of the solids' box, body frame
     btVector3 sweep_half{0.05f, 0.05f, 0.05f};
-    float ccd_radius = 0.05f;
-    std::unique_ptr<btSphereShape> ccd_sphere;
+    float ccd_radius = 0.05f;  // motion per step beyond which the body is swept
     std::unique_ptr<btBoxShape> sweep_box;
     Vec3 synced_position;  // the transform as the last step left it
     Quat synced_rotation;
