@@ -1,23 +1,22 @@
-// The wheel model: a ray-cast suspension with an implicit stick–slip tyre.
+// The wheel model: a ray-cast suspension with an implicit stick–slip tyre on friction curves.
 //
 // Each step (length h) a ray runs from the wheel's mount down its suspension axis u for
 // d + r (travel plus radius); a hit at distance t gives the compression x = clamp(d + r − t,
 // 0, d) and the spring force F = max(0, k·(x − (1 − p)·d) + c·ẋ), with p the target position
-// and ẋ = −(v_mount − v_ground)·u; F·h is applied along the ground normal and F is the tyre's
-// load N. The tyre frame is the steered rolling direction f projected on the ground and the
-// side s = n × f. The wheel spins with ω and inertia I = ½·m_w·r²; motor torque adds T·h/I.
-// Three velocity constraints are then solved together with the body (Gauss–Seidel, a few
-// passes, using each contact's effective mass m_f, m_s and the velocity the body will have
-// once this step's forces are integrated, so nothing creeps): brake ω → 0 with angular
-// impulse |L| ≤ T_brake·h; rolling ω·r − v·f → 0 with the combined mass
-// 1 / (1/m_f + r²/I) and impulse |J_f| ≤ N·μ_f·h; sideways v·s → 0 with |J_s| ≤ N·μ_s·h,
-// and (J_f/(N·μ_f·h))² + (J_s/(N·μ_s·h))² ≤ 1. The grip μ comes from the friction curves at the
-// slip the wheel starts the step with, σ_f = (ω·r − v·f)/V and σ_s = (v·s)/V with
-// V = max(|v·f|, 1 m/s): below the extremum slip the tyre sticks up to the extremum value,
-// beyond it slides with the curve's value (the asymptote far out), each scaled by stiffness.
-// Because every impulse is bounded by what stops the slip, the tyre never overshoots: it is
-// stable at a 0.02 s step and holds a parked bike still. Reported slips are those left after
-// the solve.
+// and ẋ = −(v_mount − v_ground)·u; F·h is applied along the ground normal n, and F is the
+// tyre's load N. The tyre frame is the steered rolling direction f projected on the ground and
+// the side s = n × f. The wheel spins with ω and inertia I = ½·m_w·r²; motor torque adds T·h/I.
+// Slips at the start of the step are σ_f = (ω·r − v·f)/V and σ_s = (v·s)/V with
+// V = max(|v·f|, 1 m/s), and their combination σ = |(σ_f/e_f, σ_s/e_s)| over the curves'
+// extremum slips. With σ ≤ 1 the tyre sticks: each direction may push up to N·value_e·stiffness;
+// beyond it slides: the curve's value at σ (falling to the asymptote) is shared between the
+// directions in proportion to σ_f/e_f and σ_s/e_s. Three velocity constraints are then solved
+// with the body by Gauss–Seidel passes, each with its effective mass and the velocity the body
+// will have once this step's forces are integrated (so gravity on a slope cannot creep): brake
+// ω → 0 with |L| ≤ T_brake·h; rolling ω·r − v·f → 0 with mass 1 / (1/m_f + r²/I) and
+// |J_f| ≤ cap_f·h; sideways v·s → 0 with |J_s| ≤ cap_s·h; and (J_f/cap_f)² + (J_s/cap_s)² ≤ h².
+// Every impulse is bounded by what stops the slip, so the tyre never overshoots: stable at a
+// 0.02 s step and still at rest. Reported slips are those left after the solve.
 
 #include <algorithm>
 #include <cmath>
