@@ -108,6 +108,13 @@ private:
     const btCollisionObject* self_;
 };
 
+// Width of a box of half extents `half`, turned by `basis`, along the unit direction `dir`.
+float WidthAlong(const btVector3& half, const btMatrix3x3& basis, const btVector3& dir) {
+    float w = 0;
+    for (int i = 0; i < 3; ++i) w += std::fabs(basis.getColumn(i).dot(dir)) * half[i];
+    return 2 * w;
+}
+
 void FillSides(PairData& d, ColliderRec& a, ColliderRec& b) {
     d.a = a.collider;
     d.b = b.collider;
@@ -129,7 +136,18 @@ void BulletPhysicsWorld::SweepContinuous(BodyRec& b) {
     if (b.kinematic || b.solids.empty() || !b.in_world) return;
     btRigidBody& body = *b.body;
     const btTransform end = body.getWorldTransform();
-    if ((end.getOrigin() - b.pre_step.getOrigin()).length2() <= b.ccd_radius * b.ccd_radius) return;
+    btVector3 motion = end.getOrigin() - b.pre_step.getOrigin();
+    float distance = motion.length();
+    if (distance < 1e-4f) return;
+    // A part that moves less than half its own width cannot pass through a surface: the
+    // discrete contacts catch it. Only faster steps are swept.
+    btVector3 dir = motion / distance;
+    bool fast = false;
+    for (int i = 0; i < b.compound->getNumChildShapes() && !fast; ++i) {
+        btMatrix3x3 basis = end.getBasis() * b.compound->getChildTransform(i).getBasis();
+        fast = distance > 0.5f * WidthAlong(b.child_half[i], basis, dir);
+    }
+    if (!fast) return;
     // Each convex part of the compound sweeps on its own, moving without turning: the first
     // part to meet a new surface stops the whole body there.
     float first = 1;
@@ -209,7 +227,12 @@ void BulletPhysicsWorld::CollectSweptTriggers(std::map<PairKey, PairData>& out) 
         if (b->kinematic || b->solids.empty() || !b->in_world) continue;
         btTransform offset(btQuaternion::getIdentity(), b->sweep_center);
         btTransform from = b->pre_step * offset, to = b->body->getWorldTransform() * offset;
-        if ((to.getOrigin() - from.getOrigin()).length2() < 1e-6f) continue;
+        btVector3 motion = to.getOrigin() - from.getOrigin();
+        float distance = motion.length();
+        // Moving less than its own width, the body overlaps a thin gate at one end of the step.
+        if (distance < 1e-4f ||
+            distance < WidthAlong(b->sweep_half, to.getBasis(), motion / distance))
+            continue;
         TriggerSweep sweep(*this, *b);
         dynamics_->convexSweepTest(b->sweep_box.get(), from, to, sweep, 0);
         ColliderRec* self = b->solids[0];

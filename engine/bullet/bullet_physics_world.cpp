@@ -51,6 +51,14 @@ private:
     const BulletPhysicsWorld& world_;
 };
 
+bool SmoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                     const btCollisionObjectWrapper* w1, int part1, int index1) {
+    // Each call only acts when its second wrapper is a mesh triangle.
+    btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+    btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+    return true;
+}
+
 Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 bool SamePose(Vec3 p, Quat q, Vec3 p2, Quat q2) { return p == p2 && q == q2; }
@@ -104,6 +112,7 @@ BulletPhysicsWorld::BulletPhysicsWorld(World& world) : world_(world) {
     dynamics_->setInternalTickCallback(&PreTick, this, true);
     dynamics_->setInternalTickCallback(&PostTick, this, false);
     dynamics_->setWorldUserInfo(this);
+    gContactAddedCallback = &SmoothMeshEdges;
 }
 
 BulletPhysicsWorld::~BulletPhysicsWorld() {
@@ -247,6 +256,8 @@ void BulletPhysicsWorld::BuildShape(ColliderRec& c) {
                     static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(m.vertices.size()),
                     const_cast<btScalar*>(&m.vertices[0].x), static_cast<int>(sizeof(Vec3)));
                 shared->shape = std::make_unique<btBvhTriangleMeshShape>(shared->array.get(), true);
+                shared->edges = std::make_unique<btTriangleInfoMap>();
+                btGenerateInternalEdgeInfo(shared->shape.get(), shared->edges.get());
                 mesh_cache_[mc.mesh.get()] = shared;
             }
             c.mesh_shape = shared;
@@ -308,7 +319,10 @@ void BulletPhysicsWorld::AttachCollider(ColliderRec& c) {
         c.object_bt->setActivationState(DISABLE_DEACTIVATION);
         if (c.body) c.body->triggers.push_back(&c);
     } else {
-        c.object_bt->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        // A box sliding over a triangle mesh otherwise trips on the edges between triangles.
+        if (c.mesh_shape) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        c.object_bt->setCollisionFlags(flags);
         c.object_bt->setActivationState(ISLAND_SLEEPING);
     }
     dynamics_->addCollisionObject(c.object_bt.get());
@@ -436,8 +450,11 @@ void BulletPhysicsWorld::RebuildBody(BodyRec& b) {
     shape->getAabb(btTransform::getIdentity(), lo, hi);
     b.sweep_center = (lo + hi) * 0.5f;
     b.sweep_half = (hi - lo) * 0.5f;
-    float smallest = std::max(0.01f, b.sweep_half[b.sweep_half.minAxis()]);
-    b.ccd_radius = 0.5f * smallest;
+    b.child_half.clear();
+    for (ColliderRec* c : b.solids) {
+        ShapeOf(*c)->getAabb(btTransform::getIdentity(), lo, hi);
+        b.child_half.push_back((hi - lo) * 0.5f);
+    }
     b.sweep_box = std::make_unique<btBoxShape>(b.sweep_half);
     ApplyMassProps(b);
     btTransform pose = obj * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
@@ -657,8 +674,13 @@ void BulletPhysicsWorld::HoldFrozenAngles(BodyRec& b) {
     if (!frozen || b.kinematic) return;
     btTransform pose = b.body->getWorldTransform();
     Vec3 e = FromBt(pose.getRotation()).EulerAngles();
-    for (int i = 0; i < 3; ++i)
-        if (frozen & (kFreezeRotationX << i)) e[i] = b.frozen_euler[i];
+    bool drifted = false;
+    for (int i = 0; i < 3; ++i) {
+        if (!(frozen & (kFreezeRotationX << i))) continue;
+        drifted = drifted || std::fabs(DeltaAngle(e[i], b.frozen_euler[i])) > 1e-4f;
+        e[i] = b.frozen_euler[i];
+    }
+    if (!drifted) return;
     pose.setRotation(ToBt(Quat::Euler(e)));
     b.body->setWorldTransform(pose);
     b.body->updateInertiaTensor();
@@ -777,11 +799,21 @@ void BulletPhysicsWorld::SyncIn(float) {
         }
         b->pre_velocity = FromBt(body.getLinearVelocity());
         // Wheels ride on the object's pose as the game last placed them.
-        btTransform inv = ObjectPose(*b->object).inverse();
         for (WheelRec* w : b->wheels) {
-            btTransform rel = inv * ObjectPose(w->wheel->game_object());
-            w->local_position = FromBt(rel.getOrigin());
-            w->local_rotation = FromBt(rel.getRotation());
+            const Transform& t = w->wheel->transform();
+            if (t.parent() == b->object) {
+                if (t.local_position == w->seen_position && t.local_rotation == w->seen_rotation)
+                    continue;
+                w->seen_position = t.local_position;
+                w->seen_rotation = t.local_rotation;
+                w->local_position = Scale(t.local_position, b->object->transform().lossy_scale());
+                w->local_rotation = t.local_rotation;
+            } else {
+                btTransform rel = ObjectPose(*b->object).inverse() * ObjectPose(w->wheel->game_object());
+                w->local_position = FromBt(rel.getOrigin());
+                w->local_rotation = FromBt(rel.getRotation());
+                w->seen_position = {NAN, NAN, NAN};
+            }
         }
     }
 }
@@ -803,10 +835,21 @@ void BulletPhysicsWorld::SyncOut() {
     }
     for (auto& [w, rec] : wheels_) {
         WheelCollider& wheel = *rec->wheel;
-        const Transform& t = wheel.transform();
-        Quat rotation = t.rotation() * Quat::AngleAxis(wheel.steer_angle, Vec3::Up());
-        Vec3 center =
-            t.position() - t.up() * (std::max(0.0f, wheel.suspension_distance) - wheel.compression());
+        Vec3 top;
+        Quat rotation;
+        if (BodyRec* b = rec->body) {
+            btTransform mount = b->body->getWorldTransform() *
+                                btTransform(btQuaternion::getIdentity(), ToBt(-b->com)) *
+                                ToBt(rec->local_position, rec->local_rotation);
+            top = FromBt(mount.getOrigin());
+            rotation = FromBt(mount.getRotation());
+        } else {
+            top = wheel.transform().position();
+            rotation = wheel.transform().rotation();
+        }
+        Vec3 up = rotation * Vec3::Up();
+        rotation = rotation * Quat::AngleAxis(wheel.steer_angle, Vec3::Up());
+        Vec3 center = top - up * (std::max(0.0f, wheel.suspension_distance) - wheel.compression());
         float& spin = SpinAngle(wheel);
         spin = Repeat(spin + Omega(wheel) * step_dt_ * kRad2Deg, 360.0f);
         WheelHit hit;

@@ -65,8 +65,8 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         return body.getLinearVelocity() + dv + (body.getAngularVelocity() + dw).cross(rel);
     };
 
-    std::vector<Contact> contacts;
-    contacts.reserve(b.wheels.size());
+    thread_local std::vector<Contact> contacts;  // reused: no allocation per step
+    contacts.clear();
     for (WheelRec* w : b.wheels) {
         WheelCollider& wheel = *w->wheel;
         float d = std::max(0.0f, wheel.suspension_distance);
@@ -106,8 +106,11 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         btVector3 mount_velocity = body.getLinearVelocity() +
                                    body.getAngularVelocity().cross(top - com) - c.ground_velocity;
         float rate = -mount_velocity.dot(up);
+        // The damper may at most stop the compression within the step, never throw the body.
+        float damping = spring.damper * rate;
+        float stop = EffectiveMass(body, top - com, up) * std::fabs(rate) / h;
         float force = spring.spring * (x - (1 - Clamp01(spring.target_position)) * d) +
-                      spring.damper * rate;
+                      Clamp(damping, -stop, stop);
         c.load = std::max(0.0f, force);
         btVector3 f = fwd0 - c.normal * fwd0.dot(c.normal);
         c.fwd = f.length2() > 1e-8f ? f.normalized() : c.normal.cross(basis.getColumn(0)).normalized();

@@ -74,7 +74,7 @@ TEST_F(ContinuousCollisionTest, BikeLandingAtTopSpeedDoesNotPassThroughTheRoad) 
         Step();
         ASSERT_GT(bike.transform().position().y, 0.1f) << "through the road at step " << i;
     }
-    EXPECT_LT(bike.transform().position().y, 3);  // back on the road
+    EXPECT_LT(bike.transform().position().y, 1);  // sliding along the road, not thrown off it
 }
 
 }  // namespace
