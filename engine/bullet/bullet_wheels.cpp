@@ -28,7 +28,7 @@ namespace engine::bullet {
 
 namespace {
 
-constexpr int kPasses = 4;
+constexpr int kPasses = 3;
 constexpr float kReferenceSpeed = 1.0f;  // m/s, floor of the slip denominator
 
 struct Contact {
