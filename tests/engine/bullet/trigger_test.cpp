@@ -65,6 +65,7 @@ TEST_F(TriggerTest, DisablingHidingOrDestroyingEitherSideDeliversExit) {
         events.clear();
         GameObject& zone = Trigger("zone", {0, 0, 0}, {10, 10, 10});
         GameObject& body = Mover("body", {0, 0, 0}, {});
+        Ref<GameObject> zone_ref = zone, body_ref = body;
         Log(zone);
         Log(body);
         Step(3);
@@ -83,11 +84,9 @@ TEST_F(TriggerTest, DisablingHidingOrDestroyingEitherSideDeliversExit) {
         Step(3);
         EXPECT_EQ(Count("zone:exit:body") + Count("body:exit:zone"),
                   how == How::kDestroyObject || how == How::kDestroyTrigger ? 1 : 2);
-        if (!zone.destroy_pending()) world.DestroyImmediate(zone);
-        if (world.Find("body") || !body.destroy_pending()) {
-            if (!body.active_self()) body.SetActive(true);
-            world.DestroyImmediate(body);
-        }
+        // Outside a frame a destroy is immediate: only the refs may be asked.
+        if (GameObject* z = zone_ref.get()) world.DestroyImmediate(*z);
+        if (GameObject* b = body_ref.get()) world.DestroyImmediate(*b);
     }
 }
 
