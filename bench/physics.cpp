@@ -40,7 +40,9 @@ std::shared_ptr<TriangleMesh> City() {
     return mesh;
 }
 
-std::pair<Vec3, Vec3> Gate(int i) { return {{0, 2, -160.0f + 15 * i}, {12, 4, 0.5f}}; }
+std::pair<Vec3, Vec3> Gate(int i) {
+    return {{0, 2, -160.0f + 15 * i}, {12, 4, 0.5f}};
+}
 
 struct EngineScene {
     World world;
@@ -82,7 +84,8 @@ struct EngineScene {
                 wheel.suspension_distance = 0.2f;
                 wheel.force_app_point_distance = 0.125f;
                 wheel.suspension_spring = {35000, 4000, 0.5f};
-                if (z < 0) wheel.motor_torque = 600;
+                if (z < 0)
+                    wheel.motor_torque = 600;
             }
         }
     }
@@ -101,7 +104,8 @@ void BM_EngineStep(benchmark::State& state) {
     int steps = 0;
     for (auto _ : state) {
         scene.physics->PhysicsStep(kStep);
-        if (++steps % kStepsPerLap == 0) scene.Reset();
+        if (++steps % kStepsPerLap == 0)
+            scene.Reset();
     }
     benchmark::DoNotOptimize(scene.bikes[0]->velocity());
 }
@@ -116,7 +120,8 @@ void BM_BareBulletStep(benchmark::State& state) {
     int steps = 0;
     for (auto _ : state) {
         bare.Step(kStep, 2000);
-        if (++steps % kStepsPerLap == 0) bare.ResetBikes();
+        if (++steps % kStepsPerLap == 0)
+            bare.ResetBikes();
     }
     benchmark::DoNotOptimize(bare.BikePosition(0));
 }

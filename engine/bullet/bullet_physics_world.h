@@ -94,7 +94,7 @@ struct BodyRec {
     std::vector<ColliderRec*> solids;  // compound children, in child order
     std::vector<ColliderRec*> triggers;
     std::vector<WheelRec*> wheels;
-    Vec3 com;  // applied centre of mass, object frame (world metres)
+    Vec3 com;                         // applied centre of mass, object frame (world metres)
     btVector3 sweep_center{0, 0, 0};  // centre of the solids' box, body frame
     btVector3 sweep_half{0.05f, 0.05f, 0.05f};
     std::vector<btVector3> child_half;  // box half extents of each compound child

@@ -53,10 +53,12 @@ float EffectiveMass(const btRigidBody& body, const btVector3& rel, const btVecto
 }  // namespace
 
 void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
-    if (b.wheels.empty()) return;
+    if (b.wheels.empty())
+        return;
     btRigidBody& body = *b.body;
     bool dynamic = !b.kinematic;
-    btTransform obj = body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
+    btTransform obj =
+        body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
     btVector3 com = body.getWorldTransform().getOrigin();
     // What the solver will add this step, so the tyres cancel the slip gravity would cause.
     btVector3 dv = body.getTotalForce() * body.getInvMass() * h * body.getLinearFactor();
@@ -82,9 +84,11 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         LayerMask mask = world_.layers().CollisionMask(wheel.game_object().layer);
         RayResult ray;
         bool hit = RayClosest(top, top - up * (d + r), mask, false, &b, ray);
-        if (hit && ray.normal.dot(up) <= 0.05f) hit = false;  // a wall, not ground
+        if (hit && ray.normal.dot(up) <= 0.05f)
+            hit = false;  // a wall, not ground
         if (!hit) {
-            if (dynamic) omega += wheel.motor_torque * h / inertia;
+            if (dynamic)
+                omega += wheel.motor_torque * h / inertia;
             float stop = std::max(0.0f, wheel.brake_torque) * h / inertia;
             omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
             Publish(wheel, false, WheelHit{}, 0, FromBt(top - up * d), FromBt(mount.getRotation()));
@@ -98,8 +102,8 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         c.rel = point - com;
         if (ray.rec && ray.rec->kind == RecKind::kBody && !ray.rec->body->kinematic) {
             c.ground = ray.rec->body->body.get();
-            c.ground_velocity =
-                c.ground->getVelocityInLocalPoint(ray.point - c.ground->getWorldTransform().getOrigin());
+            c.ground_velocity = c.ground->getVelocityInLocalPoint(
+                ray.point - c.ground->getWorldTransform().getOrigin());
         }
         const SuspensionSpring& spring = wheel.suspension_spring;
         // The damper sees the velocity the body has now, not this step's prediction.
@@ -113,7 +117,8 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
                       Clamp(damping, -stop, stop);
         c.load = std::max(0.0f, force);
         btVector3 f = fwd0 - c.normal * fwd0.dot(c.normal);
-        c.fwd = f.length2() > 1e-8f ? f.normalized() : c.normal.cross(basis.getColumn(0)).normalized();
+        c.fwd =
+            f.length2() > 1e-8f ? f.normalized() : c.normal.cross(basis.getColumn(0)).normalized();
         c.side = c.normal.cross(c.fwd);
 
         WheelHit wheel_hit;
@@ -122,13 +127,16 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         wheel_hit.forward_dir = FromBt(c.fwd);
         wheel_hit.sideways_dir = FromBt(c.side);
         wheel_hit.force = c.load;
-        if (ray.collider) wheel_hit.collider = ray.collider->collider;
+        if (ray.collider)
+            wheel_hit.collider = ray.collider->collider;
         Publish(wheel, true, wheel_hit, x, FromBt(top - up * (d - x)), FromBt(mount.getRotation()));
 
-        if (!dynamic) continue;
+        if (!dynamic)
+            continue;
         btVector3 impulse = c.normal * (c.load * h);
         body.applyImpulse(impulse, c.rel);
-        if (c.ground) c.ground->applyImpulse(-impulse, ray.point - c.ground->getWorldTransform().getOrigin());
+        if (c.ground)
+            c.ground->applyImpulse(-impulse, ray.point - c.ground->getWorldTransform().getOrigin());
         omega += wheel.motor_torque * h / inertia;
 
         btVector3 v = point_velocity(c.rel) - c.ground_velocity;
@@ -153,7 +161,8 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         c.mass_s = EffectiveMass(body, c.rel, c.side);
         contacts.push_back(c);
     }
-    if (!dynamic) return;
+    if (!dynamic)
+        return;
 
     for (int pass = 0; pass < kPasses; ++pass) {
         for (Contact& c : contacts) {

@@ -29,7 +29,8 @@ struct ReferenceWorld::Impl {
     ~Impl() {
         for (auto& b : bikes) world.removeRigidBody(b.body.get());
         for (auto& t : triggers) world.removeCollisionObject(t.get());
-        if (city) world.removeCollisionObject(city.get());
+        if (city)
+            world.removeCollisionObject(city.get());
     }
 };
 
@@ -63,8 +64,8 @@ ReferenceWorld::ReferenceWorld(const ReferenceScene& scene) : impl_(std::make_un
         Impl::Bike bike;
         bike.shape = std::make_unique<btCompoundShape>();
         bike.shape->addChildShape(btTransform(btQuaternion::getIdentity(), -com), &m.chassis);
-        bike.shape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.6f, -0.2f) - com),
-                                  &m.rider);
+        bike.shape->addChildShape(
+            btTransform(btQuaternion::getIdentity(), btVector3(0, 0.6f, -0.2f) - com), &m.rider);
         btVector3 inertia;
         bike.shape->calculateLocalInertia(300, inertia);
         bike.start = btTransform(btQuaternion::getIdentity(), ToBt(start) + com);
@@ -91,7 +92,8 @@ void ReferenceWorld::Step(float dt, float drive_force) {
             btVector3 to = mount - up * 0.5f;
             btCollisionWorld::ClosestRayResultCallback ray(mount, to);
             m.world.rayTest(mount, to, ray);
-            if (!ray.hasHit() || ray.m_collisionObject == &body) continue;
+            if (!ray.hasHit() || ray.m_collisionObject == &body)
+                continue;
             btVector3 rel = ray.m_hitPointWorld - pose.getOrigin();
             float x = btClamped(0.5f - ray.m_closestHitFraction * 0.5f, 0.0f, 0.2f);
             float rate = -body.getVelocityInLocalPoint(rel).dot(up);

@@ -40,7 +40,8 @@ protected:
         const int n = 20;
         const float cell = 10;
         for (int i = 0; i <= n; ++i)
-            for (int j = 0; j <= n; ++j) vertices.push_back({(i - n / 2) * cell, 0, (j - n / 2) * cell});
+            for (int j = 0; j <= n; ++j)
+                vertices.push_back({(i - n / 2) * cell, 0, (j - n / 2) * cell});
         for (uint32_t i = 0; i < n; ++i)
             for (uint32_t j = 0; j < n; ++j) {
                 uint32_t a = i * (n + 1) + j, b = a + 1, c = a + n + 1, d = c + 1;

@@ -60,8 +60,8 @@ TEST_F(TriggerTest, FastBodyCrossingAThinGateInOneStepStillEntersAndExits) {
 
 TEST_F(TriggerTest, DisablingHidingOrDestroyingEitherSideDeliversExit) {
     enum class How { kDisableCollider, kHideObject, kDestroyObject, kDestroyTrigger };
-    for (How how : {How::kDisableCollider, How::kHideObject, How::kDestroyObject,
-                    How::kDestroyTrigger}) {
+    for (How how :
+         {How::kDisableCollider, How::kHideObject, How::kDestroyObject, How::kDestroyTrigger}) {
         events.clear();
         GameObject& zone = Trigger("zone", {0, 0, 0}, {10, 10, 10});
         GameObject& body = Mover("body", {0, 0, 0}, {});
@@ -71,22 +71,34 @@ TEST_F(TriggerTest, DisablingHidingOrDestroyingEitherSideDeliversExit) {
         Step(3);
         ASSERT_EQ(Count("zone:enter:body"), 1);
         switch (how) {
-            case How::kDisableCollider: body.GetComponent<BoxCollider>()->SetEnabled(false); break;
-            case How::kHideObject: body.SetActive(false); break;
-            case How::kDestroyObject: world.Destroy(body); break;
-            case How::kDestroyTrigger: world.Destroy(zone); break;
+            case How::kDisableCollider:
+                body.GetComponent<BoxCollider>()->SetEnabled(false);
+                break;
+            case How::kHideObject:
+                body.SetActive(false);
+                break;
+            case How::kDestroyObject:
+                world.Destroy(body);
+                break;
+            case How::kDestroyTrigger:
+                world.Destroy(zone);
+                break;
         }
         EXPECT_EQ(Count("zone:exit:body") + Count("body:exit:zone"),
                   how == How::kDestroyObject || how == How::kDestroyTrigger ? 1 : 2)
             << static_cast<int>(how);
-        if (how == How::kDestroyTrigger) EXPECT_EQ(Count("body:exit:zone"), 1);
-        else EXPECT_EQ(Count("zone:exit:body"), 1);
+        if (how == How::kDestroyTrigger)
+            EXPECT_EQ(Count("body:exit:zone"), 1);
+        else
+            EXPECT_EQ(Count("zone:exit:body"), 1);
         Step(3);
         EXPECT_EQ(Count("zone:exit:body") + Count("body:exit:zone"),
                   how == How::kDestroyObject || how == How::kDestroyTrigger ? 1 : 2);
         // Outside a frame a destroy is immediate: only the refs may be asked.
-        if (GameObject* z = zone_ref.get()) world.DestroyImmediate(*z);
-        if (GameObject* b = body_ref.get()) world.DestroyImmediate(*b);
+        if (GameObject* z = zone_ref.get())
+            world.DestroyImmediate(*z);
+        if (GameObject* b = body_ref.get())
+            world.DestroyImmediate(*b);
     }
 }
 
@@ -151,7 +163,7 @@ TEST_F(TriggerTest, CollisionEnterAndExitNameTheOtherCollider) {
     EXPECT_FALSE(impact.last.rigidbody);
     ASSERT_FALSE(impact.last.contacts.empty());
     EXPECT_GT(impact.last.contacts[0].normal.y, 0.9f);  // from the ground towards the box
-    EXPECT_GT(impact.last.relative_velocity.y, 4);       // the ground rises towards the box
+    EXPECT_GT(impact.last.relative_velocity.y, 4);      // the ground rises towards the box
     box.GetComponent<Rigidbody>()->SetVelocity({0, 8, 0});
     Step(10);
     EXPECT_EQ(Count("box:part:ground"), 1);

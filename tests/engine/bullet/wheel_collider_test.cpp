@@ -71,7 +71,8 @@ TEST_F(WheelColliderTest, RestsOnItsSuspensionWithoutBouncing) {
     for (int i = 0; i < 50; ++i) {
         Step();
         float y = bike.root->transform().position().y;
-        if (i >= 30) low = std::min(low, y), high = std::max(high, y);
+        if (i >= 30)
+            low = std::min(low, y), high = std::max(high, y);
     }
     EXPECT_NEAR(bike.root->transform().position().y, kRestHeight, 0.02f);
     EXPECT_LT(high - low, 0.004f);
@@ -160,7 +161,8 @@ TEST_F(WheelColliderTest, DividingTheRearStiffnessMakesItSlide) {
         for (int i = 0; i < 40; ++i) {
             Step();
             WheelHit hit;
-            if (bike.rear->GetGroundHit(hit)) most = std::max(most, std::fabs(hit.sideways_slip));
+            if (bike.rear->GetGroundHit(hit))
+                most = std::max(most, std::fabs(hit.sideways_slip));
         }
         world.DestroyImmediate(*bike.root);
         return most;
