@@ -10,6 +10,7 @@
 #include "content/sounds/play_clip_command.h"
 #include "engine/app_services.h"
 #include "engine/audio_device.h"
+#include "engine/bullet/bullet_physics.h"
 #include "engine/desktop_url_opener.h"
 #include "engine/files.h"
 #include "engine/gles/gles_renderer.h"
@@ -18,6 +19,7 @@
 #include "engine/key_value_store.h"
 #include "engine/log.h"
 #include "engine/openal/openal_audio.h"
+#include "engine/physics_world.h"
 #include "engine/renderer.h"
 #include "engine/scripted_input.h"
 #include "engine/sdl/sdl_window.h"
@@ -107,6 +109,7 @@ int RunGame(const LaunchOptions& options) {
         return 1;
     }
     engine::ui::UiSystem& ui_system = world.Provide(std::move(ui));
+    world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
     if (options.headless) world.Provide(engine::CreateSilentAudio(world));
     else world.Provide(engine::CreateOpenAlAudio(world));
     if (display.window) display.renderer = &world.Provide(engine::CreateGlesRenderer(world, *display.window));
