@@ -1,0 +1,335 @@
+#include "engine/animation/ragdoll.h"
+
+#include <algorithm>
+
+#include "engine/game_object.h"
+#include "engine/world.h"
+
+namespace engine {
+
+namespace {
+
+using B = HumanBone;
+
+/// Share of the body mass per segment (adult averages); they add up to 1.
+float MassShare(B b) {
+    switch (b) {
+        case B::kHips:
+            return 0.142f;
+        case B::kSpine:
+            return 0.139f;
+        case B::kChest:
+            return 0.216f;
+        case B::kNeck:
+            return 0.011f;
+        case B::kHead:
+            return 0.070f;
+        case B::kLeftUpperArm:
+        case B::kRightUpperArm:
+            return 0.028f;
+        case B::kLeftLowerArm:
+        case B::kRightLowerArm:
+            return 0.016f;
+        case B::kLeftHand:
+        case B::kRightHand:
+            return 0.006f;
+        case B::kLeftUpperLeg:
+        case B::kRightUpperLeg:
+            return 0.100f;
+        case B::kLeftLowerLeg:
+        case B::kRightLowerLeg:
+            return 0.0465f;
+        case B::kLeftFoot:
+        case B::kRightFoot:
+            return 0.0145f;
+        case B::kCount:
+            break;
+    }
+    return 0;
+}
+
+/// The bone a segment runs to; kCount for the ends (head, hands, feet).
+B ChildOf(B b) {
+    switch (b) {
+        case B::kHips:
+            return B::kSpine;
+        case B::kSpine:
+            return B::kChest;
+        case B::kChest:
+            return B::kNeck;
+        case B::kNeck:
+            return B::kHead;
+        case B::kLeftUpperArm:
+            return B::kLeftLowerArm;
+        case B::kLeftLowerArm:
+            return B::kLeftHand;
+        case B::kRightUpperArm:
+            return B::kRightLowerArm;
+        case B::kRightLowerArm:
+            return B::kRightHand;
+        case B::kLeftUpperLeg:
+            return B::kLeftLowerLeg;
+        case B::kLeftLowerLeg:
+            return B::kLeftFoot;
+        case B::kRightUpperLeg:
+            return B::kRightLowerLeg;
+        case B::kRightLowerLeg:
+            return B::kRightFoot;
+        default:
+            return B::kCount;
+    }
+}
+
+struct Limits {
+    float swing1, swing2, twist;
+};
+
+Limits LimitsOf(B b) {
+    switch (b) {
+        case B::kSpine:
+        case B::kChest:
+            return {20, 20, 15};
+        case B::kNeck:
+        case B::kHead:
+            return {30, 30, 30};
+        case B::kLeftUpperArm:
+        case B::kRightUpperArm:
+            return {70, 70, 40};
+        case B::kLeftLowerArm:
+        case B::kRightLowerArm:
+            return {60, 10, 30};  // nearly a hinge
+        case B::kLeftHand:
+        case B::kRightHand:
+            return {40, 30, 15};
+        case B::kLeftUpperLeg:
+        case B::kRightUpperLeg:
+            return {50, 25, 20};
+        case B::kLeftLowerLeg:
+        case B::kRightLowerLeg:
+            return {60, 8, 8};  // the knee
+        case B::kLeftFoot:
+        case B::kRightFoot:
+            return {25, 15, 10};
+        default:
+            return {0, 0, 0};
+    }
+}
+
+int DominantAxis(Vec3 v) {
+    float ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+    return ay >= ax && ay >= az ? 1 : (ax >= az ? 0 : 2);
+}
+
+/// Axes of swing 1 and 2 for a twist axis: local X made perpendicular, and the third.
+void SwingAxes(Vec3 twist, Vec3& s1, Vec3& s2) {
+    s1 = ProjectOnPlane(Vec3::Right(), twist).Normalized();
+    if (s1.LengthSquared() == 0)
+        s1 = ProjectOnPlane(Vec3::Forward(), twist).Normalized();
+    s2 = Cross(twist, s1).Normalized();
+}
+
+}  // namespace
+
+void Ragdoll::Awake() {
+    if (parts_.empty())
+        BuildLayout();
+}
+
+void Ragdoll::BuildLayout() {
+    parts_.clear();
+    joints_.clear();
+    HumanoidRig* rig = game_object().GetComponent<HumanoidRig>();
+    if (!rig)
+        return;
+    const float r = settings.limb_radius;
+    const Quat root_rot = transform().rotation();
+    for (int i = 0; i < kHumanBoneCount; ++i) {
+        B b = static_cast<B>(i);
+        GameObject* bone = rig->bone(b);
+        if (!bone)
+            continue;
+        Transform& bt = bone->transform();
+        Quat to_local = bt.rotation().Inverse();
+        B child = ChildOf(b);
+        GameObject* child_bone = child != B::kCount ? rig->bone(child) : nullptr;
+        GameObject* parent_bone =
+            HumanBoneParent(b) != B::kCount ? rig->bone(HumanBoneParent(b)) : nullptr;
+
+        // The segment in the bone's frame: to its child, or for an end bone along its parent's
+        // line.
+        Vec3 segment;
+        if (child_bone)
+            segment = child_bone->transform().local_position;
+        else if (parent_bone)
+            segment = to_local * (bt.position() - parent_bone->transform().position()).Normalized();
+        float length = segment.Length();
+        Vec3 dir = length > kEpsilon ? segment / length : Vec3::Down();
+
+        RagdollPart part;
+        part.bone = b;
+        part.mass = settings.total_mass * MassShare(b);
+        switch (b) {
+            case B::kHips: {
+                float width = 0.3f;
+                if (GameObject* leg = rig->bone(B::kLeftUpperLeg))
+                    width = 2 * std::fabs(leg->transform().local_position.x) + 2.4f * r;
+                part.shape = RagdollShape::kBox;
+                part.size = {width, std::max(0.12f, length + 0.06f), 0.2f};
+                part.center = segment * 0.5f - Vec3{0, 0.03f, 0};
+                break;
+            }
+            case B::kSpine:
+            case B::kChest: {
+                float width = b == B::kChest ? 0.34f : 0.28f;
+                if (GameObject* arm = rig->bone(B::kLeftUpperArm); arm && b == B::kChest)
+                    width = 2 * std::fabs(arm->transform().local_position.x);
+                part.shape = RagdollShape::kBox;
+                part.size = {width, std::max(0.08f, length), b == B::kChest ? 0.22f : 0.18f};
+                part.center = segment * 0.5f;
+                break;
+            }
+            case B::kHead:
+                part.shape = RagdollShape::kSphere;
+                part.size = {0.11f, 0, 0};
+                part.center = dir * 0.1f;
+                break;
+            case B::kLeftFoot:
+            case B::kRightFoot: {
+                Vec3 forward = to_local * (root_rot * Vec3::Forward());
+                part.shape = RagdollShape::kBox;
+                part.size = {0.1f, 0.08f, 0.24f};
+                part.center = forward * 0.07f + Vec3{0, -0.03f, 0};
+                break;
+            }
+            case B::kLeftHand:
+            case B::kRightHand:
+                part.shape = RagdollShape::kCapsule;
+                part.axis = DominantAxis(dir);
+                part.size = {0.04f, 0.17f, 0};
+                part.center = dir * 0.085f;
+                break;
+            default: {
+                bool thin = b == B::kNeck || b == B::kLeftLowerArm || b == B::kRightLowerArm;
+                bool leg = b == B::kLeftUpperLeg || b == B::kRightUpperLeg ||
+                           b == B::kLeftLowerLeg || b == B::kRightLowerLeg;
+                float radius = r * (thin ? 0.8f : 1.0f) * (leg ? 1.3f : 1.0f);
+                part.shape = RagdollShape::kCapsule;
+                part.axis = DominantAxis(dir);
+                part.size = {radius, std::max(length, 2 * radius), 0};
+                part.center = segment * 0.5f;
+                break;
+            }
+        }
+        parts_.push_back(part);
+
+        if (parent_bone) {
+            Limits l = LimitsOf(b);
+            joints_.push_back({b, HumanBoneParent(b), dir, l.swing1, l.swing2, l.twist});
+        }
+    }
+}
+
+void Ragdoll::SetActive(bool active) {
+    if (active == active_)
+        return;
+    if (active)
+        CapturePose();
+    else if (captured_)
+        RestorePose();
+    active_ = active;
+}
+
+void Ragdoll::CapturePose() {
+    HumanoidRig* rig = game_object().GetComponent<HumanoidRig>();
+    if (!rig)
+        return;
+    for (int i = 0; i < kHumanBoneCount; ++i) {
+        GameObject* bone = rig->bone(static_cast<B>(i));
+        if (!bone)
+            continue;
+        BoneState& s = bones_[i];
+        const Transform& t = bone->transform();
+        s.local_position = t.local_position;
+        s.local_rotation = t.local_rotation;
+        s.local_scale = t.local_scale;
+        B parent = HumanBoneParent(static_cast<B>(i));
+        GameObject* p = parent != B::kCount ? rig->bone(parent) : nullptr;
+        s.reference_relative = p ? (p->transform().rotation().Inverse() * t.rotation()).Normalized()
+                                 : Quat::Identity();
+    }
+    captured_ = true;
+}
+
+void Ragdoll::RestorePose() {
+    HumanoidRig* rig = game_object().GetComponent<HumanoidRig>();
+    if (!rig)
+        return;
+    for (int i = 0; i < kHumanBoneCount; ++i)
+        if (GameObject* bone = rig->bone(static_cast<B>(i))) {
+            Transform& t = bone->transform();
+            t.local_position = bones_[i].local_position;
+            t.local_rotation = bones_[i].local_rotation;
+            t.local_scale = bones_[i].local_scale;
+            bones_[i].tracked = false;  // the jump back is no motion
+        }
+}
+
+void Ragdoll::FixedUpdate() {
+    HumanoidRig* rig = game_object().GetComponent<HumanoidRig>();
+    float dt = world().time().fixed_delta;
+    if (!rig || dt <= 0)
+        return;
+    for (int i = 0; i < kHumanBoneCount; ++i)
+        if (GameObject* bone = rig->bone(static_cast<B>(i))) {
+            BoneState& s = bones_[i];
+            Vec3 p = bone->transform().position();
+            s.velocity = s.tracked ? (p - s.last_position) / dt : Vec3::Zero();
+            s.last_position = p;
+            s.tracked = true;
+        }
+}
+
+JointDeviation Ragdoll::Deviation(const RagdollJoint& joint) const {
+    HumanoidRig* rig = game_object().GetComponent<HumanoidRig>();
+    GameObject* bone = rig ? rig->bone(joint.bone) : nullptr;
+    GameObject* parent = rig ? rig->bone(joint.parent) : nullptr;
+    if (!bone || !parent || !captured_)
+        return {};
+    Quat relative = parent->transform().rotation().Inverse() * bone->transform().rotation();
+    // The turn away from the reference, in the bone's reference frame, split into twist about
+    // the bone's axis and the swing of that axis.
+    Quat d =
+        (bones_[static_cast<int>(joint.bone)].reference_relative.Inverse() * relative).Normalized();
+    if (d.w < 0)
+        d = {-d.x, -d.y, -d.z, -d.w};
+    Vec3 axis = joint.twist_axis.Normalized();
+    Vec3 v{d.x, d.y, d.z};
+    Vec3 along = axis * Dot(v, axis);
+    Quat twist = Quat{along.x, along.y, along.z, d.w}.Normalized();
+    Quat swing = d * twist.Inverse();
+    float twist_angle =
+        2 * std::atan2(Dot(Vec3{twist.x, twist.y, twist.z}, axis), twist.w) * kRad2Deg;
+    Vec3 s1, s2;
+    SwingAxes(axis, s1, s2);
+    // Swing as a rotation vector: axis times angle, read on the two swing axes.
+    Vec3 sv{swing.x, swing.y, swing.z};
+    float sl = sv.Length();
+    float angle = 2 * std::atan2(sl, std::fabs(swing.w)) * kRad2Deg;
+    Vec3 rot = sl > 1e-7f ? sv / sl * angle * (swing.w < 0 ? -1.0f : 1.0f) : Vec3::Zero();
+    return {Dot(rot, s1), Dot(rot, s2), twist_angle};
+}
+
+bool Ragdoll::WithinLimits(float tolerance) const {
+    for (const RagdollJoint& j : joints_) {
+        JointDeviation d = Deviation(j);
+        float a = d.swing1_degrees / (j.swing1_degrees + tolerance);
+        float b = d.swing2_degrees / (j.swing2_degrees + tolerance);
+        if (a * a + b * b > 1 || std::fabs(d.twist_degrees) > j.twist_degrees + tolerance)
+            return false;
+        if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(d.twist_degrees))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace engine

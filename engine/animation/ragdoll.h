@@ -1,0 +1,103 @@
+#pragma once
+// The rider's ragdoll: one body per bone of a HumanoidRig (capsules for limbs and neck, boxes for
+// hips and chest, a sphere for the head) joined to its parent bone with cone-twist limits.
+// Off, the bones follow the animation; on, they are thrown by physics. SetActive(true/false) is
+// the crash code's DisableRagdoll(active).
+//
+// This file holds what does not depend on the physics layer: the body layout and masses, the
+// joint limits and their measurement, the pose taken when the ragdoll goes on and restored when
+// it goes off, and the bone velocities handed to the bodies at the switch.
+
+#include <array>
+#include <vector>
+
+#include "engine/animation/humanoid_rig.h"
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace engine {
+
+enum class RagdollShape { kCapsule, kBox, kSphere };
+
+/// The body of one bone, in the bone's own frame.
+struct RagdollPart {
+    HumanBone bone = HumanBone::kHips;
+    RagdollShape shape = RagdollShape::kCapsule;
+    Vec3 center;  // bone-local metres
+    /// Box: full edge lengths. Capsule: x radius, y total height along `axis`. Sphere: x radius.
+    Vec3 size;
+    int axis = 1;    // capsule axis: 0 X, 1 Y, 2 Z (bone-local)
+    float mass = 1;  // kg
+};
+
+/// A cone-twist joint between a bone and its parent; limits are half-spans around the pose the
+/// ragdoll went on with.
+struct RagdollJoint {
+    HumanBone bone = HumanBone::kSpine;
+    HumanBone parent = HumanBone::kHips;
+    Vec3 twist_axis = Vec3::Down();  // bone-local, along the bone towards its child
+    float swing1_degrees = 30;       // about the bone's local X
+    float swing2_degrees = 30;       // about the axis perpendicular to X and the twist axis
+    float twist_degrees = 20;
+};
+
+/// How far a joint stands from its reference pose.
+struct JointDeviation {
+    float swing1_degrees = 0;
+    float swing2_degrees = 0;
+    float twist_degrees = 0;
+};
+
+/// Whole-body settings; the layout shares the mass out by body segment.
+struct RagdollSettings {
+    float total_mass = 75;       // kg
+    float limb_radius = 0.055f;  // upper limbs; lower limbs and neck are a little thinner
+};
+
+class Ragdoll : public Cloneable<Ragdoll> {
+public:
+    RagdollSettings settings;
+
+    /// Lays out parts and joints from the rig on this object as it stands; Awake does it when
+    /// empty.
+    void BuildLayout();
+    const std::vector<RagdollPart>& parts() const { return parts_; }
+    const std::vector<RagdollJoint>& joints() const { return joints_; }
+
+    /// On: takes the current (animated) pose as the joints' reference and the bones' velocities
+    /// for the bodies. Off: puts every bone back in that pose, so the rig snaps back.
+    void SetActive(bool active);
+    bool active() const { return active_; }
+
+    /// A bone's velocity over the last physics step, world m/s (zero before two steps).
+    Vec3 bone_velocity(HumanBone b) const { return bones_[static_cast<int>(b)].velocity; }
+    /// The joint's current deviation from the reference pose.
+    JointDeviation Deviation(const RagdollJoint& joint) const;
+    /// Every joint inside its limits, give or take `tolerance_degrees`.
+    bool WithinLimits(float tolerance_degrees = 0) const;
+
+    void Awake() override;
+    void FixedUpdate() override;
+    std::string_view type_name() const override { return "Ragdoll"; }
+
+private:
+    struct BoneState {
+        Vec3 local_position;  // the captured pose
+        Quat local_rotation;
+        Vec3 local_scale = Vec3::One();
+        Quat reference_relative;  // parent⁻¹ · bone, world rotations, at capture
+        Vec3 last_position;
+        Vec3 velocity;
+        bool tracked = false;
+    };
+    void CapturePose();
+    void RestorePose();
+
+    std::vector<RagdollPart> parts_;
+    std::vector<RagdollJoint> joints_;
+    std::array<BoneState, kHumanBoneCount> bones_{};
+    bool active_ = false;
+    bool captured_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/draw_context.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/font.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text_label_3d.h"
+#include "engine/world.h"
+
+namespace engine::ui {
+
+UiSystem::UiSystem(World& world, std::shared_ptr<Font> font) : world_(world), font_(std::move(font)) {}
+
+std::unique_ptr<UiSystem> UiSystem::Create(World& world, std::string* error) {
+    auto font = Font::LoadDefault(error);
+    if (!font) return nullptr;
+    return std::make_unique<UiSystem>(world, std::move(font));
+}
+
+std::vector<Canvas*> UiSystem::RootCanvases() const {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : world_.FindAll<Canvas>()) {
+        if (!c->is_active_and_enabled()) continue;
+        // A canvas inside another is part of that one's tree.
+        GameObject* p = c->game_object().transform().parent();
+        if (p && p->GetComponentInParent<Canvas>()) continue;
+        roots.push_back(c);
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sort_order < b->sort_order; });
+    return roots;
+}
+
+void UiSystem::Walk(GameObject& o, const Rect& rect, const Affine2D& matrix, const GameObject* root,
+                    DrawContext* ctx, bool collect) {
+    auto* rt = o.GetComponent<RectTransform>();
+    const Rect& r = rt ? rt->rect() : rect;
+    const Affine2D& m = rt ? rt->matrix() : matrix;
+    auto selectables = o.GetComponents<Selectable>();
+    if (ctx) {
+        for (Selectable* s : selectables) s->ApplyTint(s == ctx->selected);
+        for (Graphic* g : o.GetComponents<Graphic>())
+            if (g->enabled()) g->Populate(*ctx, r, m);
+        for (Selectable* s : selectables)
+            if (s->enabled()) s->Populate(*ctx, r, m);
+    }
+    if (collect && rt) {
+        bool catches = false;
+        for (auto& c : o.components()) {
+            if (dynamic_cast<PointerReceiver*>(c.get())) catches = true;
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycast_target) catches = true;
+        }
+        if (catches) map_.hits.push_back({&o, rt, root});
+        for (Selectable* s : selectables) {
+            if (s->navigable && s->IsInteractable()) map_.nav.push_back({s, m.Apply(r.center())});
+            if (auto* d = dynamic_cast<Dropdown*>(s); d && d->is_open() && d->enabled()) map_.popup = d;
+        }
+    }
+    for (GameObject* child : o.transform().children())
+        if (child->active_self()) Walk(*child, r, m, root, ctx, collect);
+}
+
+void UiSystem::LayoutAll(bool build) {
+    Vec2 screen = world_.input().screen_size();
+    map_ = {};
+    map_.screen = screen;
+    if (build) {
+        screen_.Clear();
+        world_draws_.clear();
+    }
+    std::vector<Dropdown*> open_lists;
+    for (Canvas* canvas : RootCanvases()) {
+        canvas->Layout(screen);
+        GameObject& root = canvas->game_object();
+        Rect root_rect{0, 0, canvas->size().x, canvas->size().y};
+        bool screen_space = canvas->render_mode == RenderMode::kScreenSpace;
+        Affine2D root_matrix = screen_space ? Affine2D::Scale({canvas->scale_factor(), canvas->scale_factor()}) : Affine2D{};
+        if (!build) {
+            if (screen_space) Walk(root, root_rect, root_matrix, &root, nullptr, true);
+            continue;
+        }
+        if (screen_space) {
+            DrawContext ctx(screen_, font_.get());
+            ctx.text_pixels_per_unit = canvas->scale_factor();
+            ctx.selected = events_.selected();
+            Walk(root, root_rect, root_matrix, &root, &ctx, true);
+        } else {
+            WorldUiDraw draw;
+            draw.model = canvas->model_matrix();
+            draw.layer = root.layer;
+            DrawContext ctx(draw.list, font_.get());
+            ctx.text_pixels_per_unit = canvas->text_pixels_per_unit;
+            Walk(root, root_rect, root_matrix, &root, &ctx, false);
+            if (!draw.list.commands.empty()) world_draws_.push_back(std::move(draw));
+        }
+    }
+    if (!build) return;
+    // An open list is drawn over every canvas.
+    if (Dropdown* d = map_.popup.get()) {
+        DrawContext ctx(screen_, font_.get());
+        const auto* rt = d->game_object().GetComponent<RectTransform>();
+        ctx.text_pixels_per_unit = rt && rt->canvas() ? rt->canvas()->scale_factor() : 1;
+        d->PopulateList(ctx);
+    }
+    for (TextLabel3D* label : world_.FindAll<TextLabel3D>()) {
+        if (!label->enabled()) continue;
+        WorldUiDraw draw;
+        label->Build(*font_, draw);
+        if (!draw.list.commands.empty()) world_draws_.push_back(std::move(draw));
+    }
+}
+
+void UiSystem::BeginFrame() {
+    LayoutAll(false);
+    events_.Process(world_.input(), map_);
+}
+
+void UiSystem::LateFrame() {
+    LayoutAll(true);
+    if (on_frame_built) on_frame_built(UiFrame{screen_, world_draws_, map_.screen});
+}
+
+void UiSystem::Refresh() { LayoutAll(true); }
+
+}  // namespace engine::ui

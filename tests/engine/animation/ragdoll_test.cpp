@@ -1,0 +1,137 @@
+#include "engine/animation/ragdoll.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/animation/animator.h"
+#include "engine/animation/procedural_clips.h"
+#include "engine/animation/rider_skeleton.h"
+#include "engine/world.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kDt = 1.0f / 50;
+
+/// Carries the rider along +Z at a steady speed every physics step, as the bike does.
+struct Carrier : Cloneable<Carrier> {
+    float speed = 20;
+    void FixedUpdate() override {
+        transform().local_position += Vec3{0, 0, speed * world().time().fixed_delta};
+    }
+};
+
+struct RagdollFixture : ::testing::Test {
+    World world;
+    GameObject& rider = BuildRiderSkeleton(world);
+    HumanoidRig& rig = *rider.GetComponent<HumanoidRig>();
+    Animator& animator = rider.AddComponent<Animator>(clips::RiderController());
+    Ragdoll& ragdoll = rider.AddComponent<Ragdoll>();
+
+    std::vector<std::pair<Vec3, Quat>> LocalPose() const {
+        std::vector<std::pair<Vec3, Quat>> out;
+        for (int b = 0; b < kHumanBoneCount; ++b) {
+            const Transform& t = rig.bone(static_cast<HumanBone>(b))->transform();
+            out.emplace_back(t.local_position, t.local_rotation);
+        }
+        return out;
+    }
+    void ExpectPose(const std::vector<std::pair<Vec3, Quat>>& want, float tol_m,
+                    float tol_deg) const {
+        auto now = LocalPose();
+        for (int b = 0; b < kHumanBoneCount; ++b) {
+            EXPECT_LT(Distance(now[b].first, want[b].first), tol_m)
+                << HumanBoneName(static_cast<HumanBone>(b));
+            EXPECT_LT(Angle(now[b].second, want[b].second), tol_deg)
+                << HumanBoneName(static_cast<HumanBone>(b));
+        }
+    }
+    Transform& Bone(HumanBone b) { return rig.bone(b)->transform(); }
+};
+
+TEST_F(RagdollFixture, LayoutGivesEveryBoneABodyAndEveryJointAParent) {
+    ASSERT_EQ(ragdoll.parts().size(), static_cast<size_t>(kHumanBoneCount));
+    ASSERT_EQ(ragdoll.joints().size(), static_cast<size_t>(kHumanBoneCount - 1));
+    float mass = 0;
+    for (const auto& p : ragdoll.parts()) {
+        EXPECT_GT(p.mass, 0) << HumanBoneName(p.bone);
+        mass += p.mass;
+    }
+    EXPECT_NEAR(mass, ragdoll.settings.total_mass, 0.01f);
+    for (const auto& p : ragdoll.parts()) {
+        if (p.bone != HumanBone::kRightUpperArm)
+            continue;
+        EXPECT_EQ(p.shape, RagdollShape::kCapsule);
+        EXPECT_EQ(p.axis, 1);
+        EXPECT_NEAR(p.size.y, RiderProportions{}.upper_arm, 1e-4f)
+            << "the capsule spans shoulder to elbow";
+        EXPECT_NEAR(p.center.y, -RiderProportions{}.upper_arm / 2, 1e-4f);
+    }
+    for (const auto& j : ragdoll.joints()) {
+        EXPECT_EQ(j.parent, HumanBoneParent(j.bone));
+        EXPECT_NEAR(j.twist_axis.Length(), 1, 1e-4f);
+        EXPECT_GT(j.swing1_degrees, 0);
+    }
+}
+
+TEST_F(RagdollFixture, SwitchedOffTheRigSnapsBackToTheAnimatedPose) {
+    for (int i = 0; i < 20; ++i) world.Frame(kDt);
+    auto animated = LocalPose();
+    // The crash: ragdoll on, animator off, and the bodies throw the bones about.
+    ragdoll.SetActive(true);
+    animator.SetEnabled(false);
+    for (int b = 0; b < kHumanBoneCount; ++b) {
+        Transform& t = Bone(static_cast<HumanBone>(b));
+        t.SetPosition(t.position() + Vec3{0.3f * b, -1.0f, 0.5f});
+        t.SetRotation(Quat::Euler(17.0f * b, 40, 90) * t.rotation());
+    }
+    world.Frame(kDt);
+    EXPECT_GT(Distance(Bone(HumanBone::kHips).local_position, animated[0].first), 0.5f)
+        << "the animator is off";
+    ragdoll.SetActive(false);
+    ExpectPose(animated, 1e-5f, 1e-3f);
+    animator.SetEnabled(true);
+    world.Frame(kDt);
+    ExpectPose(animated, 0.01f, 1.0f);  // the idle breathes on
+}
+
+struct LimitCase {
+    const char* what;
+    HumanBone bone;
+    Vec3 euler;  // applied in the bone's own frame
+    bool within;
+};
+
+TEST_F(RagdollFixture, JointLimitsAreMeasuredFromThePoseTheRagdollWentOnWith) {
+    world.Frame(kDt);
+    animator.SetEnabled(false);
+    const LimitCase cases[] = {
+        {"untouched", HumanBone::kHips, {}, true},
+        {"knee bends a little", HumanBone::kRightLowerLeg, {40, 0, 0}, true},
+        {"knee bends too far", HumanBone::kRightLowerLeg, {75, 0, 0}, false},
+        {"knee bends sideways", HumanBone::kLeftLowerLeg, {0, 0, 15}, false},
+        {"shoulder swings wide", HumanBone::kLeftUpperArm, {50, 0, 40}, true},
+        {"upper arm twists too far", HumanBone::kLeftUpperArm, {0, 50, 0}, false},
+        {"head turns", HumanBone::kHead, {0, 25, 0}, true},
+        {"head turns backwards", HumanBone::kHead, {0, 120, 0}, false},
+    };
+    for (const auto& c : cases) {
+        ragdoll.SetActive(true);
+        Transform& t = Bone(c.bone);
+        t.local_rotation = t.local_rotation * Quat::Euler(c.euler);
+        EXPECT_EQ(ragdoll.WithinLimits(), c.within) << c.what;
+        ragdoll.SetActive(false);
+    }
+}
+
+TEST_F(RagdollFixture, TracksBoneVelocitiesForTheHandOver) {
+    rider.AddComponent<Carrier>();
+    for (int i = 0; i < 10; ++i) world.Frame(kDt);
+    for (HumanBone b : {HumanBone::kHips, HumanBone::kHead, HumanBone::kLeftFoot}) {
+        Vec3 v = ragdoll.bone_velocity(b);
+        EXPECT_NEAR(v.z, 20, 0.5f) << HumanBoneName(b);
+        EXPECT_TRUE(IsFinite(v));
+    }
+}
+
+}  // namespace
