@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace races {
 
@@ -43,6 +44,9 @@ std::string LevelLabel(int level);
 std::string PauseLevelLabel(int level);
 /// Stored key of a level's best time: "ppf_Time_01" … "ppf_Time_35".
 std::string BestTimeKey(int level);
+/// AI race record picked by a course object's name: the number after its first five characters,
+/// minus 1 ("Race_3" gives 2); −1 when the name carries no number there.
+int RaceRecordIndex(std::string_view course_name);
 /// First level of each mode is always open.
 bool IsFirstLevelOfMode(int level);
 

@@ -1,0 +1,1 @@
+#include "cameras/finish_camera.h"

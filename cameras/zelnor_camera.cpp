@@ -1,0 +1,1 @@
+#include "cameras/zelnor_camera.h"

@@ -1,0 +1,296 @@
+// Contacts and trigger overlaps become collider pairs after each step; pairs are compared with
+// the previous step's to raise enter, stay and exit. Fast bodies are swept: against solid
+// geometry so they cannot tunnel (Bullet skips compound shapes in its own continuous
+// collision), and against triggers so a thin gate crossed within one step still reports.
+
+#include <algorithm>
+
+#include "engine/bullet/bullet_physics_world.h"
+#include "engine/game_object.h"
+#include "engine/world.h"
+
+namespace engine::bullet {
+
+namespace {
+
+// Contacts closer than this count as touching, m; Bullet keeps points up to 2 cm apart.
+constexpr float kTouchDistance = 0.01f;
+
+bool HasTouchingManifold(btDiscreteDynamicsWorld& world, btCollisionObject* a, btBroadphaseProxy* b) {
+    btBroadphasePair* pair = world.getPairCache()->findPair(a->getBroadphaseHandle(), b);
+    if (!pair || !pair->m_algorithm) return false;
+    btManifoldArray manifolds;
+    pair->m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i)
+        if (manifolds[i]->getNumContacts() > 0) return true;
+    return false;
+}
+
+// First solid surface the body's stand-in sphere meets, ignoring what it already touches.
+class ContinuousSweep final : public btCollisionWorld::ClosestConvexResultCallback {
+public:
+    ContinuousSweep(const BulletPhysicsWorld& w, btDiscreteDynamicsWorld& bt, BodyRec& b,
+                    const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), world_(w), bt_(bt), body_(b) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const ObjectRec* rec = BulletPhysicsWorld::RecOf(o);
+        if (!rec || rec->kind == RecKind::kTrigger || !o->hasContactResponse()) return false;
+        if (!world_.PairAllowed(&body_.rec, rec)) return false;
+        return !HasTouchingManifold(bt_, body_.body.get(), proxy);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+        btVector3 n = normal_in_world ? r.m_hitNormalLocal
+                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                            r.m_hitNormalLocal;
+        if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;  // moving away
+        return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+    }
+
+private:
+    const BulletPhysicsWorld& world_;
+    btDiscreteDynamicsWorld& bt_;
+    BodyRec& body_;
+};
+
+// Every trigger the body's box passes through.
+class TriggerSweep final : public btCollisionWorld::ConvexResultCallback {
+public:
+    TriggerSweep(const BulletPhysicsWorld& w, BodyRec& b) : world_(w), body_(b) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ObjectRec* rec =
+            BulletPhysicsWorld::RecOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return rec && rec->kind == RecKind::kTrigger && world_.PairAllowed(&body_.rec, rec);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        if (const ObjectRec* rec = BulletPhysicsWorld::RecOf(r.m_hitCollisionObject))
+            if (std::find(hits.begin(), hits.end(), rec->collider) == hits.end())
+                hits.push_back(rec->collider);
+        return 1;  // keep m_closestHitFraction at 1: all hits
+    }
+    std::vector<ColliderRec*> hits;
+
+private:
+    const BulletPhysicsWorld& world_;
+    BodyRec& body_;
+};
+
+struct AnyOverlap final : btCollisionWorld::ContactResultCallback {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() < 0) overlap = true;
+        return 0;
+    }
+    bool overlap = false;
+};
+
+void FillSides(PairData& d, ColliderRec& a, ColliderRec& b) {
+    d.a = a.collider;
+    d.b = b.collider;
+    d.a_object = a.object;
+    d.b_object = b.object;
+    if (a.body) {
+        d.a_body = a.body->rb;
+        d.a_body_object = a.body->object;
+    }
+    if (b.body) {
+        d.b_body = b.body->rb;
+        d.b_body_object = b.body->object;
+    }
+}
+
+}  // namespace
+
+void BulletPhysicsWorld::SweepContinuous(BodyRec& b) {
+    if (b.kinematic || b.solids.empty() || !b.in_world) return;
+    btRigidBody& body = *b.body;
+    btTransform offset(btQuaternion::getIdentity(), b.sweep_center);
+    btTransform from = b.pre_step * offset, to = body.getWorldTransform() * offset;
+    btVector3 motion = to.getOrigin() - from.getOrigin();
+    if (motion.length2() <= b.ccd_radius * b.ccd_radius) return;
+    ContinuousSweep sweep(*this, *dynamics_, b, from.getOrigin(), to.getOrigin());
+    // The sphere only translates: a sweep that also turns can snag on the start pose.
+    btTransform to_same(from.getBasis(), to.getOrigin());
+    dynamics_->convexSweepTest(b.ccd_sphere.get(), from, to_same, sweep, 0);
+    if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1) return;
+    float f = sweep.m_closestHitFraction;
+    btTransform clamped;
+    clamped.setOrigin(b.pre_step.getOrigin().lerp(body.getWorldTransform().getOrigin(), f));
+    clamped.setRotation(b.pre_step.getRotation().slerp(body.getWorldTransform().getRotation(), f));
+    body.setWorldTransform(clamped);
+    body.setInterpolationWorldTransform(clamped);
+    body.updateInertiaTensor();
+    btVector3 n = sweep.m_hitNormalWorld.normalized();
+    btVector3 v = body.getLinearVelocity();
+    float into = v.dot(n);
+    if (into < 0) body.setLinearVelocity(v - n * into);
+}
+
+void BulletPhysicsWorld::CollectPairs(std::map<PairKey, PairData>& out) {
+    int count = dispatcher_->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        int points = m->getNumContacts();
+        if (points == 0) continue;
+        const ObjectRec* ra = RecOf(m->getBody0());
+        const ObjectRec* rb = RecOf(m->getBody1());
+        if (!PairAllowed(ra, rb)) continue;
+        bool trigger = ra->kind == RecKind::kTrigger || rb->kind == RecKind::kTrigger;
+        for (int k = 0; k < points; ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            if (p.getDistance() >= (trigger ? 0.0f : kTouchDistance)) continue;
+            ColliderRec* ca = ColliderAt(ra, p.m_index0);
+            ColliderRec* cb = ColliderAt(rb, p.m_index1);
+            if (!ca || !cb || ca == cb) continue;
+            bool swap = ca->serial > cb->serial;
+            PairKey key = swap ? PairKey{cb->serial, ca->serial} : PairKey{ca->serial, cb->serial};
+            auto [it, fresh] = out.try_emplace(key);
+            PairData& d = it->second;
+            if (fresh) {
+                if (swap) FillSides(d, *cb, *ca);
+                else FillSides(d, *ca, *cb);
+                d.trigger = trigger;
+                Vec3 va = ca->body ? ca->body->pre_velocity : Vec3::Zero();
+                Vec3 vb = cb->body ? cb->body->pre_velocity : Vec3::Zero();
+                d.relative_velocity_b_minus_a = swap ? va - vb : vb - va;
+            }
+            if (trigger) continue;
+            // Bullet's normal points from body 1 towards body 0.
+            Vec3 n = FromBt(p.m_normalWorldOnB);
+            Vec3 normal_on_a = swap ? -n : n;
+            Vec3 point_on_a = FromBt(swap ? p.m_positionWorldOnB : p.m_positionWorldOnA);
+            d.contacts_on_a.push_back({point_on_a, normal_on_a, p.getDistance()});
+            d.impulse_on_a += normal_on_a * p.getAppliedImpulse();
+        }
+    }
+}
+
+void BulletPhysicsWorld::CollectSweptTriggers(std::map<PairKey, PairData>& out) {
+    for (BodyRec* b : body_order_) {
+        if (b->kinematic || b->solids.empty() || !b->in_world) continue;
+        btTransform offset(btQuaternion::getIdentity(), b->sweep_center);
+        btTransform from = b->pre_step * offset, to = b->body->getWorldTransform() * offset;
+        if ((to.getOrigin() - from.getOrigin()).length2() < 1e-6f) continue;
+        TriggerSweep sweep(*this, *b);
+        dynamics_->convexSweepTest(b->sweep_box.get(), from, to, sweep, 0);
+        ColliderRec* self = b->solids[0];
+        for (ColliderRec* trigger : sweep.hits) {
+            bool swap = trigger->serial > self->serial;
+            PairKey key = swap ? PairKey{self->serial, trigger->serial}
+                               : PairKey{trigger->serial, self->serial};
+            if (out.count(key) || pairs_.count(key)) continue;
+            // Still inside at the end: the next step reports a plain enter.
+            AnyOverlap end;
+            dynamics_->contactPairTest(b->body.get(), trigger->object_bt.get(), end);
+            if (end.overlap) continue;
+            PairData& d = out[key];
+            if (swap) FillSides(d, *self, *trigger);
+            else FillSides(d, *trigger, *self);
+            d.trigger = true;
+            d.swept = true;
+        }
+    }
+}
+
+namespace {
+
+using Fn = std::function<void(Component&)>;
+
+// Components on the collider's object, then on its body's object when that is another one.
+void Send(const Ref<GameObject>& object, const Ref<GameObject>& body_object, const Fn& fn) {
+    GameObject* objects[2] = {object.get(), body_object.get()};
+    if (objects[1] == objects[0]) objects[1] = nullptr;
+    std::vector<Ref<Component>> targets;
+    for (GameObject* o : objects) {
+        if (!o || o->destroy_pending()) continue;
+        for (Component* c : o->GetComponents<Component>()) targets.emplace_back(c);
+    }
+    for (auto& ref : targets)
+        if (Component* c = ref.get()) fn(*c);
+}
+
+Collision MakeCollision(const PairData& d, bool for_a, bool with_contacts) {
+    Collision c;
+    c.collider = for_a ? d.b : d.a;
+    c.rigidbody = for_a ? d.b_body : d.a_body;
+    if (!with_contacts) return c;
+    c.relative_velocity = for_a ? d.relative_velocity_b_minus_a : -d.relative_velocity_b_minus_a;
+    c.impulse = for_a ? d.impulse_on_a : -d.impulse_on_a;
+    c.contacts = d.contacts_on_a;
+    if (!for_a)
+        for (ContactPoint& p : c.contacts) p.normal = -p.normal;
+    return c;
+}
+
+}  // namespace
+
+void BulletPhysicsWorld::DeliverExit(const PairData& d) {
+    Collider* a = d.a.get();
+    Collider* b = d.b.get();
+    if (d.trigger) {
+        if (b) Send(d.a_object, d.a_body_object, [b](Component& c) { c.OnTriggerExit(*b); });
+        if (a) Send(d.b_object, d.b_body_object, [a](Component& c) { c.OnTriggerExit(*a); });
+        return;
+    }
+    Collision for_a = MakeCollision(d, true, false), for_b = MakeCollision(d, false, false);
+    Send(d.a_object, d.a_body_object, [&](Component& c) { c.OnCollisionExit(for_a); });
+    Send(d.b_object, d.b_body_object, [&](Component& c) { c.OnCollisionExit(for_b); });
+}
+
+void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
+    enum class Kind { kEnter, kStay, kExit, kCross };
+    struct Event {
+        Kind kind;
+        PairData data;
+    };
+    std::vector<Event> events;
+    auto prev = std::move(pairs_);
+    pairs_.clear();
+    auto p = prev.begin();
+    auto c = current.begin();
+    while (p != prev.end() || c != current.end()) {
+        if (c == current.end() || (p != prev.end() && p->first < c->first)) {
+            events.push_back({Kind::kExit, std::move(p->second)});
+            ++p;
+        } else if (p == prev.end() || c->first < p->first) {
+            events.push_back({c->second.swept ? Kind::kCross : Kind::kEnter, c->second});
+            if (!c->second.swept) pairs_.insert(*c);
+            ++c;
+        } else {
+            if (c->second.trigger) events.push_back({Kind::kStay, c->second});
+            pairs_.insert(*c);
+            ++p;
+            ++c;
+        }
+    }
+    // Callbacks may disable colliders (their exits go out at once and they drop out of
+    // pairs_); events of colliders gone that way are skipped.
+    auto live = [](const Ref<Collider>& r) { return r && Handle(*r.get()) != nullptr; };
+    for (Event& e : events) {
+        const PairData& d = e.data;
+        if (e.kind == Kind::kExit) {
+            DeliverExit(d);
+            continue;
+        }
+        if (!live(d.a) || !live(d.b)) continue;
+        Collider& a = *d.a.get();
+        Collider& b = *d.b.get();
+        if (d.trigger) {
+            auto send = [&](auto member) {
+                Send(d.a_object, d.a_body_object, [&](Component& x) { (x.*member)(b); });
+                if (d.b.get())
+                    Send(d.b_object, d.b_body_object, [&](Component& x) { (x.*member)(a); });
+            };
+            if (e.kind == Kind::kStay) send(&Component::OnTriggerStay);
+            else send(&Component::OnTriggerEnter);
+            if (e.kind == Kind::kCross && live(d.a) && live(d.b)) send(&Component::OnTriggerExit);
+        } else if (e.kind == Kind::kEnter) {
+            Collision for_a = MakeCollision(d, true, true), for_b = MakeCollision(d, false, true);
+            Send(d.a_object, d.a_body_object, [&](Component& x) { x.OnCollisionEnter(for_a); });
+            Send(d.b_object, d.b_body_object, [&](Component& x) { x.OnCollisionEnter(for_b); });
+        }
+    }
+}
+
+}  // namespace engine::bullet

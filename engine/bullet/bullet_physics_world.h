@@ -1,0 +1,226 @@
+#pragma once
+// The Bullet backend's world (private to engine/bullet/). Records tie components to Bullet
+// objects: a rigid body is one btRigidBody with a compound of its solid colliders; static and
+// trigger colliders are btCollisionObjects of their own (a trigger of a body follows it).
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/bullet/bullet_convert.h"
+#include "engine/collision.h"
+#include "engine/game_object.h"
+#include "engine/physics_world.h"
+
+namespace engine {
+class World;
+class GameObject;
+}  // namespace engine
+
+namespace engine::bullet {
+
+struct BodyRec;
+struct ColliderRec;
+
+enum class RecKind { kBody, kStatic, kTrigger };
+
+/// What a btCollisionObject's user pointer names.
+struct ObjectRec {
+    RecKind kind = RecKind::kStatic;
+    BodyRec* body = nullptr;          // the body, or the body a trigger follows
+    ColliderRec* collider = nullptr;  // static and trigger objects
+};
+
+/// Shape parameters a collider was built from; a change rebuilds it.
+struct ShapeKey {
+    int kind = -1;
+    Vec3 a, b, center, scale;
+    const void* mesh = nullptr;
+    bool trigger = false;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+/// A triangle mesh's BVH, shared by every collider built from the same mesh.
+struct MeshShape {
+    std::shared_ptr<const TriangleMesh> data;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
+struct ColliderRec {
+    Collider* collider = nullptr;
+    GameObject* object = nullptr;
+    uint64_t serial = 0;
+    BodyRec* body = nullptr;
+    ShapeKey key;
+    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<MeshShape> mesh_shape;  // shared by colliders of one mesh
+    float volume = 0;
+    Vec3 local_center;  // shape centre relative to the body object (world metres, body axes)
+    Quat local_rotation;
+    // Own collision object (static and trigger colliders).
+    std::unique_ptr<btCollisionObject> object_bt;
+    ObjectRec rec;
+    Vec3 last_position;
+    Quat last_rotation;
+    int child_index = -1;  // in the body's compound
+};
+
+struct WheelRec {
+    WheelCollider* wheel = nullptr;
+    BodyRec* body = nullptr;
+    Vec3 local_position;  // relative to the body object, world metres in body axes
+    Quat local_rotation;
+};
+
+struct BodyRec {
+    Rigidbody* rb = nullptr;
+    GameObject* object = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionShape> placeholder;  // a body without solid colliders
+    ObjectRec rec;
+    std::vector<ColliderRec*> solids;  // compound children, in child order
+    std::vector<ColliderRec*> triggers;
+    std::vector<WheelRec*> wheels;
+    Vec3 com;  // applied centre of mass, object frame (world metres)
+    btVector3 sweep_center{0, 0, 0};  // centre of the solids' box, body frame
+    btVector3 sweep_half{0.05f, 0.05f, 0.05f};
+    float ccd_radius = 0.05f;
+    std::unique_ptr<btSphereShape> ccd_sphere;
+    std::unique_ptr<btBoxShape> sweep_box;
+    Vec3 synced_position;  // the transform as the last step left it
+    Quat synced_rotation;
+    btTransform pre_step;  // start of the current step
+    Vec3 pre_velocity;
+    bool kinematic = false;
+    bool moved_kinematic = false;
+    float applied_mass = -1;
+    uint32_t applied_constraints = 0;
+    bool applied_gravity = true;
+    btVector3 local_inertia{1, 1, 1};
+    Vec3 frozen_euler;  // Euler angles held by rotation freezes
+    bool in_world = false;
+};
+
+/// Closest ray hit, as the queries and the wheels need it.
+struct RayResult {
+    btVector3 point{0, 0, 0}, normal{0, 1, 0};
+    float fraction = 1;
+    const ObjectRec* rec = nullptr;
+    ColliderRec* collider = nullptr;
+};
+
+using PairKey = std::pair<uint64_t, uint64_t>;
+
+/// One collider pair touching (or overlapping) in a step.
+struct PairData {
+    Ref<Collider> a, b;  // a has the lower serial
+    Ref<GameObject> a_object, a_body_object, b_object, b_body_object;
+    Ref<Rigidbody> a_body, b_body;
+    bool trigger = false;
+    bool swept = false;  // crossed within the step without overlapping at either end
+    Vec3 impulse_on_a;
+    Vec3 relative_velocity_b_minus_a;
+    std::vector<ContactPoint> contacts_on_a;  // normals towards a
+};
+
+class BulletPhysicsWorld final : public PhysicsWorld {
+public:
+    explicit BulletPhysicsWorld(World& world);
+    ~BulletPhysicsWorld() override;
+
+    Vec3 gravity() const override { return gravity_; }
+    void SetGravity(Vec3 g) override;
+    bool Raycast(Vec3 origin, Vec3 direction, float max_distance, RaycastHit& hit, LayerMask mask,
+                 QueryTriggers triggers) override;
+    std::vector<Collider*> OverlapBox(Vec3 center, Vec3 half_extents, Quat orientation,
+                                      LayerMask mask, QueryTriggers triggers) override;
+    void SyncTransforms() override;
+
+    void AddCollider(Collider& collider) override;
+    void RemoveCollider(Collider& collider) override;
+    void AddBody(Rigidbody& body) override;
+    void RemoveBody(Rigidbody& body) override;
+    void AddWheel(WheelCollider& wheel) override;
+    void RemoveWheel(WheelCollider& wheel) override;
+    Rigidbody* AttachedBody(const Collider& collider) const override;
+
+    void PhysicsStep(float dt) override;
+
+    // Shared by the backend's source files.
+    const World& world() const { return world_; }
+    btDiscreteDynamicsWorld& bt() { return *dynamics_; }
+    static ObjectRec* RecOf(const btCollisionObject* o) {
+        return o ? static_cast<ObjectRec*>(o->getUserPointer()) : nullptr;
+    }
+    /// Whether two objects may touch at all: layers, static pairs, parts of one body.
+    bool PairAllowed(const ObjectRec* a, const ObjectRec* b) const;
+    /// The collider a contact or ray hit names, given the part index Bullet reports.
+    static ColliderRec* ColliderAt(const ObjectRec* rec, int index);
+    int LayerOf(const ObjectRec* rec) const;
+    /// Closest hit from `from` to `to` on `mask`'s layers, skipping `exclude`'s own parts.
+    bool RayClosest(const btVector3& from, const btVector3& to, LayerMask mask, bool triggers,
+                    const BodyRec* exclude, RayResult& out);
+
+private:
+    friend void PreTick(btDynamicsWorld* w, btScalar dt);
+    friend void PostTick(btDynamicsWorld* w, btScalar dt);
+
+    // Registration and shapes (bullet_physics_world.cpp).
+    BodyRec* FindBodyFor(GameObject& object) const;
+    void BuildShape(ColliderRec& c);
+    void AttachCollider(ColliderRec& c);
+    void DetachCollider(ColliderRec& c);
+    void RebuildBody(BodyRec& b);
+    void ApplyMassProps(BodyRec& b);
+    void Rehome(BodyRec* from, BodyRec* to_check);
+    btTransform ObjectPose(GameObject& o) const;
+    btTransform BodyPoseFromObject(BodyRec& b) const;
+    void PlaceAttachedTriggers(BodyRec& b);
+    void ShiftCenterOfMass(BodyRec& b, Vec3 com);
+    void PollColliders();
+    void SyncIn(float dt);
+    void SyncOut();
+    void ProjectFrozenAxes(BodyRec& b);
+    void HoldFrozenAngles(BodyRec& b);
+    static void RecordFrozenAngles(BodyRec& b);
+
+    // Wheels (bullet_wheels.cpp).
+    void SimulateWheels(BodyRec& b, float h);
+
+    // Contacts, triggers and continuous collision (bullet_events.cpp).
+    void SweepContinuous(BodyRec& b);
+    void CollectPairs(std::map<PairKey, PairData>& out);
+    void CollectSweptTriggers(std::map<PairKey, PairData>& out);
+    void DeliverEvents(std::map<PairKey, PairData>& current);
+    void DeliverExit(const PairData& pair);
+
+    World& world_;
+    Vec3 gravity_{0, -9.81f, 0};
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+
+    std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders_;
+    std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies_;
+    std::unordered_map<const GameObject*, BodyRec*> body_by_object_;
+    std::unordered_map<const WheelCollider*, std::unique_ptr<WheelRec>> wheels_;
+    std::vector<BodyRec*> body_order_;  // registration order, for a deterministic step
+    std::vector<ColliderRec*> collider_order_;
+    std::map<const void*, std::weak_ptr<MeshShape>> mesh_cache_;
+    std::map<PairKey, PairData> pairs_;  // pairs of the last delivered step
+    uint64_t next_serial_ = 1;
+    float step_dt_ = 0;
+};
+
+}  // namespace engine::bullet

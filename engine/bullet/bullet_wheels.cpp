@@ -1,0 +1,194 @@
+// The wheel model: a ray-cast suspension with an implicit stick–slip tyre.
+//
+// Each step (length h) a ray runs from the wheel's mount down its suspension axis u for
+// d + r (travel plus radius); a hit at distance t gives the compression x = clamp(d + r − t,
+// 0, d) and the spring force F = max(0, k·(x − (1 − p)·d) + c·ẋ), with p the target position
+// and ẋ = −(v_mount − v_ground)·u; F·h is applied along the ground normal and F is the tyre's
+// load N. The tyre frame is the steered rolling direction f projected on the ground and the
+// side s = n × f. The wheel spins with ω and inertia I = ½·m_w·r²; motor torque adds T·h/I.
+// Three velocity constraints are then solved together with the body (Gauss–Seidel, a few
+// passes, using each contact's effective mass m_f, m_s and the velocity the body will have
+// once this step's forces are integrated, so nothing creeps): brake ω → 0 with angular
+// impulse |L| ≤ T_brake·h; rolling ω·r − v·f → 0 with the combined mass
+// 1 / (1/m_f + r²/I) and impulse |J_f| ≤ N·μ_f·h; sideways v·s → 0 with |J_s| ≤ N·μ_s·h,
+// and (J_f/(N·μ_f·h))² + (J_s/(N·μ_s·h))² ≤ 1. The grip μ comes from the friction curves at the
+// slip the wheel starts the step with, σ_f = (ω·r − v·f)/V and σ_s = (v·s)/V with
+// V = max(|v·f|, 1 m/s): below the extremum slip the tyre sticks up to the extremum value,
+// beyond it slides with the curve's value (the asymptote far out), each scaled by stiffness.
+// Because every impulse is bounded by what stops the slip, the tyre never overshoots: it is
+// stable at a 0.02 s step and holds a parked bike still. Reported slips are those left after
+// the solve.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/bullet/bullet_physics_world.h"
+#include "engine/world.h"
+
+namespace engine::bullet {
+
+namespace {
+
+constexpr int kPasses = 4;
+constexpr float kReferenceSpeed = 1.0f;  // m/s, floor of the slip denominator
+
+struct Contact {
+    WheelRec* wheel;
+    btVector3 rel{0, 0, 0};  // force point from the centre of mass
+    btVector3 fwd{0, 0, 1}, side{1, 0, 0}, normal{0, 1, 0};
+    btVector3 ground_velocity{0, 0, 0};
+    btRigidBody* ground = nullptr;
+    float load = 0;
+    float mass_f = 0, mass_s = 0;
+    float cap_f = 0, cap_s = 0;  // impulse bounds this step
+    float jf = 0, js = 0, brake = 0;
+    float reference = kReferenceSpeed;
+};
+
+float EffectiveMass(const btRigidBody& body, const btVector3& rel, const btVector3& dir) {
+    btVector3 a = rel.cross(dir);
+    float inv = body.getInvMass() + a.dot(body.getInvInertiaTensorWorld() * a);
+    return inv > 0 ? 1.0f / inv : 0.0f;
+}
+
+float Grip(const WheelFrictionCurve& c, float slip) {
+    if (std::fabs(slip) <= c.extremum_slip) return std::max(0.0f, c.extremum_value * c.stiffness);
+    return std::max(0.0f, c.Evaluate(slip));
+}
+
+}  // namespace
+
+void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
+    if (b.wheels.empty()) return;
+    btRigidBody& body = *b.body;
+    bool dynamic = !b.kinematic;
+    btTransform obj = body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
+    btVector3 com = body.getWorldTransform().getOrigin();
+    // What the solver will add this step, so the tyres cancel the slip gravity would cause.
+    btVector3 dv = body.getTotalForce() * body.getInvMass() * h * body.getLinearFactor();
+    btVector3 dw = body.getInvInertiaTensorWorld() * body.getTotalTorque() * h;
+    auto point_velocity = [&](const btVector3& rel) {
+        return body.getLinearVelocity() + dv + (body.getAngularVelocity() + dw).cross(rel);
+    };
+
+    std::vector<Contact> contacts;
+    contacts.reserve(b.wheels.size());
+    for (WheelRec* w : b.wheels) {
+        WheelCollider& wheel = *w->wheel;
+        float d = std::max(0.0f, wheel.suspension_distance);
+        float r = std::max(0.01f, wheel.radius);
+        float inertia = std::max(0.5f * wheel.mass * r * r, 1e-3f);
+        float& omega = Omega(wheel);
+        btTransform mount = obj * ToBt(w->local_position, w->local_rotation);
+        btVector3 top = mount.getOrigin();
+        btMatrix3x3 steer(btQuaternion(btVector3(0, 1, 0), wheel.steer_angle * kDeg2Rad));
+        btMatrix3x3 basis = mount.getBasis() * steer;
+        btVector3 up = basis.getColumn(1);
+        btVector3 fwd0 = basis.getColumn(2);
+        LayerMask mask = world_.layers().CollisionMask(wheel.game_object().layer);
+        RayResult ray;
+        bool hit = RayClosest(top, top - up * (d + r), mask, false, &b, ray);
+        if (hit && ray.normal.dot(up) <= 0.05f) hit = false;  // a wall, not ground
+        if (!hit) {
+            if (dynamic) omega += wheel.motor_torque * h / inertia;
+            float stop = std::max(0.0f, wheel.brake_torque) * h / inertia;
+            omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
+            Publish(wheel, false, WheelHit{}, 0, FromBt(top - up * d), FromBt(mount.getRotation()));
+            continue;
+        }
+        float x = Clamp(d + r - ray.fraction * (d + r), 0.0f, d);
+        Contact c;
+        c.wheel = w;
+        c.normal = ray.normal;
+        btVector3 point = ray.point + up * wheel.force_app_point_distance;
+        c.rel = point - com;
+        if (ray.rec && ray.rec->kind == RecKind::kBody && !ray.rec->body->kinematic) {
+            c.ground = ray.rec->body->body.get();
+            c.ground_velocity =
+                c.ground->getVelocityInLocalPoint(ray.point - c.ground->getWorldTransform().getOrigin());
+        }
+        const SuspensionSpring& spring = wheel.suspension_spring;
+        btVector3 mount_velocity = point_velocity(top - com) - c.ground_velocity;
+        float rate = -mount_velocity.dot(up);
+        float force = spring.spring * (x - (1 - Clamp01(spring.target_position)) * d) +
+                      spring.damper * rate;
+        c.load = std::max(0.0f, force);
+        btVector3 f = fwd0 - c.normal * fwd0.dot(c.normal);
+        c.fwd = f.length2() > 1e-8f ? f.normalized() : c.normal.cross(basis.getColumn(0)).normalized();
+        c.side = c.normal.cross(c.fwd);
+
+        WheelHit wheel_hit;
+        wheel_hit.point = FromBt(ray.point);
+        wheel_hit.normal = FromBt(c.normal);
+        wheel_hit.forward_dir = FromBt(c.fwd);
+        wheel_hit.sideways_dir = FromBt(c.side);
+        wheel_hit.force = c.load;
+        if (ray.collider) wheel_hit.collider = ray.collider->collider;
+        Publish(wheel, true, wheel_hit, x, FromBt(top - up * (d - x)), FromBt(mount.getRotation()));
+
+        if (!dynamic) continue;
+        btVector3 impulse = c.normal * (c.load * h);
+        body.applyImpulse(impulse, c.rel);
+        if (c.ground) c.ground->applyImpulse(-impulse, ray.point - c.ground->getWorldTransform().getOrigin());
+        omega += wheel.motor_torque * h / inertia;
+
+        btVector3 v = point_velocity(c.rel) - c.ground_velocity;
+        float vf = v.dot(c.fwd), vs = v.dot(c.side);
+        c.reference = std::max(std::fabs(vf), kReferenceSpeed);
+        c.cap_f = c.load * Grip(wheel.forward_friction, (omega * r - vf) / c.reference) * h;
+        c.cap_s = c.load * Grip(wheel.sideways_friction, vs / c.reference) * h;
+        c.mass_f = EffectiveMass(body, c.rel, c.fwd);
+        c.mass_s = EffectiveMass(body, c.rel, c.side);
+        contacts.push_back(c);
+    }
+    if (!dynamic) return;
+
+    for (int pass = 0; pass < kPasses; ++pass) {
+        for (Contact& c : contacts) {
+            WheelCollider& wheel = *c.wheel->wheel;
+            float r = std::max(0.01f, wheel.radius);
+            float inertia = std::max(0.5f * wheel.mass * r * r, 1e-3f);
+            float& omega = Omega(wheel);
+            // Brake: hold the wheel up to the brake torque.
+            float brake_cap = std::max(0.0f, wheel.brake_torque) * h;
+            float brake = Clamp(c.brake - omega * inertia, -brake_cap, brake_cap);
+            omega += (brake - c.brake) / inertia;
+            c.brake = brake;
+            // Rolling: wheel surface and ground move together.
+            btVector3 v = point_velocity(c.rel) - c.ground_velocity;
+            float slip = omega * r - v.dot(c.fwd);
+            float mass = c.mass_f > 0 ? 1.0f / (1.0f / c.mass_f + r * r / inertia) : 0.0f;
+            float jf = Clamp(c.jf + slip * mass, -c.cap_f, c.cap_f);
+            // Sideways: no sliding across the tyre.
+            float js = Clamp(c.js - v.dot(c.side) * c.mass_s, -c.cap_s, c.cap_s);
+            // Both share one friction ellipse.
+            float ef = c.cap_f > 0 ? jf / c.cap_f : 0, es = c.cap_s > 0 ? js / c.cap_s : 0;
+            float q = ef * ef + es * es;
+            if (q > 1) {
+                float scale = 1.0f / std::sqrt(q);
+                jf *= scale;
+                js *= scale;
+            }
+            body.applyImpulse(c.fwd * (jf - c.jf) + c.side * (js - c.js), c.rel);
+            omega -= (jf - c.jf) * r / inertia;
+            c.jf = jf;
+            c.js = js;
+        }
+    }
+
+    for (Contact& c : contacts) {
+        WheelCollider& wheel = *c.wheel->wheel;
+        float r = std::max(0.01f, wheel.radius);
+        btVector3 v = point_velocity(c.rel) - c.ground_velocity;
+        if (c.ground)
+            c.ground->applyImpulse(-(c.fwd * c.jf + c.side * c.js),
+                                   c.rel + com - c.ground->getWorldTransform().getOrigin());
+        WheelHit hit;
+        wheel.GetGroundHit(hit);
+        hit.forward_slip = (Omega(wheel) * r - v.dot(c.fwd)) / c.reference;
+        hit.sideways_slip = v.dot(c.side) / c.reference;
+        Publish(wheel, true, hit, wheel.compression(), Vec3::Zero(), Quat::Identity());
+    }
+}
+
+}  // namespace engine::bullet

@@ -1,0 +1,655 @@
+#include "engine/gles/gles_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/game_object.h"
+#include "engine/gles/gles_renderer_impl.h"
+#include "engine/gles/shaders.h"
+#include "engine/light.h"
+#include "engine/log.h"
+#include "engine/mesh_renderer.h"
+#include "engine/render_scene.h"
+#include "engine/texture.h"
+#include "engine/window.h"
+#include "engine/world.h"
+
+namespace engine {
+
+std::unique_ptr<Renderer> CreateGlesRenderer(World& world, Window& window) {
+    auto r = std::make_unique<gles::GlesRenderer>(world, window);
+    if (!r->Init()) return nullptr;
+    return r;
+}
+
+}  // namespace engine
+
+namespace engine::gles {
+namespace {
+
+const Mat4 kIdentity = Mat4::Identity();
+
+bool InMask(LayerMask mask, int layer) { return (mask & MaskOf(layer)) != 0; }
+
+}  // namespace
+
+void ColorTarget::Ensure(int w, int h, bool with_depth) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    if (fbo && width == w && height == h && (depth != 0) == with_depth) return;
+    Free();
+    width = w;
+    height = h;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (with_depth) {
+        glGenTextures(1, &depth);
+        glBindTexture(GL_TEXTURE_2D, depth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void ColorTarget::Free() {
+    if (texture) glDeleteTextures(1, &texture);
+    if (depth) glDeleteTextures(1, &depth);
+    if (fbo) glDeleteFramebuffers(1, &fbo);
+    *this = {};
+}
+
+GlesRenderer::GlesRenderer(World& world, Window& window)
+    : world_(world), window_(window), context_keeper_(window.context_keeper()) {}
+
+GlesRenderer::~GlesRenderer() {
+    window_.MakeContextCurrent();
+    statics_.reset();
+    cache_.reset();
+    scene_target_.Free();
+    effect_a_.Free();
+    effect_b_.Free();
+    bloom_a_.Free();
+    GLuint vaos[] = {empty_vao_, sprite_vao_, ui_vao_};
+    glDeleteVertexArrays(3, vaos);
+    GLuint buffers[] = {instance_vbo_, sprite_vbo_, ui_vbo_, ui_ibo_};
+    glDeleteBuffers(4, buffers);
+    GLuint textures[] = {shadow_tex_, dummy_shadow_};
+    glDeleteTextures(2, textures);
+    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+}
+
+bool GlesRenderer::Init() {
+    window_.MakeContextCurrent();
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version || std::strncmp(version, "OpenGL ES 3", 11) != 0) {
+        Log::Error(std::string("OpenGL ES 3.0 is needed; the context offers ") + (version ? version : "nothing"));
+        return false;
+    }
+    using namespace shaders;
+    bool ok = lit_.Build("lit", kMeshVertex, kLitFragment) && decal_.Build("decal", kMeshVertex, kDecalFragment) &&
+              depth_.Build("depth", kMeshVertex, kDepthFragment) && sky_.Build("sky", kFullscreenVertex, kSkyFragment) &&
+              downsample_.Build("downsample", kFullscreenVertex, kDownsampleFragment) &&
+              blur_.Build("blur", kFullscreenVertex, kBlurFragment) &&
+              composite_.Build("composite", kFullscreenVertex, kCompositeFragment) &&
+              sprite_.Build("sprite", kSpriteVertex, kSpriteFragment);
+    if (!ok) return false;
+    scene_ = &RenderScene::Of(world_);
+    cache_ = std::make_unique<GpuCache>();
+    statics_ = std::make_unique<StaticBatches>();
+    glGenVertexArrays(1, &empty_vao_);
+    glGenBuffers(1, &instance_vbo_);
+
+    glGenVertexArrays(1, &sprite_vao_);
+    glGenBuffers(1, &sprite_vbo_);
+    glBindVertexArray(sprite_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+
+    glGenVertexArrays(1, &ui_vao_);
+    glGenBuffers(1, &ui_vbo_);
+    glGenBuffers(1, &ui_ibo_);
+    glBindVertexArray(ui_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    glBindVertexArray(0);
+
+    // A shadow sampler must always see a depth texture, even with shadows off.
+    glGenTextures(1, &dummy_shadow_);
+    glBindTexture(GL_TEXTURE_2D, dummy_shadow_);
+    uint32_t far_depth = 0xFFFFFFFFu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &far_depth);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glFrontFace(GL_CW);
+    return !CheckGlError("renderer set-up");
+}
+
+Vec2 GlesRenderer::screen_size() const {
+    return {static_cast<float>(window_.drawable_width()), static_cast<float>(window_.drawable_height())};
+}
+
+void GlesRenderer::DrawElements(GLsizei count, GLsizei instances) {
+    if (instances == 1) glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    else glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, instances);
+    ++stats_.draw_calls;
+    stats_.triangles += count / 3 * instances;
+}
+
+void GlesRenderer::BindTexture(GLint unit, const Texture* t, bool* flip_v) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    const GpuTexture* g = t ? cache_->Get(*t) : nullptr;
+    glBindTexture(GL_TEXTURE_2D, g ? g->texture : cache_->white());
+    // Render targets are drawn bottom row first; textures from pixels top row first.
+    if (flip_v) *flip_v = g && g->render_target;
+}
+
+// --- Frame -----------------------------------------------------------------------------
+
+void GlesRenderer::Render() {
+    window_.MakeContextCurrent();
+    stats_ = {};
+    if (++frame_ % 120 == 0) cache_->Sweep();
+    UpdateStatics();
+    Output window_out{0, window_.drawable_width(), window_.drawable_height()};
+    bool drew_window = false;
+    for (Camera* cam : scene_->SortedCameras()) {
+        if (cam->target_texture) {
+            RenderCamera(*cam);
+        } else {
+            RenderCameraTo(*cam, window_out);
+            drew_window = true;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!drew_window) {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, window_out.width, window_out.height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    DrawUi(ui_lists_, window_out, {1, 1});
+    FinishUiFrame();
+    stats_.static_batches = static_cast<int>(statics_->draw_batches().size());
+    CheckGlError("frame");
+    window_.SwapBuffers();
+}
+
+void GlesRenderer::RenderCamera(Camera& camera) {
+    window_.MakeContextCurrent();
+    if (!scene_) return;
+    if (!camera.target_texture) {
+        RenderCameraTo(camera, {0, window_.drawable_width(), window_.drawable_height()});
+        return;
+    }
+    const GpuTexture* g = cache_->Get(*camera.target_texture);
+    if (!g || !g->fbo) return;
+    RenderCameraTo(camera, {g->fbo, g->width, g->height});
+}
+
+bool GlesRenderer::ReadPixels(const Texture& source, int x, int y, int w, int h, Texture& dest) {
+    window_.MakeContextCurrent();
+    if (!source.is_render_target || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > source.width() ||
+        y + h > source.height())
+        return false;
+    const GpuTexture* g = cache_->Get(source);
+    if (!g || !g->fbo) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+    glReadPixels(x, source.height() - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // GL reads bottom row first; textures hold the top row first.
+    std::vector<uint8_t> flipped(rows.size());
+    size_t stride = static_cast<size_t>(w) * 4;
+    for (int r = 0; r < h; ++r)
+        std::memcpy(&flipped[static_cast<size_t>(r) * stride], &rows[static_cast<size_t>(h - 1 - r) * stride], stride);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    dest.is_render_target = false;
+    if (dest.width() != w || dest.height() != h) dest.Resize(w, h);
+    dest.SetPixels(std::move(flipped));
+    return !CheckGlError("ReadPixels");
+}
+
+std::shared_ptr<Texture> GlesRenderer::Capture(int width, int height) {
+    window_.MakeContextCurrent();
+    if (width <= 0 || height <= 0) {
+        width = window_.drawable_width();
+        height = window_.drawable_height();
+    }
+    if (!capture_target_ || capture_target_->width() != width || capture_target_->height() != height)
+        capture_target_ = MakeRenderTexture(width, height, 24);
+    const GpuTexture* g = cache_->Get(*capture_target_);
+    if (!g || !g->fbo) return nullptr;
+    UpdateStatics();
+    Output out{g->fbo, width, height};
+    glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Camera* cam : scene_->SortedCameras())
+        if (!cam->target_texture) RenderCameraTo(*cam, out);
+    Vec2 screen = screen_size();
+    DrawUi(ui_lists_, out, {screen.x > 0 ? width / screen.x : 1, screen.y > 0 ? height / screen.y : 1});
+    auto image = std::make_shared<Texture>();
+    if (!ReadPixels(*capture_target_, 0, 0, width, height, *image)) return nullptr;
+    return image;
+}
+
+void GlesRenderer::UpdateStatics() {
+    if (!batching) {
+        statics_->Clear();
+        return;
+    }
+    std::vector<MeshRenderer*> statics;
+    for (MeshRenderer* r : scene_->mesh_renderers.items())
+        if (r->is_static) statics.push_back(r);
+    statics_->Update(statics, scene_->static_generation());
+}
+
+// --- One camera ------------------------------------------------------------------------
+
+void GlesRenderer::RenderCameraTo(Camera& camera, const Output& out) {
+    Pass pass;
+    pass.camera = &camera;
+    pass.view = camera.MakeView({static_cast<float>(out.width), static_cast<float>(out.height)});
+    int vx = static_cast<int>(std::lround(camera.viewport_x * out.width));
+    int vw = std::max(1, static_cast<int>(std::lround(camera.viewport_w * out.width)));
+    int vh = std::max(1, static_cast<int>(std::lround(camera.viewport_h * out.height)));
+    int vy = out.height - static_cast<int>(std::lround(camera.viewport_y * out.height)) - vh;
+    ++stats_.cameras;
+
+    pass.light = SetUpLighting(pass.view, camera.culling_mask);
+    if (pass.light.shadows) DrawShadowMap(pass.light, camera.culling_mask);
+    CollectVisible(pass);
+
+    bool post = WantsPost(camera);
+    if (post) {
+        scene_target_.Ensure(vw, vh, true);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene_target_.fbo);
+        glViewport(0, 0, vw, vh);
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
+        glViewport(vx, vy, vw, vh);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+    }
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    switch (camera.clear) {
+        case CameraClear::kSky:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawSky(pass);
+            break;
+        case CameraClear::kSolidColor:
+            glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::kDepthOnly:
+            if (post) {
+                glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::kNothing:
+            break;
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    DrawOpaque(pass);
+    DrawDecals(pass);
+    DrawWorldUi(pass);
+    DrawBlended(pass);
+    DrawSprites(pass);
+    DrawFlares(pass, post ? Output{scene_target_.fbo, vw, vh} : out);
+    if (post) PostProcess(camera, pass.view, out, vx, vy, vw, vh);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+GlesRenderer::Lighting GlesRenderer::SetUpLighting(const CameraView& view, LayerMask mask) {
+    (void)mask;
+    Lighting l;
+    float best = -1;
+    for (const Light* light : scene_->lights.items()) {
+        if (light->type != LightType::kDirectional || !light->is_active_and_enabled()) continue;
+        if (light->intensity > best) {
+            best = light->intensity;
+            l.sun = light;
+        }
+    }
+    if (!l.sun) return l;
+    Vec3 forward = l.sun->transform().forward();
+    l.sun_dir = -forward;
+    l.sun_color = l.sun->color * l.sun->intensity;
+    const QualityPreset& q = quality();
+    if (!l.sun->cast_shadows || q.shadow_map_size <= 0 || q.shadow_distance <= 0) return l;
+    l.shadows = true;
+    // A light-space box around the first stretch of the view, snapped to texels so shadows do
+    // not crawl as the camera moves.
+    float reach = std::min(q.shadow_distance, view.far_clip);
+    float radius = reach * 0.6f;
+    Vec3 centre = view.position + view.forward * (reach * 0.5f);
+    Quat rot = Quat::LookRotation(forward, std::fabs(forward.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
+    Mat4 light_view = Mat4::TRS(Vec3::Zero(), rot, Vec3::One()).Inverse();
+    Vec3 c = light_view.MultiplyPoint(centre);
+    float texel = radius * 2 / q.shadow_map_size;
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float depth_reach = 400;  // casters far up-sun still shade the box
+    Mat4 proj = Mat4::Orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - depth_reach,
+                                   c.z + radius + 50);
+    l.light_vp = proj * light_view;
+    l.shadow_texel = 1.0f / q.shadow_map_size;
+    return l;
+}
+
+void GlesRenderer::DrawShadowMap(const Lighting& light, LayerMask mask) {
+    int size = quality().shadow_map_size;
+    if (size != shadow_size_) {
+        if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
+        if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+        glGenTextures(1, &shadow_tex_);
+        glBindTexture(GL_TEXTURE_2D, shadow_tex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadow_fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
+        shadow_size_ = size;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    depth_.Use();
+    depth_.Set("u_view_proj", light.light_vp);
+    depth_.Set("u_light_vp", light.light_vp);
+    depth_.Set("u_cull_distance", 0.0f);
+    Frustum frustum = Frustum::FromMatrix(light.light_vp);
+    if (batching) {
+        depth_.Set("u_static", 1);
+        for (const StaticBatch& b : statics_->shadow_batches()) {
+            if (!InMask(mask, b.layer) || !frustum.Intersects(b.bounds)) continue;
+            glBindVertexArray(b.gpu.vao);
+            SetConstantModel(kIdentity.m);
+            DrawElements(b.gpu.index_count);
+        }
+    }
+    depth_.Set("u_static", 0);
+    std::vector<DrawItem> casters;
+    for (const MeshRenderer* r : scene_->mesh_renderers.items()) {
+        if ((batching && r->is_static) || !r->cast_shadows || !r->mesh) continue;
+        if (!InMask(mask, r->game_object().layer) || (r->material && r->material->blended())) continue;
+        const GpuMesh* g = cache_->Get(*r->mesh);
+        if (!g) continue;
+        Mat4 model = r->transform().LocalToWorld();
+        Bounds b = r->mesh->bounds().Transformed(model);
+        if (!frustum.Intersects(b)) continue;
+        casters.push_back({r, g, nullptr, model, b, 0});
+    }
+    Pass shadow_pass{};
+    DrawItems(depth_, casters, shadow_pass, batching);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+void GlesRenderer::CollectVisible(Pass& pass) {
+    const Camera& cam = *pass.camera;
+    for (const MeshRenderer* r : scene_->mesh_renderers.items()) {
+        if ((batching && r->is_static) || !r->mesh) continue;
+        int layer = r->game_object().layer;
+        if (!InMask(cam.culling_mask, layer)) continue;
+        Mat4 model = r->transform().LocalToWorld();
+        Bounds b = r->mesh->bounds().Transformed(model);
+        if (!pass.view.frustum.Intersects(b)) continue;
+        float d = Distance(b.Center(), pass.view.position);
+        if (d > cam.CullDistance(layer)) continue;
+        const GpuMesh* g = cache_->Get(*r->mesh);
+        if (!g) continue;
+        DrawItem item{r, g, r->material.get(), model, b, d};
+        (r->material && r->material->blended() ? pass.blended : pass.opaque).push_back(item);
+    }
+    stats_.visible_renderers += static_cast<int>(pass.opaque.size() + pass.blended.size());
+}
+
+void GlesRenderer::DrawSky(const Pass& pass) {
+    const RenderSettings& s = settings;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    sky_.Use();
+    // Rotation only, so the sky stays put as the camera moves.
+    Mat4 view = pass.view.view;
+    view.m[12] = view.m[13] = view.m[14] = 0;
+    sky_.Set("u_inv_view_proj", (pass.view.projection * view).Inverse());
+    sky_.SetRgb("u_top", s.sky_top);
+    sky_.SetRgb("u_horizon", s.sky_horizon);
+    sky_.SetRgb("u_ground", s.sky_ground);
+    sky_.Set("u_sun_dir", pass.light.sun_dir);
+    sky_.SetRgb("u_sun_color", pass.light.sun_color);
+    sky_.Set("u_sun_disc", pass.light.sun ? s.sun_disc : 0.0f);
+    glBindVertexArray(empty_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void GlesRenderer::BindLitProgram(const Pass& pass) {
+    const RenderSettings& s = settings;
+    lit_.Use();
+    lit_.Set("u_view_proj", pass.view.view_projection);
+    lit_.Set("u_camera_pos", pass.view.position);
+    lit_.SetRgb("u_ambient", s.ambient);
+    lit_.Set("u_sun_dir", pass.light.sun_dir);
+    lit_.SetRgb("u_sun_color", pass.light.sun_color);
+    lit_.Set("u_light_vp", pass.light.light_vp);
+    lit_.Set("u_shadow_texel", pass.light.shadow_texel);
+    lit_.Set("u_fog_mode", s.fog == FogMode::kLinear ? 1 : s.fog == FogMode::kExponential ? 2 : 0);
+    lit_.Set("u_fog", Vec3{s.fog_start, s.fog_end, s.fog_density});
+    lit_.SetRgb("u_fog_color", s.fog_color);
+    lit_.Set("u_tex", static_cast<int>(kUnitMain));
+    lit_.Set("u_shadow_map", static_cast<int>(kUnitShadow));
+    glActiveTexture(GL_TEXTURE0 + kUnitShadow);
+    glBindTexture(GL_TEXTURE_2D, pass.light.shadows ? shadow_tex_ : dummy_shadow_);
+
+    // The point lights nearest the camera.
+    std::vector<std::pair<float, const Light*>> points;
+    for (const Light* l : scene_->lights.items())
+        if (l->type == LightType::kPoint && l->is_active_and_enabled() && l->intensity > 0)
+            points.push_back({Distance(l->transform().position(), pass.view.position) - l->range, l});
+    std::sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    int n = std::min<int>(4, static_cast<int>(points.size()));
+    float pos[16] = {}, col[12] = {};
+    for (int i = 0; i < n; ++i) {
+        const Light* l = points[static_cast<size_t>(i)].second;
+        Vec3 p = l->transform().position();
+        pos[i * 4] = p.x, pos[i * 4 + 1] = p.y, pos[i * 4 + 2] = p.z, pos[i * 4 + 3] = std::max(0.01f, l->range);
+        col[i * 3] = l->color.r * l->intensity, col[i * 3 + 1] = l->color.g * l->intensity,
+                col[i * 3 + 2] = l->color.b * l->intensity;
+    }
+    glUniform4fv(lit_.Location("u_point_pos[0]"), 4, pos);
+    glUniform3fv(lit_.Location("u_point_color[0]"), 4, col);
+    lit_.Set("u_point_count", n);
+}
+
+void GlesRenderer::BindMaterial(ShaderProgram& p, const Material* m, const Pass& pass) {
+    if (!m) m = &default_material_;
+    p.Set("u_color", m->color);
+    p.SetRgb("u_emission", m->emission);
+    bool flip = false;
+    BindTexture(kUnitMain, m->texture.get(), &flip);
+    p.Set("u_has_tex", m->texture ? 1 : 0);
+    p.Set("u_flip_v", flip ? 1 : 0);
+    p.Set("u_lit", m->lit ? 1 : 0);
+    p.Set("u_uv_st", Vec4{m->texture_scale.x, m->texture_scale.y, m->texture_offset.x, m->texture_offset.y});
+    p.Set("u_shadows", pass.light.shadows && m->receive_shadows ? 1 : 0);
+    if (m->double_sided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+}
+
+void GlesRenderer::ApplyBlend(const Material* m) {
+    if (!m || !m->blended()) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    if (m->blend == BlendMode::kAdditive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Draws items sorted into runs of one mesh and material: instanced when asked, else one call each.
+void GlesRenderer::DrawItems(ShaderProgram& p, std::vector<DrawItem>& items, const Pass& pass, bool instanced) {
+    if (items.empty()) return;
+    bool with_material = &p == &lit_;
+    const Material* bound = reinterpret_cast<const Material*>(1);
+    if (!instanced) {
+        const GpuMesh* vao_mesh = nullptr;
+        for (const DrawItem& it : items) {
+            if (with_material && it.material != bound) {
+                BindMaterial(p, it.material, pass);
+                bound = it.material;
+            }
+            if (it.gpu != vao_mesh) {
+                glBindVertexArray(it.gpu->vao);
+                vao_mesh = it.gpu;
+            }
+            SetConstantModel(it.model.m);
+            DrawElements(it.gpu->index_count);
+        }
+        return;
+    }
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.gpu != b.gpu ? a.gpu < b.gpu : a.material < b.material;
+    });
+    instance_data_.resize(items.size() * 16);
+    for (size_t i = 0; i < items.size(); ++i) std::memcpy(&instance_data_[i * 16], items[i].model.m, 64);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_data_.size() * sizeof(float)), instance_data_.data(),
+                 GL_STREAM_DRAW);
+    for (size_t start = 0; start < items.size();) {
+        size_t end = start + 1;
+        while (end < items.size() && items[end].gpu == items[start].gpu &&
+               (!with_material || items[end].material == items[start].material))
+            ++end;
+        const DrawItem& it = items[start];
+        if (with_material && it.material != bound) {
+            BindMaterial(p, it.material, pass);
+            bound = it.material;
+        }
+        glBindVertexArray(it.gpu->vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+        SetInstanceAttributes(static_cast<GLintptr>(start * 64));
+        DrawElements(it.gpu->index_count, static_cast<GLsizei>(end - start));
+        start = end;
+    }
+}
+
+void GlesRenderer::DrawOpaque(Pass& pass) {
+    const Camera& cam = *pass.camera;
+    BindLitProgram(pass);
+    ApplyBlend(nullptr);
+    if (batching) {
+        lit_.Set("u_static", 1);
+        for (const StaticBatch& b : statics_->draw_batches()) {
+            if (b.material && b.material->blended()) continue;
+            if (!InMask(cam.culling_mask, b.layer) || !pass.view.frustum.Intersects(b.bounds)) continue;
+            float cull = cam.CullDistance(b.layer);
+            if (b.bounds.DistanceTo(pass.view.position) > cull) continue;
+            lit_.Set("u_cull_distance", cam.layer_cull_distances[b.layer] > 0 ? cull : 0.0f);
+            BindMaterial(lit_, b.material.get(), pass);
+            glBindVertexArray(b.gpu.vao);
+            SetConstantModel(kIdentity.m);
+            DrawElements(b.gpu.index_count);
+        }
+        lit_.Set("u_cull_distance", 0.0f);
+    }
+    lit_.Set("u_static", 0);
+    lit_.Set("u_cull_distance", 0.0f);
+    DrawItems(lit_, pass.opaque, pass, batching);
+}
+
+void GlesRenderer::DrawBlended(Pass& pass) {
+    const Camera& cam = *pass.camera;
+    BindLitProgram(pass);
+    if (batching) {
+        lit_.Set("u_static", 1);
+        for (const StaticBatch& b : statics_->draw_batches()) {
+            if (!b.material || !b.material->blended()) continue;
+            if (!InMask(cam.culling_mask, b.layer) || !pass.view.frustum.Intersects(b.bounds)) continue;
+            float cull = cam.CullDistance(b.layer);
+            if (b.bounds.DistanceTo(pass.view.position) > cull) continue;
+            lit_.Set("u_cull_distance", cam.layer_cull_distances[b.layer] > 0 ? cull : 0.0f);
+            BindMaterial(lit_, b.material.get(), pass);
+            ApplyBlend(b.material.get());
+            glBindVertexArray(b.gpu.vao);
+            SetConstantModel(kIdentity.m);
+            DrawElements(b.gpu.index_count);
+        }
+    }
+    lit_.Set("u_static", 0);
+    lit_.Set("u_cull_distance", 0.0f);
+    // Farthest first so nearer glass covers farther glass.
+    std::sort(pass.blended.begin(), pass.blended.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    const GpuMesh* vao_mesh = nullptr;
+    for (const DrawItem& it : pass.blended) {
+        BindMaterial(lit_, it.material, pass);
+        ApplyBlend(it.material);
+        if (it.gpu != vao_mesh) {
+            glBindVertexArray(it.gpu->vao);
+            vao_mesh = it.gpu;
+        }
+        SetConstantModel(it.model.m);
+        DrawElements(it.gpu->index_count);
+    }
+    ApplyBlend(nullptr);
+}
+
+}  // namespace engine::gles

@@ -1,0 +1,134 @@
+#pragma once
+// Backend-private: the OpenGL ES 3.0 renderer's class, split over gles_renderer.cpp (frame,
+// cameras, meshes, shadows), gles_effects.cpp (sprites, lines, particles, flares, UI, decals) and
+// gles_post.cpp (image effects).
+
+#include <memory>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/gles/gl.h"
+#include "engine/gles/gpu_cache.h"
+#include "engine/gles/shader_program.h"
+#include "engine/gles/static_batches.h"
+#include "engine/material.h"
+#include "engine/renderer.h"
+
+namespace engine {
+class Light;
+class MeshRenderer;
+class Window;
+class World;
+class RenderScene;
+}  // namespace engine
+
+namespace engine::gles {
+
+/// Where a camera's picture goes: a framebuffer and its size in pixels.
+struct Output {
+    GLuint fbo = 0;
+    int width = 0, height = 0;
+};
+
+/// Colour (and optionally depth) texture with its framebuffer, for image effects.
+struct ColorTarget {
+    GLuint texture = 0, depth = 0, fbo = 0;
+    int width = 0, height = 0;
+    void Ensure(int w, int h, bool with_depth);
+    void Free();
+};
+
+/// Vertex of the sprite program (lines, trails, particles, flares).
+struct SpriteVertex {
+    float position[3];
+    float uv[2];
+    uint8_t color[4];
+};
+
+class GlesRenderer final : public Renderer {
+public:
+    GlesRenderer(World& world, Window& window);
+    ~GlesRenderer() override;
+    /// Builds the programs and buffers; false when something failed (logged).
+    bool Init();
+
+    void Render() override;
+    Vec2 screen_size() const override;
+    void RenderCamera(Camera& camera) override;
+    bool ReadPixels(const Texture& source, int x, int y, int w, int h, Texture& dest) override;
+    std::shared_ptr<Texture> Capture(int width, int height) override;
+
+private:
+    struct DrawItem {
+        const MeshRenderer* renderer;
+        const GpuMesh* gpu;
+        const Material* material;
+        Mat4 model;
+        Bounds bounds;
+        float distance;
+    };
+    struct Lighting {
+        const Light* sun = nullptr;
+        Vec3 sun_dir{0, 1, 0};
+        Color sun_color = Color::Black();
+        bool shadows = false;
+        Mat4 light_vp;
+        float shadow_texel = 0;
+    };
+    struct Pass {
+        const Camera* camera;
+        CameraView view;
+        Lighting light;
+        std::vector<DrawItem> opaque, blended;
+    };
+
+    // gles_renderer.cpp
+    void RenderCameraTo(Camera& camera, const Output& out);
+    void UpdateStatics();
+    void CollectVisible(Pass& pass);
+    Lighting SetUpLighting(const CameraView& view, LayerMask mask);
+    void DrawShadowMap(const Lighting& light, LayerMask mask);
+    void DrawSky(const Pass& pass);
+    void BindLitProgram(const Pass& pass);
+    void BindMaterial(ShaderProgram& p, const Material* m, const Pass& pass);
+    void DrawOpaque(Pass& pass);
+    void DrawBlended(Pass& pass);
+    void DrawItems(ShaderProgram& p, std::vector<DrawItem>& items, const Pass& pass, bool instanced);
+    void ApplyBlend(const Material* m);
+    void DrawElements(GLsizei count, GLsizei instances = 1);
+    void BindTexture(GLint unit, const Texture* t, bool* flip_v = nullptr);
+
+    // gles_effects.cpp
+    void DrawDecals(Pass& pass);
+    void DrawSprites(const Pass& pass);
+    void DrawFlares(const Pass& pass, const Output& out);
+    void DrawUi(const std::vector<DrawList2D>& lists, const Output& out, Vec2 scale);
+    void DrawWorldUi(const Pass& pass);
+    void DrawUiList(const DrawList2D& list, const Output& out, Vec2 scale, bool clip);
+    void FlushSprites(std::vector<SpriteVertex>& verts, const Material* m, int default_mode, BlendMode default_blend);
+
+    // gles_post.cpp
+    bool WantsPost(const Camera& camera) const;
+    void PostProcess(const Camera& camera, const CameraView& view, const Output& out, int vx, int vy, int vw, int vh);
+    void FullscreenPass();
+
+    World& world_;
+    Window& window_;
+    std::shared_ptr<void> context_keeper_;
+    RenderScene* scene_ = nullptr;
+    std::unique_ptr<GpuCache> cache_;
+    std::unique_ptr<StaticBatches> statics_;
+    ShaderProgram lit_, decal_, depth_, sky_, downsample_, blur_, composite_, sprite_;
+    GLuint empty_vao_ = 0, instance_vbo_ = 0;
+    GLuint sprite_vao_ = 0, sprite_vbo_ = 0;
+    GLuint ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
+    GLuint shadow_tex_ = 0, shadow_fbo_ = 0, dummy_shadow_ = 0;
+    int shadow_size_ = 0;
+    ColorTarget scene_target_, effect_a_, effect_b_, bloom_a_;
+    std::shared_ptr<Texture> capture_target_;
+    std::vector<float> instance_data_;
+    Material default_material_;
+    long frame_ = 0;
+};
+
+}  // namespace engine::gles

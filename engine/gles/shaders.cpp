@@ -1,0 +1,307 @@
+#include "engine/gles/shaders.h"
+
+namespace engine::gles::shaders {
+
+const char* const kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 a_model0;
+layout(location = 5) in vec4 a_model1;
+layout(location = 6) in vec4 a_model2;
+layout(location = 7) in vec4 a_model3;
+layout(location = 8) in vec3 a_pivot;
+uniform mat4 u_view_proj;
+uniform mat4 u_light_vp;
+uniform vec3 u_camera_pos;
+uniform vec4 u_uv_st;
+// Merged static geometry is already in world space; its pivots carry each object's centre so
+// a per-layer cull distance still removes whole objects.
+uniform int u_static;
+uniform float u_cull_distance;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shadow;
+void main() {
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    vec3 pivot = u_static == 1 ? a_pivot : model[3].xyz;
+    if (u_cull_distance > 0.0 && distance(pivot, u_camera_pos) > u_cull_distance) {
+        gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
+        return;
+    }
+    v_world = world.xyz;
+    v_normal = u_static == 1 ? a_normal : transpose(inverse(mat3(model))) * a_normal;
+    v_uv = a_uv * u_uv_st.xy + u_uv_st.zw;
+    v_color = a_color;
+    v_shadow = u_light_vp * world;
+    gl_Position = u_view_proj * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shadow;
+uniform vec4 u_color;
+uniform vec3 u_emission;
+uniform sampler2D u_tex;
+uniform int u_has_tex;
+uniform int u_flip_v;
+uniform int u_lit;
+uniform vec3 u_camera_pos;
+uniform vec3 u_ambient;
+uniform vec3 u_sun_dir;    // towards the sun
+uniform vec3 u_sun_color;  // zero without a sun
+uniform vec4 u_point_pos[4];    // xyz position, w range
+uniform vec3 u_point_color[4];
+uniform int u_point_count;
+uniform sampler2DShadow u_shadow_map;
+uniform int u_shadows;
+uniform float u_shadow_texel;
+uniform int u_fog_mode;
+uniform vec3 u_fog;        // start, end, density
+uniform vec3 u_fog_color;
+out vec4 o_color;
+
+float SunShadow(vec3 n) {
+    if (u_shadows == 0) return 1.0;
+    vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float slope = 1.0 - clamp(dot(n, u_sun_dir), 0.0, 1.0);
+    float ref = p.z - (0.0008 + 0.003 * slope);
+    float s = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * u_shadow_texel * 1.5;
+        s += texture(u_shadow_map, vec3(p.xy + o, ref));
+    }
+    return s * 0.25;
+}
+
+void main() {
+    vec4 base = u_color * v_color;
+    if (u_has_tex == 1) {
+        vec2 uv = u_flip_v == 1 ? vec2(v_uv.x, 1.0 - v_uv.y) : v_uv;
+        base *= texture(u_tex, uv);
+    }
+    vec3 rgb = base.rgb;
+    if (u_lit == 1) {
+        vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
+        float ndl = max(dot(n, u_sun_dir), 0.0);
+        vec3 light = u_ambient + u_sun_color * ndl * SunShadow(n);
+        for (int i = 0; i < 4; ++i) {
+            if (i >= u_point_count) break;
+            vec3 d = u_point_pos[i].xyz - v_world;
+            float dist = length(d);
+            float att = clamp(1.0 - dist / u_point_pos[i].w, 0.0, 1.0);
+            light += u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+        }
+        rgb = rgb * light + u_emission;
+        float dist = distance(v_world, u_camera_pos);
+        float fog = 0.0;
+        if (u_fog_mode == 1) fog = clamp((dist - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
+        else if (u_fog_mode == 2) fog = 1.0 - exp(-(u_fog.z * dist) * (u_fog.z * dist));
+        rgb = mix(rgb, u_fog_color, fog);
+    } else {
+        rgb += u_emission;
+    }
+    o_color = vec4(rgb, base.a);
+}
+)";
+
+const char* const kDecalFragment = R"(#version 300 es
+precision highp float;
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shadow;
+uniform mat4 u_decal_vp;
+uniform vec3 u_decal_forward;
+uniform sampler2D u_decal_tex;
+uniform vec4 u_decal_color;
+uniform int u_flip_v;
+uniform vec3 u_ambient;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+out vec4 o_color;
+void main() {
+    vec4 p = u_decal_vp * vec4(v_world, 1.0);
+    vec3 q = p.xyz / p.w;
+    if (p.w <= 0.0 || any(greaterThan(abs(q), vec3(1.0)))) discard;
+    vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
+    // Only surfaces facing the projector take the picture.
+    if (dot(n, u_decal_forward) > -0.05) discard;
+    vec2 uv = vec2(q.x * 0.5 + 0.5, 0.5 - q.y * 0.5);
+    if (u_flip_v == 1) uv.y = 1.0 - uv.y;
+    vec4 c = texture(u_decal_tex, uv) * u_decal_color;
+    vec3 light = u_ambient + u_sun_color * max(dot(n, u_sun_dir), 0.0);
+    o_color = vec4(c.rgb * light, c.a);
+}
+)";
+
+const char* const kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* const kFullscreenVertex = R"(#version 300 es
+out vec2 v_uv;
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    v_ndc = p * 2.0 - 1.0;
+    gl_Position = vec4(v_ndc, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform float u_sun_disc;
+out vec4 o_color;
+void main() {
+    vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
+    vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float h = dir.y;
+    vec3 c = h >= 0.0 ? mix(u_horizon, u_top, sqrt(h)) : mix(u_horizon, u_ground, sqrt(-h));
+    float sun = max(dot(dir, u_sun_dir), 0.0);
+    c += u_sun_color * u_sun_disc * (pow(sun, 800.0) * 4.0 + pow(sun, 12.0) * 0.15);
+    o_color = vec4(c, 1.0);
+}
+)";
+
+const char* const kDownsampleFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+uniform sampler2D u_source;
+uniform vec2 u_texel;
+uniform float u_threshold;  // below 0: plain copy
+out vec4 o_color;
+void main() {
+    vec3 c = vec3(0.0);
+    c += texture(u_source, v_uv + u_texel * vec2(-0.5, -0.5)).rgb;
+    c += texture(u_source, v_uv + u_texel * vec2(0.5, -0.5)).rgb;
+    c += texture(u_source, v_uv + u_texel * vec2(-0.5, 0.5)).rgb;
+    c += texture(u_source, v_uv + u_texel * vec2(0.5, 0.5)).rgb;
+    c *= 0.25;
+    if (u_threshold >= 0.0) {
+        float bright = max(c.r, max(c.g, c.b));
+        float k = max(bright - u_threshold, 0.0) / max(bright, 1e-4);
+        c *= k;
+    }
+    o_color = vec4(c, 1.0);
+}
+)";
+
+const char* const kBlurFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+uniform sampler2D u_source;
+uniform vec2 u_step;  // texel offset between taps, direction included
+out vec4 o_color;
+void main() {
+    const float w0 = 0.227027, w1 = 0.1945946, w2 = 0.1216216, w3 = 0.054054, w4 = 0.016216;
+    vec3 c = texture(u_source, v_uv).rgb * w0;
+    c += (texture(u_source, v_uv + u_step).rgb + texture(u_source, v_uv - u_step).rgb) * w1;
+    c += (texture(u_source, v_uv + u_step * 2.0).rgb + texture(u_source, v_uv - u_step * 2.0).rgb) * w2;
+    c += (texture(u_source, v_uv + u_step * 3.0).rgb + texture(u_source, v_uv - u_step * 3.0).rgb) * w3;
+    c += (texture(u_source, v_uv + u_step * 4.0).rgb + texture(u_source, v_uv - u_step * 4.0).rgb) * w4;
+    o_color = vec4(c, 1.0);
+}
+)";
+
+const char* const kCompositeFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+uniform sampler2D u_scene;
+uniform sampler2D u_depth;
+uniform sampler2D u_blurred;
+uniform sampler2D u_bloom;
+uniform int u_use_dof;
+uniform int u_use_bloom;
+uniform float u_aberration;
+uniform float u_bloom_intensity;
+uniform vec2 u_clip;       // near, far
+uniform vec2 u_focus;      // distance, range
+uniform int u_orthographic;
+out vec4 o_color;
+float LinearDepth(float d) {
+    float z = d * 2.0 - 1.0;
+    float n = u_clip.x, f = u_clip.y;
+    if (u_orthographic == 1) return n + (z * 0.5 + 0.5) * (f - n);
+    return 2.0 * f * n / ((f + n) - z * (f - n));
+}
+void main() {
+    vec3 c;
+    if (u_aberration > 0.0) {
+        vec2 off = (v_uv - 0.5) * u_aberration * 2.0;
+        c = vec3(texture(u_scene, v_uv + off).r, texture(u_scene, v_uv).g, texture(u_scene, v_uv - off).b);
+    } else {
+        c = texture(u_scene, v_uv).rgb;
+    }
+    if (u_use_dof == 1) {
+        float depth = LinearDepth(texture(u_depth, v_uv).r);
+        float blur = clamp(abs(depth - u_focus.x) / max(u_focus.y, 1e-3), 0.0, 1.0);
+        c = mix(c, texture(u_blurred, v_uv).rgb, blur);
+    }
+    if (u_use_bloom == 1) c += texture(u_bloom, v_uv).rgb * u_bloom_intensity;
+    o_color = vec4(c, 1.0);
+}
+)";
+
+const char* const kSpriteVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_view_proj;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_view_proj * vec4(a_position, 1.0);
+}
+)";
+
+const char* const kSpriteFragment = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+uniform int u_mode;    // 0 colour, 1 texture, 2 alpha mask (glyphs), 3 soft disc
+uniform int u_flip_v;
+out vec4 o_color;
+void main() {
+    vec2 uv = u_flip_v == 1 ? vec2(v_uv.x, 1.0 - v_uv.y) : v_uv;
+    if (u_mode == 1) {
+        o_color = texture(u_tex, uv) * v_color;
+    } else if (u_mode == 2) {
+        o_color = vec4(v_color.rgb, v_color.a * texture(u_tex, uv).a);
+    } else if (u_mode == 3) {
+        float r = length(v_uv * 2.0 - 1.0);
+        float k = clamp(1.0 - r, 0.0, 1.0);
+        o_color = vec4(v_color.rgb, v_color.a * k * k);
+    } else {
+        o_color = v_color;
+    }
+}
+)";
+
+}  // namespace engine::gles::shaders

@@ -1,0 +1,72 @@
+#include "engine/headless/headless_renderer.h"
+
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/material.h"
+#include "engine/mesh_renderer.h"
+#include "engine/render_scene.h"
+#include "engine/renderer.h"
+#include "engine/texture.h"
+#include "engine/world.h"
+
+namespace engine {
+namespace {
+
+class HeadlessRenderer final : public Renderer {
+public:
+    explicit HeadlessRenderer(World& world) : world_(world), scene_(RenderScene::Of(world)) {}
+
+    void Render() override {
+        stats_ = {};
+        for (Camera* cam : scene_.SortedCameras()) RenderCamera(*cam);
+        FinishUiFrame();
+    }
+
+    Vec2 screen_size() const override { return world_.input().screen_size(); }
+
+    void RenderCamera(Camera& camera) override {
+        Vec2 out = camera.target_texture ? Vec2{static_cast<float>(camera.target_texture->width()),
+                                                static_cast<float>(camera.target_texture->height())}
+                                         : screen_size();
+        CameraView view = camera.MakeView(out);
+        ++stats_.cameras;
+        for (const MeshRenderer* r : scene_.mesh_renderers.items()) {
+            if (!r->mesh) continue;
+            int layer = r->game_object().layer;
+            if (!(camera.culling_mask & MaskOf(layer))) continue;
+            Bounds b = r->world_bounds();
+            if (!view.frustum.Intersects(b)) continue;
+            if (Distance(b.Center(), view.position) > camera.CullDistance(layer)) continue;
+            ++stats_.visible_renderers;
+        }
+    }
+
+    bool ReadPixels(const Texture& source, int x, int y, int w, int h, Texture& dest) override {
+        if (!source.is_render_target || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > source.width() ||
+            y + h > source.height())
+            return false;
+        dest.is_render_target = false;
+        dest.Resize(w, h, Color::Black());
+        return true;
+    }
+
+    std::shared_ptr<Texture> Capture(int width, int height) override {
+        Vec2 s = screen_size();
+        if (width <= 0 || height <= 0) {
+            width = static_cast<int>(s.x);
+            height = static_cast<int>(s.y);
+        }
+        if (width <= 0 || height <= 0) return nullptr;
+        return std::make_shared<Texture>(width, height, Color::Black());
+    }
+
+private:
+    World& world_;
+    RenderScene& scene_;
+};
+
+}  // namespace
+
+std::unique_ptr<Renderer> CreateHeadlessRenderer(World& world) { return std::make_unique<HeadlessRenderer>(world); }
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#include "engine/renderer.h"
+
+#include "engine/log.h"
+#include "engine/png.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+Renderer::Renderer() {
+    presets_[0] = {0, 0, 0.25f, 200};
+    presets_[1] = {1024, 60, 0.25f, 500};
+    presets_[2] = {2048, 90, 0.5f, 1000};
+}
+
+void Renderer::SetQualityLevel(int level) { quality_level_ = Clamp(level, 0, kQualityLevels - 1); }
+
+void Renderer::SetQualityPreset(int level, const QualityPreset& preset) {
+    if (level >= 0 && level < kQualityLevels) presets_[level] = preset;
+}
+
+bool Renderer::Screenshot(const std::string& path, int width, int height) {
+    std::shared_ptr<Texture> image = Capture(width, height);
+    if (!image || image->width() == 0) {
+        Log::Error("Screenshot failed: nothing was captured");
+        return false;
+    }
+    if (!WritePng(*image, path)) {
+        Log::Error("Screenshot failed: cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+void Renderer::BeginUiSubmission() {
+    if (!ui_consumed_) return;
+    ui_lists_.clear();
+    world_ui_.clear();
+    ui_consumed_ = false;
+}
+
+void Renderer::SubmitUi(const DrawList2D& list) {
+    BeginUiSubmission();
+    ui_lists_.push_back(list);
+}
+
+void Renderer::SubmitWorldUi(const DrawList2D& list, const Mat4& model, int layer) {
+    BeginUiSubmission();
+    world_ui_.push_back({list, model, layer});
+}
+
+}  // namespace engine

@@ -1,0 +1,165 @@
+#include "engine/sdl/sdl_window.h"
+
+#include <string>
+
+#include "engine/log.h"
+#include "engine/sdl/sdl_window_impl.h"
+#include "engine/world.h"
+
+namespace engine {
+
+std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& settings) {
+    // Touches must not also move the mouse pointer: fingers are pointers of their own.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+        Log::Error(std::string("SDL could not start: ") + SDL_GetError());
+        return nullptr;
+    }
+    auto display = std::make_shared<sdl::SdlDisplay>();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (settings.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
+    else if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    display->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       settings.width, settings.height, flags);
+    if (!display->window) {
+        Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    display->context = SDL_GL_CreateContext(display->window);
+    if (!display->context) {
+        Log::Error(std::string("Cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<sdl::SdlWindow>(world, std::move(display), settings.vsync);
+}
+
+}  // namespace engine
+
+namespace engine::sdl {
+
+SdlDisplay::~SdlDisplay() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+}
+
+SdlWindow::SdlWindow(World& world, std::shared_ptr<SdlDisplay> display, bool vsync)
+    : world_(world), display_(std::move(display)) {
+    SetVsync(vsync);
+    UpdateSizes();
+    router_.OpenControllers();
+    world_.input().SetVibrator(
+        [](void* self, float seconds, float strength) {
+            static_cast<SdlWindow*>(self)->router_.Rumble(seconds, strength);
+        },
+        this);
+}
+
+SdlWindow::~SdlWindow() { world_.input().SetVibrator(nullptr, nullptr); }
+
+void SdlWindow::UpdateSizes() {
+    SDL_GetWindowSize(display_->window, &window_w_, &window_h_);
+    SDL_GL_GetDrawableSize(display_->window, &drawable_w_, &drawable_h_);
+    world_.input().SetScreenSize({static_cast<float>(drawable_w_), static_cast<float>(drawable_h_)});
+}
+
+bool SdlWindow::fullscreen() const {
+    return (SDL_GetWindowFlags(display_->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void SdlWindow::SetFullscreen(bool on) {
+    SDL_SetWindowFullscreen(display_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    UpdateSizes();
+}
+
+void SdlWindow::SetVsync(bool on) {
+    // Adaptive sync first where the driver has it, then plain.
+    if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void SdlWindow::SwapBuffers() { SDL_GL_SwapWindow(display_->window); }
+
+void SdlWindow::MakeContextCurrent() {
+    if (SDL_GL_GetCurrentContext() != display_->context) SDL_GL_MakeCurrent(display_->window, display_->context);
+}
+
+void SdlWindow::BeginFrame() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void SdlWindow::HandleEvent(const SDL_Event& e) {
+    Input& input = world_.input();
+    switch (e.type) {
+        case SDL_QUIT:
+            world_.RequestQuit();
+            return;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (!paused_) {
+                paused_ = true;
+                world_.SetAppPaused(true);
+            }
+            return;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (paused_) {
+                paused_ = false;
+                world_.SetAppPaused(false);
+            }
+            return;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    world_.RequestQuit();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    UpdateSizes();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // Keys let go while unfocused would otherwise stay held.
+                    input.ReleaseAll();
+                    router_.ForgetFingers();
+                    world_.SetAppFocused(false);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    world_.SetAppFocused(true);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!paused_) {
+                        paused_ = true;
+                        world_.SetAppPaused(true);
+                    }
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (paused_) {
+                        paused_ = false;
+                        world_.SetAppPaused(false);
+                    }
+                    break;
+                default:
+                    break;
+            }
+            return;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) SetFullscreen(!fullscreen());
+            break;
+        default:
+            break;
+    }
+    router_.Handle(e, input, drawable_w_, drawable_h_, window_w_, window_h_);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,14 @@
+#pragma once
+// The SDL2 window with an OpenGL ES 3.0 context, and the device input it reads each frame.
+
+#include <memory>
+
+namespace engine {
+class Window;
+class World;
+struct WindowSettings;
+
+/// Opens the window and its context and hooks the world's input, vibration, quit and
+/// focus/pause notices to it. Null (and an error line) when SDL or the context cannot start.
+std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& settings);
+}  // namespace engine

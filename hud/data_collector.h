@@ -1,0 +1,55 @@
+#pragma once
+// Per-race ride statistics of the rider's bike; exactly one in the riding scene.
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+
+namespace vehicle {
+class BikeControl;
+}
+namespace races {
+class Checkpoint_Resetter;
+}
+
+namespace hud {
+
+class Selected_Car_UI;
+class In_Air_Controls;
+
+class DataCollector : public engine::Cloneable<DataCollector> {
+public:
+    /// The single instance; empty until one is created, and again once it is destroyed.
+    static inline engine::Ref<DataCollector> _instance;
+
+    /// Editor.
+    engine::Ref<Selected_Car_UI> theSCUI;
+    /// The watched bike's air-time component, its bike and race manager.
+    engine::Ref<In_Air_Controls> theIAC;
+    engine::Ref<vehicle::BikeControl> theBike;
+    engine::Ref<races::Checkpoint_Resetter> theCR;
+
+    /// Race counters, cleared when a race is confirmed.
+    int32_t noOfResets = 0;
+    /// Seconds.
+    float totalAirTimeLastRace = 0;
+    /// Seconds.
+    float totalDriftTimeLastRace = 0;
+    bool usedNOSLastRace = false;
+    bool tookDamageLastRace = false;
+
+    /// A counted flight is in progress.
+    bool airTimersStartNow = false;
+    /// The bike is level enough for a landing to count.
+    bool jumpedSuccessfuly = true;
+
+    /// Clears the race counters.
+    void ResetCounters();
+
+    void Awake() override;
+    std::string_view type_name() const override { return "DataCollector"; }
+};
+
+}  // namespace hud

@@ -1,0 +1,38 @@
+#pragma once
+// The money rewards of every level, one record per global level number.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+
+namespace hud {
+
+/// One level's rewards; also the shape of one line of the authoring file.
+struct RewardClass {
+    std::string levelName;
+    int32_t completionReward = 0;
+    int32_t secondaryReward = 0;
+    int32_t tertiaryReward = 0;
+    float timeFor3Stars = 0;
+    float timeFor2Stars = 0;
+};
+
+class GetRewards : public engine::Cloneable<GetRewards> {
+public:
+    /// File name of the authoring table within the application's data folder.
+    std::string rewardDataFileName = "data.json";
+    /// Record i belongs to level i; scene data.
+    std::vector<RewardClass> allRewards;
+    /// Number of records in a written template.
+    int32_t totalLevels = 25;
+
+    /// The record of `level`, or null when the table has none for it.
+    const RewardClass* Record(int level) const;
+
+    std::string_view type_name() const override { return "GetRewards"; }
+};
+
+}  // namespace hud

@@ -1,0 +1,92 @@
+#include "races/checkpoint.h"
+
+#include <cmath>
+
+#include "engine/collider.h"
+#include "engine/game_object.h"
+#include "engine/world.h"
+#include "races/checkpoint_resetter.h"
+
+namespace races {
+
+void Checkpoint::OnEnable() {
+    collectedOnce = false;
+}
+
+void Checkpoint::Start() {
+    if (use == uses::RaceStart && raceObj)
+        raceObj->SetActive(false);
+    if (checkpGraphics1)
+        checkpGraphics1->transform().SetLocalEulerAngles({-84, 0, 0});
+}
+
+void Checkpoint::Update() {
+    if (!startEffect)
+        return;
+    const float step = speed * world().time().delta();
+    if (checkpGraphics1)
+        checkpGraphics1->transform().Rotate({0, step, 0});
+    if (checkpGraphics2)
+        checkpGraphics2->transform().Rotate({0, -0.5f * step, 0});
+    if (checkpGraphics3)
+        checkpGraphics3->transform().Rotate({0, step, 0});
+}
+
+Checkpoint_Resetter* Checkpoint::ManagerOf(engine::Collider& other) {
+    return other.game_object().GetComponent<Checkpoint_Resetter>();
+}
+
+void Checkpoint::Offer(Checkpoint_Resetter& cr) {
+    const engine::Transform& t = transform();
+    const engine::Vec3 rot{0, t.euler_angles().y, 0};
+    switch (race) {
+        case RaceType::CheckpointRace:
+            cr.GiveCheckpointRaceStartPrompt(t.position(), rot, raceObj.get(), raceName,
+                                             allCheckpoints, raceCompletionTime, index, time2Stars,
+                                             time3Stars);
+            break;
+        case RaceType::ParkourRace:
+            cr.GiveParkourRaceStartPrompt(t.position(), rot, raceObj.get(), raceName,
+                                          allCheckpoints, index, time2Stars, time3Stars);
+            break;
+        case RaceType::DriftRace:
+        case RaceType::AIRace:
+            cr.GiveDriftRaceStartPrompt(t.position(), rot, raceObj.get(), raceName, allCheckpoints,
+                                        raceCompletionTime, index, static_cast<int>(time2Stars),
+                                        static_cast<int>(time3Stars));
+            break;
+    }
+}
+
+void Checkpoint::OnTriggerStay(engine::Collider& other) {
+    if (use != uses::RaceStart)
+        return;
+    Checkpoint_Resetter* cr = ManagerOf(other);
+    if (!cr)
+        return;
+    if (!cr->playerInRace || !(cr->tempRaceObj == raceObj))
+        Offer(*cr);
+}
+
+void Checkpoint::OnTriggerExit(engine::Collider& other) {
+    if (use != uses::RaceStart)
+        return;
+    Checkpoint_Resetter* cr = ManagerOf(other);
+    if (cr && cr->raceStartPrompt && cr->raceStartPrompt->active_self())
+        cr->RemoveRacePrompt();
+}
+
+void Checkpoint::OnTriggerEnter(engine::Collider& other) {
+    Checkpoint_Resetter* cr = ManagerOf(other);
+    if (!cr || use != uses::Checkpoint)
+        return;
+    const engine::Transform& t = transform();
+    const engine::Vec3 p = t.position();
+    cr->lastPosition = race == RaceType::CheckpointRace ? engine::Vec3{p.x, 0, p.z} : p;
+    cr->lastEulers = {0, t.euler_angles().y, 0};
+    cr->playerInRace = true;
+    if (race != RaceType::ParkourRace)
+        cr->CheckpointRace_CollectCheckpoint();
+}
+
+}  // namespace races

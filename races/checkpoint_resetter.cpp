@@ -1,0 +1,495 @@
+#include "races/checkpoint_resetter.h"
+
+#include <cmath>
+
+#include "cameras/zelnor_camera.h"
+#include "engine/animation/animator.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/physics_world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "engine/world.h"
+#include "hud/data_collector.h"
+#include "hud/get_rewards.h"
+#include "hud/in_air_controls.h"
+#include "hud/selected_car_ui.h"
+#include "races/game_manager_for_race.h"
+#include "races/game_modes.h"
+#include "races/inter_level_info.h"
+#include "races/world_objects_manager.h"
+#include "services/sound_manager.h"
+#include "vehicle/bike_control.h"
+
+namespace races {
+namespace {
+constexpr std::string_view kTimerPrefix = "TIMER: ";
+// Shown before a parkour or AI race starts (no space, unlike the running clock).
+constexpr std::string_view kTimerZero = "TIMER: 00m00s";
+// Within this distance of its checkpoint the guide arrow looks on to the one after.
+constexpr float kArrowLookAhead = 15;
+constexpr std::string_view kOpponentTag = "AIRacer";
+
+std::string TwoDigits(int n) {
+    return (n <= 9 ? "0" : "") + std::to_string(n);
+}
+
+void Show(const engine::Ref<engine::GameObject>& o, bool flag) {
+    if (o)
+        o->SetActive(flag);
+}
+bool Shown(const engine::Ref<engine::GameObject>& o) {
+    return o && o->active_self();
+}
+void SetText(const engine::Ref<engine::ui::Text>& label, std::string text) {
+    if (label)
+        label->text = std::move(text);
+}
+template <class T>
+void FillIfEmpty(engine::Ref<T>& field, const engine::Ref<T>& from) {
+    if (!field)
+        field = from;
+}
+}  // namespace
+
+void Checkpoint_Resetter::Awake() {
+    if (parentBike)
+        return;
+    for (engine::GameObject* o = game_object().transform().parent(); o; o = o->transform().parent())
+        if (auto* bike = o->GetComponent<vehicle::BikeControl>()) {
+            parentBike = bike;
+            break;
+        }
+}
+
+void Checkpoint_Resetter::Start() {
+    if (!theSCUI)
+        theSCUI = world().FindFirst<hud::Selected_Car_UI>();
+    if (!theGR && theSCUI)
+        theGR = theSCUI->game_object().GetComponent<hud::GetRewards>();
+    if (!theMC)
+        theMC = world().FindFirst<cameras::Zelnor_Camera>();
+    FindReferences();
+    initFDT = world().time().fixed_delta;
+}
+
+void Checkpoint_Resetter::FindReferences() {
+    if (!theDC)
+        theDC = hud::DataCollector::_instance;
+    if (!theSM)
+        theSM = world().FindFirst<services::Sound_Manager>();
+    if (!theSCUI)
+        return;
+    const hud::Selected_Car_UI& ui = *theSCUI;
+    FillIfEmpty(raceStartPrompt, ui.raceStartPrompt);
+    FillIfEmpty(raceStartHeading, ui.raceStartPrompt_HeadingTxt);
+    FillIfEmpty(raceStartRewardAmt, ui.raceStartPrompt_RewardTxt);
+    FillIfEmpty(raceEndPrompt_FreeRoam, ui.raceEndPrompt_FreeRoam);
+    FillIfEmpty(freeRoamRewardTxt, ui.freeRoam_RewardTxt);
+    FillIfEmpty(raceEndPrompt_Parkour, ui.raceEndPrompt_Parkour);
+    FillIfEmpty(raceEndPrompt_Checkpoint, ui.raceEndPrompt_Checkpoint);
+    FillIfEmpty(raceEndPrompt_Drift, ui.raceEndPrompt_Drift);
+    FillIfEmpty(race_LosePrompt_CP, ui.checkpointLose_Screen);
+    FillIfEmpty(race_Lose_FR_CP, ui.freeRoamLose_Screen_CP);
+    FillIfEmpty(race_Lose_FR_Drift, ui.freeRoamLose_Screen_Drift);
+    FillIfEmpty(raceNextBTN_Checkpoint, ui.raceNextBTN_Checkpoint);
+    FillIfEmpty(raceNextBTN_Parkour, ui.raceNextBTN_Parkour);
+    FillIfEmpty(raceNextBTN_DriftMode, ui.raceNextBTN_Drift);
+    FillIfEmpty(speedTrapCompletePrompt, ui.speedTrapCompletePrompt);
+    FillIfEmpty(SpeedTrapFailedPrompt, ui.SpeedTrapFailedPrompt);
+    FillIfEmpty(checkpointsCollectedTxt, ui.checkpointsCollectedText);
+    FillIfEmpty(checkpositionTxt, ui.Position_player);
+    FillIfEmpty(raceTimerTxt, ui.timerText);
+    FillIfEmpty(race_LosePrompt_Drift, ui.driftLose_Screen);
+    FillIfEmpty(wrongSideObj, ui.wrongSideDrift);
+}
+
+std::string Checkpoint_Resetter::GetTimeFromFloat(float time) {
+    // A clock shows neither negative time nor 60 seconds: exactly 60 is a full minute.
+    if (!(time > 0))
+        time = 0;
+    time = std::min(time, 1e8f);
+    int minutes = 0;
+    int seconds = static_cast<int>(time);
+    if (time >= 60) {
+        minutes = static_cast<int>(time / 60);
+        seconds = static_cast<int>(std::fmod(time, 60.0f));
+    }
+    return TwoDigits(minutes) + "m " + TwoDigits(seconds) + "s";
+}
+
+// --- Offer, accept, reject ---------------------------------------------------------
+
+bool Checkpoint_Resetter::OfferAllowed() const {
+    // The opponent's manager shares the rider's HUD; it is never offered a race.
+    if (this_tag == kOpponentTag)
+        return false;
+    return parentBike && parentBike->speed < kOfferSpeed && !Shown(raceStartPrompt);
+}
+
+void Checkpoint_Resetter::ShowOffer(std::string_view heading, int index) {
+    Show(raceStartPrompt, true);
+    SetText(raceStartHeading, std::string(heading));
+    const hud::RewardClass* reward = theGR ? theGR->Record(index) : nullptr;
+    lastReward = reward ? reward->completionReward : 0;
+    SetText(raceStartRewardAmt, std::to_string(lastReward));
+}
+
+void Checkpoint_Resetter::StoreOffer(engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
+                                     const Course& cps) {
+    tempPos = pos;
+    tempRot = rot;
+    tempRaceObj = raceOb;
+    allCPs = cps;
+}
+
+void Checkpoint_Resetter::GiveCheckpointRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot,
+                                                        engine::GameObject* raceOb,
+                                                        std::string_view heading, const Course& cps,
+                                                        float time, int index, float star2Time,
+                                                        float star3Time) {
+    if (!OfferAllowed())
+        return;
+    raceType = race_code::kCheckpoint;
+    ShowOffer(heading, index);
+    StoreOffer(pos, rot, raceOb, cps);
+    val2Stars = star2Time;
+    val3Stars = star3Time;
+    timeToComplete = time;
+}
+
+void Checkpoint_Resetter::GiveParkourRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot,
+                                                     engine::GameObject* raceOb,
+                                                     std::string_view heading, const Course& cps,
+                                                     int index, float time2Stars,
+                                                     float time3Stars) {
+    if (!OfferAllowed())
+        return;
+    raceType = race_code::kParkour;
+    ShowOffer(heading, index);
+    StoreOffer(pos, rot, raceOb, cps);
+    val2Stars = time2Stars;
+    val3Stars = time3Stars;
+}
+
+void Checkpoint_Resetter::GiveDriftRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot,
+                                                   engine::GameObject* raceOb,
+                                                   std::string_view heading, const Course& cps,
+                                                   float time, int index, int star2Target,
+                                                   int star3Target) {
+    if (!OfferAllowed())
+        return;
+    raceType = race_code::kAIRace;
+    ShowOffer(heading, index);
+    StoreOffer(pos, rot, raceOb, cps);
+    val2Stars = static_cast<float>(star2Target);
+    val3Stars = static_cast<float>(star3Target);
+    timeToComplete = time;
+}
+
+void Checkpoint_Resetter::RejectRaceStart() {
+    RemoveRacePrompt();
+    playerInRace = false;
+    allCPs.clear();
+    raceType = race_code::kParkour;
+}
+
+void Checkpoint_Resetter::RemoveRacePrompt() {
+    allCPs.clear();
+    if (raceStartPrompt)
+        if (auto* animator = raceStartPrompt->GetComponent<engine::Animator>())
+            animator->Play("Race Start Reversed");
+    StartRoutine(WaitedRemoveRacePrompt(0.55f));
+}
+
+engine::Routine Checkpoint_Resetter::WaitedRemoveRacePrompt(float delay) {
+    co_await engine::WaitSeconds(delay);
+    Show(raceStartPrompt, false);
+}
+
+void Checkpoint_Resetter::ConfirmRaceStart() {
+    // 1. A countdown of an earlier acceptance starts over.
+    if (theSCUI)
+        Show(theSCUI->countDownScreen, false);
+    if (retryCor)
+        StopRoutine(retryCor);
+    retryCor = {};
+    // 2.
+    FindReferences();
+    // 3.
+    initTTC = timeToComplete;
+    // 4.
+    if (parentBike)
+        parentBike->activeControl = false;
+    // 5.
+    Show(raceStartPrompt, false);
+    Show(raceEndPrompt_Checkpoint, false);
+    Show(raceEndPrompt_Parkour, false);
+    Show(raceEndPrompt_FreeRoam, false);
+    Show(raceEndPrompt_Drift, false);
+    // 6.
+    if (parentBike)
+        parentBike->speed = 0;
+    driftModeCurrentDrift = 0;
+    if (theSCUI)
+        theSCUI->StopControls(true);
+    // 7.
+    checkpointsCollected = 0;
+    lastPosition = tempPos;
+    lastEulers = tempRot;
+    // 8.
+    Show(tempRaceObj, true);
+    if (theWOM)
+        theWOM->ShowAllStartPositions(false);
+    if (theGMR)
+        theGMR->SetEnabled(false);
+    // 9.
+    playerInRace = true;
+    if (theIAC)
+        theIAC->SetEnabled(true);
+    // 10.
+    PutVehicleOnLastCheckpoint();
+    // 11.
+    if (theSM)
+        theSM->StartEventMusic();
+    // 12. Also clears the reset that step 10 counted.
+    if (theDC)
+        theDC->ResetCounters();
+    // 13.
+    if (raceType == race_code::kCheckpoint) {
+        ShowCheckpointCount();
+        ResetAllCPs();
+        if (theSCUI)
+            theSCUI->ShowCheckpointUI(true);
+        SetText(raceTimerTxt, std::string(kTimerPrefix) + GetTimeFromFloat(timeToComplete));
+        retryCor = StartRoutine(StartRaceCountdown());
+    } else if (raceType == race_code::kParkour) {
+        if (theSCUI)
+            theSCUI->ShowParkourUI(true);
+        SetText(raceTimerTxt, std::string(kTimerZero));
+        retryCor = StartRoutine(StartRaceCountdown());
+    } else {
+        ResetAllCPs();
+        if (theSCUI && theSCUI->allCheckpointModeUI.size() > 1)
+            Show(theSCUI->allCheckpointModeUI[1], true);
+        for (auto& cp : allCPs) Show(cp, true);
+        if (theGMR && tempRaceObj) {
+            int record = RaceRecordIndex(tempRaceObj->name);
+            if (record >= 0)
+                theGMR->Race_Level = record;
+            else
+                engine::Log::Error("Course " + tempRaceObj->name + " carries no race number");
+        }
+        if (theSCUI)
+            theSCUI->ShowDriftUI(true);
+        SetText(raceTimerTxt, std::string(kTimerZero));
+        if (theGMR)
+            theGMR->SetEnabled(true);
+        retryCor = StartRoutine(StartRaceCountdownRace());
+    }
+}
+
+engine::Routine Checkpoint_Resetter::StartRaceCountdown() {
+    co_await engine::WaitSeconds(0.5f);
+    if (theSCUI)
+        Show(theSCUI->countDownScreen, true);
+    co_await engine::WaitSeconds(2.0f);
+    if (theSCUI)
+        theSCUI->StopControls(false);
+    co_await engine::WaitSeconds(0.8f);
+    if (theSCUI)
+        Show(theSCUI->countDownScreen, false);
+    startRecordingTime = true;
+    if (parentBike)
+        parentBike->activeControl = true;
+}
+
+engine::Routine Checkpoint_Resetter::StartRaceCountdownRace() {
+    co_await engine::WaitSeconds(0.5f);
+    if (theSCUI)
+        Show(theSCUI->countDownScreen, true);
+    co_await engine::WaitSeconds(2.0f);
+    if (theSCUI)
+        theSCUI->StopControls(false);
+    co_await engine::WaitSeconds(0.8f);
+    if (theSCUI)
+        Show(theSCUI->countDownScreen, false);
+    if (theGMR)
+        theGMR->Beginmatch();
+    startRecordingTime = true;
+    if (parentBike)
+        parentBike->activeControl = true;
+}
+
+// --- Checkpoints -------------------------------------------------------------------
+
+void Checkpoint_Resetter::ResetAllCPs() {
+    checkpointsCollected = 0;
+    for (auto& cp : allCPs) Show(cp, false);
+    checkpointToCollect = allCPs.empty() ? nullptr : allCPs.front().get();
+    Show(checkpointToCollect, true);
+}
+
+void Checkpoint_Resetter::ShowCheckpointCount() {
+    SetText(checkpointsCollectedTxt,
+            std::to_string(checkpointsCollected) + "/" + std::to_string(allCPs.size()));
+}
+
+void Checkpoint_Resetter::CheckpointRace_CollectCheckpoint() {
+    // The count never runs past the course: a list without a closing entry, or a checkpoint
+    // entered twice, leaves nothing further to show.
+    const int count = static_cast<int>(allCPs.size());
+    checkpointsCollected = std::min(checkpointsCollected + 1, count);
+    for (auto& cp : allCPs) Show(cp, false);
+    checkpointToCollect = checkpointsCollected < count
+                              ? allCPs[static_cast<size_t>(checkpointsCollected)].get()
+                              : nullptr;
+    Show(checkpointToCollect, true);
+    if (raceType == race_code::kAIRace && checkpointToCollect)
+        minDist =
+            engine::Distance(transform().position(), checkpointToCollect->transform().position());
+    ShowCheckpointCount();
+}
+
+bool Checkpoint_Resetter::AreWeOnLastCheckpoint() const {
+    return checkpointsCollected >= static_cast<int>(allCPs.size());
+}
+
+// --- Every frame and every physics step --------------------------------------------
+
+void Checkpoint_Resetter::Update() {
+    if (startRecordingTime) {
+        // One physics step per frame, not the frame time: the clock stops with the physics
+        // step and runs at a tenth in slow motion.
+        raceTimer += world().time().fixed_delta;
+        if (raceType == race_code::kCheckpoint) {
+            TimeLimitStep();
+        } else {
+            SetText(raceTimerTxt, std::string(kTimerPrefix) + GetTimeFromFloat(raceTimer));
+        }
+    }
+    if (myBC && myBC->transform().local_position.y < kFallHeight && theSCUI)
+        theSCUI->ExtremeReset();
+}
+
+void Checkpoint_Resetter::TimeLimitStep() {
+    if (timeToComplete > 0) {
+        timeToComplete -= world().time().delta();
+        SetText(raceTimerTxt, std::string(kTimerPrefix) + GetTimeFromFloat(timeToComplete));
+    } else {
+        timeToComplete = 0;
+        GiveCPLosePrompt();
+    }
+}
+
+void Checkpoint_Resetter::FixedUpdate() {
+    GuideArrowStep();
+    GroundCheck();
+}
+
+void Checkpoint_Resetter::GuideArrowStep() {
+    if (!helper)
+        return;
+    if (!(useHelper && playerInRace && raceType == race_code::kCheckpoint)) {
+        helper->SetActive(false);
+        return;
+    }
+    helper->SetActive(true);
+    if (!checkpointToCollect)
+        return;
+    engine::Transform& arrow = helper->transform();
+    engine::GameObject* target = checkpointToCollect.get();
+    if (engine::Distance(arrow.position(), target->transform().position()) <= kArrowLookAhead) {
+        const size_t next = static_cast<size_t>(checkpointsCollected) + 1;
+        if (next >= allCPs.size() || !allCPs[next])
+            return;  // the last one: keep the rotation
+        target = allCPs[next].get();
+    }
+    engine::Vec3 look = target->transform().position() - arrow.position();
+    if (look.Length() < engine::kEpsilon)
+        return;
+    arrow.SetRotation(engine::Slerp(arrow.rotation(), engine::Quat::LookRotation(look),
+                                    world().time().delta() * 10));
+}
+
+void Checkpoint_Resetter::GroundCheck() {
+    auto* physics = world().Get<engine::PhysicsWorld>();
+    if (!physics) {
+        colliding = false;
+        return;
+    }
+    engine::Quat orientation =
+        parentBike ? parentBike->transform().rotation() : transform().rotation();
+    colliding = !physics
+                     ->OverlapBox(transform().position() - groundCheckPos, groundCheckScale,
+                                  orientation, collideLayers)
+                     .empty();
+}
+
+void Checkpoint_Resetter::GiveCPLosePrompt() {
+    world().time().time_scale = 0;
+    world().time().fixed_delta = 0;
+    if (theSM) {
+        theSM->DullBG(true);
+        theSM->SetBikeSoundsOff(true);
+    }
+    playerInRace = false;
+    startRecordingTime = false;
+    gameAlreadyLost = true;
+
+    InterLevelInfo* holder = InterLevelInfo::instance.get();
+    const gameModes mode = holder ? holder->gameMode : gameModes::freeRoam;
+    if (mode == gameModes::freeRoam) {
+        if (raceType == race_code::kCheckpoint) {
+            Show(race_Lose_FR_CP, true);
+            if (theSCUI && theSCUI->continueRewarded_CP_FR) {
+                engine::ui::Button& button = *theSCUI->continueRewarded_CP_FR;
+                button.interactable = !usedExtraLife;
+                if (engine::GameObject* first = button.game_object().transform().GetChild(0))
+                    if (auto* label = first->GetComponent<engine::ui::Graphic>())
+                        label->color = usedExtraLife ? engine::Color{0.2f, 0.2f, 0.2f, 0.7f}
+                                                     : engine::Color::White();
+            }
+        } else {
+            Show(race_Lose_FR_Drift, true);
+        }
+    } else if (mode == gameModes::checkpoint) {
+        if (theSCUI) {
+            SetText(theSCUI->CP_Level_num_failed_txt, LevelLabel(holder->levelChoice));
+            Show(theSCUI->continueRewarded_CP, !usedExtraLife);
+        }
+        Show(race_LosePrompt_CP, true);
+    } else if (mode == gameModes::AIRace) {
+        Show(race_LosePrompt_Drift, true);
+    }
+    if (theSCUI) {
+        theSCUI->ShowCheckpointUI(false);
+        theSCUI->ShowDriftUI(false);
+    }
+    if (usedExtraLife)
+        raceTimer = 0;
+    if (theIAC)
+        theIAC->SetEnabled(true);
+}
+
+bool Checkpoint_Resetter::CallOperation(std::string_view name) {
+    if (name == "ConfirmRaceStart")
+        ConfirmRaceStart();
+    else if (name == "RejectRaceStart")
+        RejectRaceStart();
+    else if (name == "RemoveRacePrompt")
+        RemoveRacePrompt();
+    else if (name == "ResetAllCPs")
+        ResetAllCPs();
+    else if (name == "PutVehicleOnLastCheckpoint")
+        PutVehicleOnLastCheckpoint();
+    else if (name == "ResetTime")
+        ResetTime();
+    else if (name == "GiveCPLosePrompt")
+        GiveCPLosePrompt();
+    else
+        return false;
+    return true;
+}
+
+}  // namespace races

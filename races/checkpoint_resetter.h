@@ -1,0 +1,241 @@
+#pragma once
+// The race manager, one per bike (the rider's and the opponent's): which race is offered or
+// running, the race clock, checkpoint progress, where a reset puts the bike, and the result.
+// It sits on an object below the bike object that carries the bike's drive controller.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/layers.h"
+#include "engine/math.h"
+#include "engine/routine.h"
+
+namespace engine {
+class GameObject;
+}
+namespace engine::ui {
+class Text;
+}
+namespace vehicle {
+class BikeControl;
+}
+namespace hud {
+class Selected_Car_UI;
+class GetRewards;
+class In_Air_Controls;
+class DataCollector;
+}  // namespace hud
+namespace cameras {
+class Zelnor_Camera;
+class FinishCamera;
+}  // namespace cameras
+namespace services {
+class Sound_Manager;
+}
+
+namespace races {
+
+class World_Objects_Manager;
+class GameManagerForRace;
+class speedTrap;
+
+class Checkpoint_Resetter : public engine::Cloneable<Checkpoint_Resetter> {
+public:
+    using Panel = engine::Ref<engine::GameObject>;
+    using Label = engine::Ref<engine::ui::Text>;
+    using Course = std::vector<engine::Ref<engine::GameObject>>;
+
+    /// Height (local) below which a bike has fallen off the world.
+    static constexpr float kFallHeight = -248;
+    /// An offer goes through only below this bike speed.
+    static constexpr float kOfferSpeed = 20;
+    /// Scaled seconds a put-back keeps the bike kinematic.
+    static constexpr float kPutBackFreeze = 0.25f;
+
+    // --- Links ---
+    /// Editor: the bike this manager serves; its height is watched every frame.
+    engine::Ref<vehicle::BikeControl> myBC;
+    /// The drive controller on the nearest ancestor, found at creation; empty if none.
+    engine::Ref<vehicle::BikeControl> parentBike;
+    /// The other bike of an AI race; empty outside one.
+    engine::Ref<vehicle::BikeControl> AIRacer;
+    /// Editor: "Player" on the rider's bikes, "AIRacer" on the opponent.
+    std::string this_tag = "Player";
+    /// Editor: the manager sits on its own collider below the bike; resets move parentBike.
+    bool seperateCollider = false;
+    /// Editor.
+    engine::Ref<World_Objects_Manager> theWOM;
+    engine::Ref<hud::Selected_Car_UI> theSCUI;
+    engine::Ref<hud::GetRewards> theGR;
+    engine::Ref<cameras::Zelnor_Camera> theMC;
+    /// Editor.
+    engine::Ref<cameras::FinishCamera> finishCamera;
+    /// Editor: the AI race set-up.
+    engine::Ref<GameManagerForRace> theGMR;
+    /// Editor: the bike's air-time component.
+    engine::Ref<hud::In_Air_Controls> theIAC;
+    engine::Ref<services::Sound_Manager> theSM;
+    engine::Ref<hud::DataCollector> theDC;
+    /// The speed trap last entered; empty before one.
+    engine::Ref<speedTrap> ST;
+
+    // --- Race state ---
+    /// Race-type code: 0 none, 1 parkour, 2 checkpoint race, 3 AI race.
+    uint8_t raceType = 0;
+    /// Inside a race, from acceptance until it ends or is left.
+    bool playerInRace = false;
+    /// The race clock runs.
+    bool startRecordingTime = false;
+    /// Elapsed race time, seconds.
+    float raceTimer = 0;
+    /// Rider's race time when the opponent finished, seconds.
+    float raceTimer1 = 0;
+    /// Rider's race time at his own finish, seconds.
+    float reachTime = 0;
+    /// Time left in a checkpoint race, seconds.
+    float timeToComplete = 0;
+    /// The time limit at acceptance, seconds; a retry restores it.
+    float initTTC = 0;
+    /// Star thresholds, seconds.
+    float val2Stars = 0;
+    float val3Stars = 0;
+    int32_t checkpointsCollected = 0;
+    /// The checkpoint to reach next; empty when the course has none left.
+    engine::Ref<engine::GameObject> checkpointToCollect;
+    /// Checkpoints of the offered or running race; empty when none.
+    Course allCPs;
+    /// Start position and Euler angles (degrees) of the offered race.
+    engine::Vec3 tempPos;
+    engine::Vec3 tempRot;
+    /// Course object of the offered race.
+    engine::Ref<engine::GameObject> tempRaceObj;
+    /// Where a reset puts the bike.
+    engine::Vec3 lastPosition;
+    engine::Vec3 lastEulers;
+    /// Completion reward announced by the offer.
+    int32_t lastReward = 0;
+    int32_t totalReward = 0;
+    /// 0 … 3.
+    int32_t starsScored = 0;
+    bool gameAlreadyLost = false;
+    bool usedExtraLife = false;
+    float driftModeCurrentDrift = 0;
+    /// Editor.
+    int32_t driftScoreToBeat = 0;
+    /// Least distance to checkpointToCollect since it was set.
+    float minDist = 1000;
+    /// Ground check result, refreshed every physics step.
+    bool colliding = false;
+    /// The countdown started by the last acceptance; stale once it ended.
+    engine::RoutineHandle retryCor;
+    /// Physics step length at start, seconds; every restore of normal speed sets it back.
+    float initFDT = 0.02f;
+
+    // --- Ground check and guide arrow (editor) ---
+    bool useHelper = false;
+    engine::Ref<engine::GameObject> helper;
+    engine::LayerMask collideLayers = engine::kAllLayers;
+    /// Offset subtracted from the manager's position, metres.
+    engine::Vec3 groundCheckPos;
+    /// Half extents, metres.
+    engine::Vec3 groundCheckScale{0.5f, 0.5f, 0.5f};
+
+    // --- HUD references, filled from the HUD while empty ---
+    Panel raceStartPrompt;
+    Label raceStartHeading;
+    Label raceStartRewardAmt;
+    Panel raceEndPrompt_FreeRoam;
+    Label freeRoamRewardTxt;
+    Panel raceEndPrompt_Parkour;
+    Panel raceEndPrompt_Checkpoint;
+    Panel raceEndPrompt_Drift;
+    Panel race_LosePrompt_CP;
+    Panel race_Lose_FR_CP;
+    Panel race_Lose_FR_Drift;
+    Panel raceNextBTN_Checkpoint;
+    Panel raceNextBTN_Parkour;
+    Panel raceNextBTN_DriftMode;
+    Panel speedTrapCompletePrompt;
+    Panel SpeedTrapFailedPrompt;
+    Label checkpointsCollectedTxt;
+    Label checkpositionTxt;
+    Label raceTimerTxt;
+    Panel race_LosePrompt_Drift;
+    Panel wrongSideObj;
+
+    // --- Operations ---
+    /// Fills every empty HUD reference (and theDC, theSM) from the scene.
+    void FindReferences();
+    /// "01m 15s": minutes and seconds with at least two digits each.
+    static std::string GetTimeFromFloat(float time);
+
+    /// Offers a checkpoint race (time limit `time`, star thresholds in seconds).
+    void GiveCheckpointRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot,
+                                       engine::GameObject* raceOb, std::string_view heading,
+                                       const Course& cps, float time, int index, float star2Time,
+                                       float star3Time);
+    /// Offers a parkour run.
+    void GiveParkourRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
+                                    std::string_view heading, const Course& cps, int index,
+                                    float time2Stars, float time3Stars);
+    /// Offers a drift or AI race; the targets are whole numbers.
+    void GiveDriftRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
+                                  std::string_view heading, const Course& cps, float time,
+                                  int index, int star2Target, int star3Target);
+    /// Accepts the offered race: places the bike and starts the countdown.
+    void ConfirmRaceStart();
+    void RejectRaceStart();
+    /// Takes the start prompt away (animated, hidden 0.55 s later).
+    void RemoveRacePrompt();
+    /// Back to the first checkpoint of the course.
+    void ResetAllCPs();
+    /// Counts a checkpoint and shows the next one.
+    void CheckpointRace_CollectCheckpoint();
+    /// True once every checkpoint of the course has been collected.
+    bool AreWeOnLastCheckpoint() const;
+    /// The checkpoint race is lost: the world freezes and the lose screen shows.
+    void GiveCPLosePrompt();
+
+    // --- Recovery and game speed ---
+    /// Puts the bike back on its reset point (in a race) or on the ground where it is.
+    void PutVehicleOnLastCheckpoint();
+    /// Puts the bike on a given road point (Euler angles in degrees) outside a race.
+    void PutVehicleOnFixedPosition(engine::Vec3 pos, engine::Vec3 euler);
+    /// After `f` scaled seconds, makes `parent`'s rigid body physical again, in neutral gear.
+    engine::Routine TurnRBsBackToNormalAfter(float f, engine::Ref<engine::GameObject> parent);
+    /// Time scale 1 and the physics step of the start.
+    void ResetTime();
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+    void OnDisable() override;
+    bool CallOperation(std::string_view name) override;
+    std::string_view type_name() const override { return "Checkpoint_Resetter"; }
+
+private:
+    engine::Routine StartRaceCountdown();
+    engine::Routine StartRaceCountdownRace();
+    engine::Routine WaitedRemoveRacePrompt(float delay);
+    bool OfferAllowed() const;
+    void ShowOffer(std::string_view heading, int index);
+    void StoreOffer(engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
+                    const Course& cps);
+    void ShowCheckpointCount();
+    void TimeLimitStep();
+    void GuideArrowStep();
+    void GroundCheck();
+    void PutBikeBack(bool use_given, engine::Vec3 pos, engine::Vec3 euler);
+    static void ReleaseBike(engine::GameObject& bike);
+
+    // The bike held kinematic by a put-back until its release routine runs.
+    engine::Ref<engine::GameObject> frozen_bike_;
+    int freezes_ = 0;
+};
+
+}  // namespace races

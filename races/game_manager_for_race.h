@@ -1,0 +1,69 @@
+#pragma once
+// The AI race set-up: places the rider and creates the opponent on the level's routes.
+// The race manager enables it after setting Race_Level; enabling it builds the race.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+
+namespace engine {
+class GameObject;
+}
+namespace vehicle {
+class BikeControl;
+}
+namespace cameras {
+class BikeCamera;
+}
+namespace ai {
+class AI_Path;
+}
+
+namespace races {
+
+class Car_Selection;
+
+/// One AI race; only startPoint and the two paths are read by the game.
+struct levels {
+    std::string name;
+    /// Route node where both riders start.
+    int32_t startPoint = 0;
+    int32_t endPoint = 0;
+    engine::Ref<engine::GameObject> obstacles;
+    engine::Ref<engine::GameObject> ScrollingObjects;
+    engine::Ref<ai::AI_Path> Player_Race_Path;
+    engine::Ref<ai::AI_Path> Ai_Race_Path;
+    int32_t reward3 = 0;
+    int32_t reward2 = 0;
+    int32_t reward1 = 0;
+};
+
+class GameManagerForRace : public engine::Cloneable<GameManagerForRace> {
+public:
+    /// Editor: the rider's bikes and current bike.
+    engine::Ref<Car_Selection> theCRS;
+    /// Editor: the bike follow camera.
+    engine::Ref<cameras::BikeCamera> theCamera;
+    /// Editor: one record per AI race.
+    std::vector<levels> allLevels;
+    /// Editor: opponent bike templates.
+    std::vector<engine::Ref<engine::GameObject>> opponents;
+    int32_t opponent_Index = 0;
+    /// The rider's bike in this race; empty before one is built.
+    engine::Ref<vehicle::BikeControl> thePlayerBike;
+    /// The opponent created for this race; empty before one is built.
+    engine::Ref<engine::GameObject> RaceOpponent;
+    /// Index into allLevels of this race; set before the component is enabled.
+    int32_t Race_Level = 0;
+
+    /// Releases the opponent and the rider at the end of the countdown.
+    void Beginmatch();
+
+    std::string_view type_name() const override { return "GameManagerForRace"; }
+};
+
+}  // namespace races

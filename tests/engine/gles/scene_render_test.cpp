@@ -1,0 +1,183 @@
+// A known scene drawn into a render texture, saved as PNG and read back.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "engine/png.h"
+#include "tests/engine/gles/gl_fixture.h"
+
+namespace {
+
+using namespace engine;
+using wheelie_test::DominantHue;
+using wheelie_test::Hue;
+using wheelie_test::Near;
+
+class SceneRenderTest : public wheelie_test::GlTest {};
+
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("wheelie_" + name + "_" + std::to_string(::getpid()) + ".png"))
+        .string();
+}
+
+TEST_F(SceneRenderTest, SkyAtTopRedBoxAtCentreThroughPng) {
+    Camera& cam = AddCamera();
+    AddSun();
+    AddBox({0, 1, 0}, Color::Red());
+    Texture shot = Shoot(cam);
+    std::string path = TempPath("scene");
+    ASSERT_TRUE(WritePng(shot, path));
+    Texture png;
+    ASSERT_TRUE(ReadPng(path, png));
+    std::remove(path.c_str());
+    ASSERT_EQ(png.width(), 160);
+    ASSERT_EQ(png.height(), 90);
+    EXPECT_TRUE(Near(png.GetPixel(80, 2), kSky)) << "top row shows the sky";
+    EXPECT_TRUE(Near(png.GetPixel(2, 45), kSky)) << "left edge shows the sky";
+    EXPECT_EQ(DominantHue(png.GetPixel(80, 45)), Hue::kRed);
+}
+
+// A box in front of the red one is hidden by the culling mask or by its layer's cull distance.
+struct OccluderCase {
+    const char* name;
+    bool exclude_layer;
+    float cull_distance;  // for the occluder's layer; 0: the far plane
+    bool is_static;
+    Hue centre;
+};
+
+class OccluderTest : public wheelie_test::GlTest, public ::testing::WithParamInterface<OccluderCase> {};
+
+TEST_P(OccluderTest, CentrePixel) {
+    const OccluderCase& c = GetParam();
+    constexpr int kLayer = 9;
+    Camera& cam = AddCamera();
+    AddSun();
+    AddBox({0, 1, 0}, Color::Red(), 0, c.is_static);
+    AddBox({0, 1, -5}, Color::Blue(), kLayer, c.is_static, {1, 1, 1});  // 5 m from the camera
+    if (c.exclude_layer) cam.culling_mask &= ~MaskOf(kLayer);
+    cam.layer_cull_distances[kLayer] = c.cull_distance;
+    EXPECT_EQ(DominantHue(Shoot(cam).GetPixel(80, 45)), c.centre);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Culling, OccluderTest,
+    ::testing::Values(OccluderCase{"Shown", false, 0, false, Hue::kBlue},
+                      OccluderCase{"ShownStatic", false, 0, true, Hue::kBlue},
+                      OccluderCase{"MaskedOut", true, 0, false, Hue::kRed},
+                      OccluderCase{"MaskedOutStatic", true, 0, true, Hue::kRed},
+                      OccluderCase{"BeyondCullDistance", false, 3, false, Hue::kRed},
+                      OccluderCase{"BeyondCullDistanceStatic", false, 3, true, Hue::kRed},
+                      OccluderCase{"WithinCullDistance", false, 8, false, Hue::kBlue},
+                      OccluderCase{"WithinCullDistanceStatic", false, 8, true, Hue::kBlue}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneRenderTest, CaptureHasRequestedSizeWhateverTheWindow) {
+    ASSERT_EQ(window->drawable_width(), 640);
+    auto& o = world.CreateObject("camera");
+    o.transform().SetPosition({0, 1, -10});
+    o.AddComponent<Camera>();  // draws to the window
+    AddSun();
+    AddBox({0, 1, 0}, Color::Red());
+    world.Frame(1.0f / 60);
+    std::string path = TempPath("capture");
+    ASSERT_TRUE(renderer->Screenshot(path, 1920, 1080));
+    Texture png;
+    ASSERT_TRUE(ReadPng(path, png));
+    std::remove(path.c_str());
+    EXPECT_EQ(png.width(), 1920);
+    EXPECT_EQ(png.height(), 1080);
+    EXPECT_EQ(DominantHue(png.GetPixel(960, 540)), Hue::kRed);
+    EXPECT_TRUE(Near(png.GetPixel(960, 5), kSky));
+}
+
+TEST_F(SceneRenderTest, CamerasDrawInDepthOrderAndDepthOnlyKeepsTheEarlierPicture) {
+    Camera& back = AddCamera();
+    back.clear = CameraClear::kSolidColor;
+    back.background = Color::Green();
+    back.culling_mask = MaskOf(0);
+    auto& o = world.CreateObject("overlay");
+    o.transform().SetPosition({0, 1, -10});
+    Camera& front = o.AddComponent<Camera>();
+    front.target_texture = back.target_texture;
+    front.depth = 1;
+    front.clear = CameraClear::kDepthOnly;
+    front.culling_mask = MaskOf(3);
+    AddBox({0, 1, 0}, Color::Blue(), 3, false, {1, 1, 1});
+    Texture shot = Shoot(back);
+    EXPECT_EQ(DominantHue(shot.GetPixel(80, 45)), Hue::kBlue) << "the later camera draws on top";
+    EXPECT_EQ(DominantHue(shot.GetPixel(5, 5)), Hue::kGreen) << "the earlier camera's clear survives";
+}
+
+TEST_F(SceneRenderTest, MaterialColourChangesReachBatchedStaticGeometry) {
+    Camera& cam = AddCamera();
+    AddSun();
+    MeshRenderer& box = AddBox({0, 1, 0}, Color::Red(), 0, true);
+    EXPECT_EQ(DominantHue(Shoot(cam).GetPixel(80, 45)), Hue::kRed);
+    box.material->SetTint(Color::Green());
+    EXPECT_EQ(DominantHue(Shoot(cam).GetPixel(80, 45)), Hue::kGreen);
+}
+
+TEST_F(SceneRenderTest, BatchingCutsDrawCallsWithoutChangingThePicture) {
+    Camera& cam = AddCamera(320, 180);
+    AddSun();
+    auto mesh = MakeBox({0.8f, 0.8f, 0.8f});
+    std::shared_ptr<Material> mats[4];
+    for (int i = 0; i < 4; ++i) mats[i] = std::make_shared<Material>(ColorFromHSV(i / 4.0f, 0.8f, 0.9f));
+    for (int i = 0; i < 200; ++i) {
+        auto& o = world.CreateObject("crate");
+        o.transform().SetPosition({(i % 20) - 9.5f, (i / 20) * 0.9f - 3, 6});
+        auto& r = o.AddComponent<MeshRenderer>(mesh, mats[i % 4]);
+        r.is_static = i % 2 == 0;  // half merged, half instanced
+    }
+    Texture batched = Shoot(cam);
+    int batched_calls = renderer->stats().draw_calls;
+    renderer->batching = false;
+    Texture single = Shoot(cam);
+    int single_calls = renderer->stats().draw_calls;
+    EXPECT_LE(batched_calls, 20);
+    EXPECT_GE(single_calls, 200);
+    int differing = 0;
+    for (int y = 0; y < batched.height(); ++y)
+        for (int x = 0; x < batched.width(); ++x)
+            if (!Near(batched.GetPixel(x, y), single.GetPixel(x, y), 0.03f)) ++differing;
+    EXPECT_LT(differing, batched.width() * batched.height() / 200) << "pictures should match";
+}
+
+TEST_F(SceneRenderTest, SunShadowsFollowTheQualityLevel) {
+    Camera& cam = AddCamera();
+    cam.transform().SetPosition({0, 8, -8});
+    cam.transform().LookAt({0, 0, 0});
+    AddSun({90, 0, 0});  // straight down
+    AddBox({0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}, 0, true, {20, 0.2f, 20});  // the ground
+    AddBox({0, 2.5f, 0}, Color::Red(), 0, false, {2, 0.2f, 2});  // a roof hovering above it
+    Vec3 under = cam.WorldToScreenPoint({0.f, 0.1f, -0.5f});
+    Vec3 open = cam.WorldToScreenPoint({0.f, 0.1f, -4.f});
+    auto brightness = [](Color c) { return c.r + c.g + c.b; };
+    renderer->SetQualityLevel(2);
+    Texture hi = Shoot(cam);
+    renderer->SetQualityLevel(0);
+    Texture lo = Shoot(cam);
+    float shadowed = brightness(hi.GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)));
+    float lit = brightness(hi.GetPixel(static_cast<int>(open.x), static_cast<int>(open.y)));
+    float unshadowed = brightness(lo.GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)));
+    EXPECT_LT(shadowed, lit * 0.6f) << "quality 2 casts the roof's shadow";
+    EXPECT_NEAR(unshadowed, lit, 0.05f) << "quality 0 has no shadows";
+}
+
+TEST_F(SceneRenderTest, FogFadesFarObjectsToTheFogColour) {
+    Camera& cam = AddCamera();
+    cam.far_clip = 1000;
+    AddSun();
+    AddBox({0, 1, 290}, Color::Red(), 0, false, {40, 40, 40});  // 300 m away
+    renderer->settings.fog = FogMode::kLinear;
+    renderer->settings.fog_start = 10;
+    renderer->settings.fog_end = 200;
+    renderer->settings.fog_color = {0.9f, 0.9f, 0.9f, 1};
+    EXPECT_TRUE(Near(Shoot(cam).GetPixel(80, 45), renderer->settings.fog_color));
+    renderer->settings.fog = FogMode::kOff;
+    EXPECT_EQ(DominantHue(Shoot(cam).GetPixel(80, 45)), Hue::kRed);
+}
+
+}  // namespace
