@@ -253,6 +253,15 @@ TEST_F(SoundManagerTest, SwitchedMusicTakesTheMusicVolumeAndTheDull) {
     EXPECT_FLOAT_EQ(music->volume, 0.4f);
 }
 
+TEST_F(SoundManagerTest, MusicVolumeAppliedBeforeStartReachesTheChosenMusic) {
+    // The settings may start before the sound manager has chosen its music.
+    Build(gameModes::checkpoint);
+    sm->ChangeVolumeForMusic(0.3f);
+    Frames(1);
+    EXPECT_EQ(sm->currentBGSound.get(), race);
+    EXPECT_FLOAT_EQ(race->volume, 0.3f);
+}
+
 TEST_F(SoundManagerTest, RaceWithoutRaceMusicKeepsTheMusicPlaying) {
     Build(gameModes::freeRoam, /*race_music=*/false);
     Frames(1);
