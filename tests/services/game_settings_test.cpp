@@ -87,6 +87,15 @@ struct SettingsPanel {
     Game_Settings* settings = nullptr;
 };
 
+/// The speedometer's unit flag, once the follow camera has one; nothing before.
+template <class Speedometer>
+std::optional<bool> UseMph(const Speedometer& speedometer) {
+    if constexpr (requires { speedometer.useMPH; })
+        return speedometer.useMPH;
+    else
+        return std::nullopt;
+}
+
 struct VolumeCase {
     const char* name;
     std::optional<float> stored;  // nothing: a fresh install
@@ -157,6 +166,10 @@ TEST(GameSettings, SpeedUnitButtonsPaintTheChosenOneWhiteAndStoreIt) {
     EXPECT_EQ(kmph.color, Color::Black());
     EXPECT_EQ(SettingsPanel::LabelColor(kmph), Color::White());
     EXPECT_EQ(p.Stored<int32_t>(p.settings->speedUnitKey), 1);
+    // The speedometer's unit flag arrives with the follow camera; checked once it exists.
+    if (auto mph = UseMph(*p.settings->theMGM)) {
+        EXPECT_TRUE(*mph);
+    }
 
     EXPECT_TRUE(p.settings->CallOperation("ApplyKMPH_SpeedUnit"));
     EXPECT_EQ(kmph.color, Color::White());
@@ -164,6 +177,9 @@ TEST(GameSettings, SpeedUnitButtonsPaintTheChosenOneWhiteAndStoreIt) {
     EXPECT_EQ(mph.color, Color::Black());
     EXPECT_EQ(SettingsPanel::LabelColor(mph), Color::White());
     EXPECT_EQ(p.Stored<int32_t>(p.settings->speedUnitKey), 0);
+    if (auto mph = UseMph(*p.settings->theMGM)) {
+        EXPECT_FALSE(*mph);
+    }
 }
 
 struct GraphicsCase {
