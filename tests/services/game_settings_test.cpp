@@ -47,7 +47,7 @@ struct SettingsPanel {
         sound->dullOnStart = false;
 
         auto& panel = world.CreateObject("Settings");
-        const engine::ui::RectSpec box{};
+        const engine::ui::RectPlacement box{};
         settings = &panel.AddComponent<Game_Settings>();
         settings->soundsSlider = &engine::ui::CreateSlider(panel, "Sounds", box);
         settings->musicSlider = &engine::ui::CreateSlider(panel, "Music", box);
