@@ -4,7 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "content/city_builder.h"
+#include "content/rider_figure.h"
 #include "content/sounds/sound_bank.h"
+#include "engine/animation/animator.h"
+#include "engine/animation/procedural_clips.h"
+#include "engine/animation/ragdoll.h"
 #include "engine/audio_source.h"
 #include "engine/collider.h"
 #include "engine/light.h"
@@ -17,6 +22,7 @@
 #include "engine/world.h"
 #include "hud/in_air_controls.h"
 #include "races/checkpoint_resetter.h"
+#include "vehicle/bike_animation.h"
 #include "vehicle/bike_control.h"
 
 namespace content {
@@ -123,6 +129,50 @@ void BuildBodyLook(Painter& p, GameObject& body, GameObject& bar, const BikeLook
     if (dirt)
         p.Part(bar, "FrontFender", engine::MakeBox({0.16f, 0.04f, 0.5f}), p.Solid(look.accent),
                {0, -0.3f, 0.25f}, {15, 0, 0});
+}
+
+// The rider sits on the seat with hands on the grips and feet on the pegs; one body carries the
+// whole figure once it is thrown off.
+void BuildRider(engine::World& world, BuiltBike& out, const BikeLook& look, GameObject& main_body, GameObject& bar) {
+    engine::Ref<GameObject> grips[2], pegs[2];
+    for (int i = 0; i < 2; ++i) {
+        float side = i == 0 ? -1.0f : 1.0f;
+        GameObject& grip = world.CreateObject(side < 0 ? "GripL" : "GripR", &bar);
+        grip.transform().local_position = {0.3f * side, 0.02f, -0.08f};
+        GameObject& peg = world.CreateObject(side < 0 ? "PegL" : "PegR", &main_body);
+        peg.transform().local_position = {0.2f * side, kAxleDrop + 0.15f, -0.1f};
+        grips[i] = grip;
+        pegs[i] = peg;
+    }
+    RiderColors colors;
+    colors.trim = look.paint;
+    colors.helmet = look.accent;
+    GameObject& rider = BuildRiderFigure(world, &main_body, colors);
+    rider.transform().local_position = {0, -1.05f + (look.seat_height - 0.55f), 0.1f};
+    rider.AddComponent<engine::Animator>(engine::clips::RiderController());
+    rider.AddComponent<engine::Ragdoll>();
+    auto& rider_body = rider.AddComponent<engine::Rigidbody>();
+    rider_body.mass = 75;
+    auto& rider_collider = rider.AddComponent<engine::BoxCollider>();
+    rider_collider.center = {0, 1.0f, 0};
+    rider_collider.size = {0.45f, 1.6f, 0.4f};
+
+    GameObject& root = *out.root;
+    GameObject& holder = world.CreateObject("RiderAnimation", &root);
+    GameObject& event_point = world.CreateObject("EventPoint", &root);
+    event_point.transform().local_position = {0, 0, look.wheelbase * 0.6f};
+    auto& crash = holder.AddComponent<engine::AudioSource>();
+    crash.clip = SoundBank::Shared().Get(sounds::kCrash);
+    crash.play_on_awake = false;
+    auto& anim = holder.AddComponent<vehicle::BikeAnimation>();
+    anim.myBike = root;
+    anim.player = rider;
+    anim.eventPoint = event_point;
+    anim.crashSound = crash;
+    anim.bikeCrashLayer = engine::MaskOf(kCityLayer);
+    anim.IKPoints = {grips[1], grips[0], pegs[1], pegs[0]};
+    out.control->bikeSetting.bikerMan = rider;
+    out.rider = &rider;
 }
 
 }  // namespace
@@ -279,9 +329,7 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
     bike.theCR = &manager;
     manager.myBC = &bike;
 
-    GameObject& seat = world.CreateObject("RiderSeat", &main_body);
-    seat.transform().local_position = {0, kAxleDrop + look.seat_height - 0.9f, -0.12f};
-    out.rider_seat = &seat;
+    BuildRider(world, out, look, main_body, bar);
     return out;
 }
 

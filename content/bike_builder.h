@@ -26,8 +26,8 @@ struct BuiltBike {
     engine::GameObject* root = nullptr;
     vehicle::BikeControl* control = nullptr;
     races::Checkpoint_Resetter* manager = nullptr;
-    /// Node the rider figure sits on (its feet).
-    engine::GameObject* rider_seat = nullptr;
+    /// The rider figure's root.
+    engine::GameObject* rider = nullptr;
 };
 
 /// Bike `index` (0 … 4) under `parent`, its root at `position` facing `yaw` degrees.

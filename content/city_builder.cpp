@@ -61,7 +61,10 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout) {
     };
     for (const CityPiece& p : layout.pieces) {
         engine::GameObject& o = world.CreateObject(PieceName(p.kind), &root);
-        o.layer = kCityLayer;
+        o.layer = p.kind == CityPieceKind::kBuilding || p.kind == CityPieceKind::kLampPost ||
+                          p.kind == CityPieceKind::kLampHead
+                      ? kCityLayer
+                      : kRoadLayer;
         o.tag = SurfaceTag(p.kind);
         o.transform().local_position = p.center;
         o.transform().local_rotation = engine::Quat::Euler(p.pitch, p.yaw, 0);

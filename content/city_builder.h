@@ -11,8 +11,10 @@ class World;
 
 namespace content {
 
-/// Layer of the city's static geometry.
+/// Layer of the city's buildings and street furniture: what a rider can crash into.
 inline constexpr int kCityLayer = 9;
+/// Layer of the ground the wheels ride on: streets, kerbs, ramps, grass.
+inline constexpr int kRoadLayer = 11;
 
 /// Builds every piece of `layout` under a new root object "City" and returns that root.
 engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout);

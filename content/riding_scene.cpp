@@ -10,6 +10,7 @@
 #include "content/level_layout.h"
 #include "content/race_hud.h"
 #include "content/rider_figure.h"
+#include "services/game_settings.h"
 #include "engine/audio_listener.h"
 #include "engine/camera.h"
 #include "engine/light.h"
@@ -84,7 +85,6 @@ void BuildRidingScene(engine::World& world) {
     for (int i = 0; i < kBikeCount; ++i) {
         BuiltBike b = BuildBike(world, i, &all, layout.spawn_point + engine::Vec3{0, 0.5f, 0});
         b.manager->theGMR = gmr;
-        BuildRiderFigure(world, b.rider_seat);
         bikes.push_back(b);
     }
 
