@@ -10,6 +10,8 @@
 #include "content/level_layout.h"
 #include "content/race_hud.h"
 #include "content/rider_figure.h"
+#include "content/sounds/sound_bank.h"
+#include "engine/audio_source.h"
 #include "services/game_settings.h"
 #include "engine/audio_listener.h"
 #include "engine/camera.h"
@@ -50,6 +52,32 @@ void FillRewards(hud::GetRewards& rewards) {
         rewards.allRewards.push_back({"Level" + std::to_string(i + 1), 500 + 100 * i, 150, 75, 0, 0});
 }
 
+// Free-ride and race music on 2D sources; the free-ride music is the one that dulls behind menus.
+services::Sound_Manager& BuildSoundManager(engine::World& world) {
+    engine::GameObject& o = world.CreateObject("Sound_Manager");
+    auto& bank = SoundBank::Shared();
+    auto music = [&](const char* name, std::string_view clip) {
+        engine::GameObject& child = world.CreateObject(name, &o);
+        auto& s = child.AddComponent<engine::AudioSource>();
+        s.clip = bank.Get(clip);
+        s.loop = true;
+        s.play_on_awake = false;
+        s.volume = 0.6f;
+        return engine::Ref<engine::AudioSource>(s);
+    };
+    auto& sm = o.AddComponent<services::Sound_Manager>();
+    sm.nonEventSound = music("FreeRideMusic", sounds::kMusicGarage);
+    sm.eventSound = music("RaceMusic", sounds::kMusicRace);
+    sm.ahpf = sm.nonEventSound;
+    engine::GameObject& chime = world.CreateObject("CheckpointChime", &o);
+    auto& cp = chime.AddComponent<engine::AudioSource>();
+    cp.clip = bank.Get(sounds::kCheckpoint);
+    cp.play_on_awake = false;
+    sm.cpSound = cp;
+    sm.dullOnStart = false;
+    return sm;
+}
+
 }  // namespace
 
 void BuildRidingScene(engine::World& world) {
@@ -65,8 +93,7 @@ void BuildRidingScene(engine::World& world) {
     auto& rewards = manager.AddComponent<hud::GetRewards>();
     FillRewards(rewards);
     world.CreateObject("DataCollector").AddComponent<hud::DataCollector>();
-    auto& sound = world.CreateObject("Sound_Manager").AddComponent<services::Sound_Manager>();
-    (void)sound;
+    services::Sound_Manager& sound = BuildSoundManager(world);
     auto& gmr = manager.AddComponent<races::GameManagerForRace>();
     gmr.SetEnabled(false);
 
@@ -92,6 +119,11 @@ void BuildRidingScene(engine::World& world) {
     for (auto& b : bikes) selection.allBikes.push_back(b.control);
     selection.theBikeCaM = bike_camera;
     BuildRaceHud(world, manager, selection);
+    sound.gameSounds.theCS = selection;
+    auto& settings = manager.AddComponent<services::Game_Settings>();
+    settings.theSM = sound;
+    settings.mainCam = cam;
+    settings.theMGM = bike_camera;
 
     auto& wom = manager.AddComponent<races::World_Objects_Manager>();
     wom.allStartPositions = BuildLevels(world, BuildLevelLayouts(city_settings));
