@@ -22,9 +22,7 @@ void AudioDevice::SetMasterVolume(float volume) {
 }
 
 void AudioDevice::LateFrame() {
-    for (AudioListener* listener : world_.FindAll<AudioListener>()) {
-        if (!listener->enabled())
-            continue;
+    for (Component* listener : world_.LiveOfType<AudioListener>()) {
         const Transform& t = listener->transform();
         PlaceListener(t.position(), t.rotation());
         break;

@@ -7,7 +7,13 @@ namespace engine {
 
 Bounds MeshRenderer::world_bounds() const {
     if (!mesh) return {};
-    return mesh->bounds().Transformed(transform().LocalToWorld());
+    if (!is_static) return mesh->bounds().Transformed(transform().LocalToWorld());
+    uint64_t generation = RenderScene::Of(world()).static_generation();
+    if (cached_generation_ != generation) {
+        cached_bounds_ = mesh->bounds().Transformed(transform().LocalToWorld());
+        cached_generation_ = generation;
+    }
+    return cached_bounds_;
 }
 
 void MeshRenderer::OnEnable() {

@@ -40,6 +40,9 @@ private:
     template <class>
     friend class RenderList;
     RenderSlot render_slot_;
+    // Static renderers keep their bounds until the static geometry is marked dirty.
+    mutable Bounds cached_bounds_;
+    mutable uint64_t cached_generation_ = 0;
 };
 
 }  // namespace engine

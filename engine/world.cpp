@@ -145,6 +145,7 @@ void World::GoLive(Component& c) {
     c.live_ = true;
     c.update_index_ = static_cast<int>(update_list_.size());
     update_list_.push_back(&c);
+    live_by_type_[std::type_index(typeid(c))].push_back(&c);
     c.OnEnable();
     if (!c.started_) pending_start_.push_back(&c);
 }
@@ -157,6 +158,13 @@ void World::GoDormant(Component& c) {
         update_list_[c.update_index_] = nullptr;
     c.update_index_ = -1;
     update_list_dirty_ = true;
+    auto& same_type = live_by_type_[std::type_index(typeid(c))];
+    // Most recently live first: scene teardown and short-lived objects leave from the back.
+    for (size_t i = same_type.size(); i-- > 0;)
+        if (same_type[i] == &c) {
+            same_type.erase(same_type.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
     c.OnDisable();
 }
 

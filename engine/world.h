@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -74,6 +76,14 @@ public:
         return out;
     }
     /// First shown object with this name, or null.
+    /// Live components (awoken, enabled, on a shown object) whose type is exactly T, in the order
+    /// they went live. Cheap enough for every frame, unlike FindAll.
+    template <class T>
+    const std::vector<Component*>& LiveOfType() const {
+        static const std::vector<Component*> none;
+        auto it = live_by_type_.find(std::type_index(typeid(T)));
+        return it != live_by_type_.end() ? it->second : none;
+    }
     GameObject* Find(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
@@ -188,6 +198,7 @@ private:
     std::vector<Subsystem*> subsystems_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> update_list_;
+    std::unordered_map<std::type_index, std::vector<Component*>> live_by_type_;
     bool update_list_dirty_ = false;
     std::vector<Ref<Component>> pending_start_;
     std::vector<Ref<GameObject>> batch_objects_;

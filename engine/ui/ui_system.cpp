@@ -26,9 +26,8 @@ std::unique_ptr<UiSystem> UiSystem::Create(World& world, std::string* error) {
 
 std::vector<Canvas*> UiSystem::RootCanvases() const {
     std::vector<Canvas*> roots;
-    for (Canvas* c : world_.FindAll<Canvas>()) {
-        if (!c->is_active_and_enabled())
-            continue;
+    for (Component* live : world_.LiveOfType<Canvas>()) {
+        auto* c = static_cast<Canvas*>(live);
         // A canvas inside another is part of that one's tree.
         GameObject* p = c->game_object().transform().parent();
         if (p && p->GetComponentInParent<Canvas>())
@@ -124,9 +123,8 @@ void UiSystem::LayoutAll(bool build) {
         ctx.text_pixels_per_unit = rt && rt->canvas() ? rt->canvas()->scale_factor() : 1;
         d->PopulateList(ctx);
     }
-    for (TextLabel3D* label : world_.FindAll<TextLabel3D>()) {
-        if (!label->enabled())
-            continue;
+    for (Component* live : world_.LiveOfType<TextLabel3D>()) {
+        auto* label = static_cast<TextLabel3D*>(live);
         WorldUiDraw draw;
         label->Build(*font_, draw);
         if (!draw.list.commands.empty())
