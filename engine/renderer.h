@@ -59,7 +59,8 @@ public:
     /// Changes what a level stands for.
     void SetQualityPreset(int level, const QualityPreset& preset);
 
-    const RenderStats& stats() const { return stats_; }
+    /// What the last frame cost.
+    virtual const RenderStats& stats() const { return stats_; }
     /// Size of the window's drawable area in pixels.
     virtual Vec2 screen_size() const = 0;
 

@@ -16,10 +16,21 @@ class HeadlessRenderer final : public Renderer {
 public:
     explicit HeadlessRenderer(World& world) : world_(world), scene_(RenderScene::Of(world)) {}
 
+    // Nothing is drawn, so the culling behind the stats waits until someone reads them: a
+    // headless ride then costs no more than its simulation.
     void Render() override {
-        stats_ = {};
-        for (Camera* cam : scene_.SortedCameras()) RenderCamera(*cam);
+        stale_ = true;
         FinishUiFrame();
+    }
+
+    const RenderStats& stats() const override {
+        if (stale_) {
+            stale_ = false;
+            auto* self = const_cast<HeadlessRenderer*>(this);
+            self->stats_ = {};
+            for (Camera* cam : scene_.SortedCameras()) self->RenderCamera(*cam);
+        }
+        return stats_;
     }
 
     Vec2 screen_size() const override { return world_.input().screen_size(); }
@@ -62,6 +73,7 @@ public:
 
 private:
     World& world_;
+    mutable bool stale_ = false;
     RenderScene& scene_;
 };
 
