@@ -6,8 +6,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DWHEELIE_TESTS=OFF -DWHEELIE_BENCH=OFF >/dev/null
 cmake --build "$root/build/release" --target wheelie
+# The riding scene unless the arguments choose another.
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  exec "$root/build/release/wheelie" "$@"
+  exec "$root/build/release/wheelie" --scene 2 "$@"
 fi
-echo "No display found: riding headless."
-exec "$root/build/release/wheelie" --headless --seconds 20 "$@"
+echo "No display found: riding headless with the demo input (data/rides/demo.txt)."
+exec "$root/build/release/wheelie" --headless --scene 2 --seconds 20 \
+  --input "$root/data/rides/demo.txt" --report "$root/build/release/ride.json" "$@"
