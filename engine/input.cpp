@@ -10,7 +10,7 @@ constexpr std::string_view kKeyNames[] = {
     "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "Up", "Down",
     "Left", "Right", "Space", "Return", "Escape", "Tab", "Backspace", "LeftShift", "RightShift",
-    "LeftControl", "RightControl", "LeftAlt", "RightAlt"};
+    "LeftControl", "RightControl", "LeftAlt", "RightAlt", "PageUp", "PageDown"};
 static_assert(std::size(kKeyNames) == static_cast<size_t>(Key::kCount));
 
 // Keyboard axes ease like a stick: this many units per second towards the keys' value.

@@ -21,6 +21,7 @@ enum class Key : int {
     kUp, kDown, kLeft, kRight,
     kSpace, kReturn, kEscape, kTab, kBackspace,
     kLeftShift, kRightShift, kLeftControl, kRightControl, kLeftAlt, kRightAlt,
+    kPageUp, kPageDown,
     kCount
 };
 

@@ -60,7 +60,8 @@ void ParticleEmitter::Simulate(float dt) {
         return;
     }
     emit_carry_ += std::max(0.0f, emission_rate) * dt;
-    int n = static_cast<int>(emit_carry_);
+    // A hair of slack so 20/s over ten 0.02 s frames gives 4, not 3, despite rounding.
+    int n = static_cast<int>(emit_carry_ + 1e-4f);
     emit_carry_ -= n;
     Emit(n);
 }

@@ -23,12 +23,8 @@ void TrailRenderer::LateUpdate() {
     points_.erase(points_.begin(), std::find_if_not(points_.begin(), points_.end(), expired));
     if (!emitting) return;
     Vec3 here = transform().position();
-    // The head follows the object; a new point is laid once it has moved far enough.
-    if (points_.size() >= 2 && Distance(points_[points_.size() - 2].position, here) < min_vertex_distance) {
-        points_.back() = {here, now};
-        return;
-    }
-    points_.push_back({here, now});
+    if (points_.empty() || Distance(points_.back().position, here) >= min_vertex_distance)
+        points_.push_back({here, now});
 }
 
 }  // namespace engine

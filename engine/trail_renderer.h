@@ -33,7 +33,7 @@ public:
     /// Null draws additive plain colour.
     std::shared_ptr<Material> material;
 
-    /// Points oldest first; the last one is where the object is now.
+    /// Points oldest first; the newest is at most `min_vertex_distance` behind the object.
     const std::vector<Point>& points() const { return points_; }
     void Clear() { points_.clear(); }
 

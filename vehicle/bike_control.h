@@ -15,9 +15,12 @@
 #include "vehicle/bike_records.h"
 #include "vehicle/bike_setting.h"
 #include "vehicle/efficiency_table.h"
+#include "vehicle/engine_sound_mix.h"
 
 namespace engine {
 class Rigidbody;
+class WheelCollider;
+struct WheelHit;
 }  // namespace engine
 namespace races {
 class Checkpoint_Resetter;
@@ -164,8 +167,26 @@ public:
     bool CallOperation(std::string_view name) override;
     std::string_view type_name() const override { return "BikeControl"; }
 
+    /// The engine layers' volumes before the sound volume is applied.
+    const EngineSoundMix& engine_mix() const { return engine_mix_; }
+
 private:
+    // Drive pass steps (bike_drive.cpp), in the order they run.
+    void ReadInput();
+    void UpdateBrakeLights();
+    void AutomaticGearbox();
+    void ReverseState();
+    void BrakeAndGrip(int i, engine::WheelCollider& collider);
+    void Boost(float dt, bool ai);
+    void GroundContact(int i, engine::WheelCollider& collider, float dt, bool ai);
+    void SurfaceEffects(int i, const engine::WheelHit& hit, float dt, bool ai);
+    void EngineSound();
     void PlayGearSound();
+
+    EngineSoundMix engine_mix_;
+    bool engine_mix_set_ = false;
+    // Centre of mass the drive pass asks for this step; handed to the body once, at the end.
+    engine::Vec3 wanted_centre_;
     bool set_up_ = false;
 };
 

@@ -1,0 +1,126 @@
+// Drive arithmetic: torque table cells, engine RPM, steering by speed, wheelie, lights and brakes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "vehicle/drive_rules.h"
+#include "vehicle/efficiency_table.h"
+#include "vehicle/engine_sound_mix.h"
+
+using namespace vehicle;
+
+TEST(EfficiencyTable, CellsFollowRpmAndStayInTable) {
+    struct Case {
+        float rpm;
+        int cell;
+        float factor;
+    };
+    const Case cases[] = {{0, 0, 0.6f},       {249.9f, 0, 0.6f},  {250, 1, 0.65f},
+                          {1750, 7, 1.0f},    {2249, 8, 1.0f},    {2250, 9, 0.95f},
+                          {4000, 16, 0.36f},  {5250, 21, 0.05f},  {5499, 21, 0.05f},
+                          {9000, 21, 0.05f},  {-50, 0, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rpm);
+        const int cell = EfficiencyCell(c.rpm, 250);
+        EXPECT_EQ(cell, c.cell);
+        EXPECT_FLOAT_EQ(kDefaultEfficiencyTable[cell], c.factor);
+    }
+    EXPECT_EQ(EfficiencyCell(1000, 0), 0);  // a zero-width table never indexes past its start
+    EXPECT_EQ(EfficiencyCell(NAN, 250), 0);
+}
+
+TEST(MotorRpm, EasesTowardsWheelTimesRatioAndDropsBackAboveCeiling) {
+    EXPECT_FLOAT_EQ(NextMotorRPM(1000, 200, 9), 0.95f * 1000 + 0.05f * 1800);
+    // Reverse ratio is negative: the engine still turns forwards.
+    EXPECT_FLOAT_EQ(NextMotorRPM(0, 100, -10), 50);
+    // Just under the ceiling it stays; once past it it falls to 5200 rather than sticking at 5500.
+    EXPECT_FLOAT_EQ(NextMotorRPM(5500, 5500 / 9.0f, 9), 5500);
+    EXPECT_FLOAT_EQ(NextMotorRPM(5490, 1000, 9), kRpmDropTo);
+    float rpm = 0;
+    for (int i = 0; i < 400; ++i) {
+        rpm = NextMotorRPM(rpm, 2000, 9);
+        ASSERT_LE(rpm, kRpmCeiling);
+    }
+}
+
+TEST(SteerAngle, FullLockToSpeed30ThenFallsWithSpeedDownToOneDegree) {
+    struct Case {
+        float speed, angle;
+    };
+    const Case cases[] = {{0, 30}, {30, 30}, {60, 15}, {90, 10}, {900, 1}, {5000, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        EXPECT_FLOAT_EQ(SteerAngle(1, 30, c.speed, 30), c.angle);
+        EXPECT_FLOAT_EQ(SteerAngle(-1, 30, c.speed, 30), -c.angle);
+    }
+    EXPECT_FLOAT_EQ(SteerAngle(1, 0, 10, 30), 0);  // the back wheel never steers
+    EXPECT_TRUE(std::isfinite(SteerAngle(1, 30, 10, 0)));
+}
+
+TEST(Wheelie, RisesWhileBoostingAndFallsBack) {
+    const float dt = 0.02f;
+    // At normal boost speeds the rate is speedWheelie · dt / (speed / 50).
+    EXPECT_FLOAT_EQ(NextWheelie(10, true, 100, dt, 30, 40), 10 + 30 * dt / 2);
+    EXPECT_FLOAT_EQ(NextWheelie(10, true, 50, dt, 30, 40), 10 + 30 * dt);
+    // Falling back moves by at most 2 · speedWheelie · dt · 1.3 and stops at 0.
+    EXPECT_FLOAT_EQ(NextWheelie(10, false, 100, dt, 30, 40), 10 - 2 * 30 * dt * 1.3f);
+    EXPECT_FLOAT_EQ(NextWheelie(0.5f, false, 100, dt, 30, 40), 0);
+}
+
+TEST(Wheelie, StaysFiniteAndUnderCeilingAtStandstill) {
+    // A reset writes speed 0 while the boost flag is still up.
+    for (float speed : {0.0f, -3.0f, 1e-6f, 10.0f}) {
+        SCOPED_TRACE(speed);
+        float w = 5;
+        for (int i = 0; i < 500; ++i) {
+            w = NextWheelie(w, true, speed, 0.02f, 30, 40);
+            ASSERT_TRUE(std::isfinite(w));
+            ASSERT_LE(w, 40);
+            ASSERT_GE(w, 0);
+        }
+        EXPECT_FLOAT_EQ(w, 40);
+    }
+    EXPECT_FLOAT_EQ(NextWheelie(5, true, 0, 0.02f, 30, 40), 5 + 30 * 0.02f);
+}
+
+TEST(BrakeLights, LightWhenBrakingOrStandingElseFade) {
+    struct Case {
+        float accel, speed, target;
+    };
+    const Case cases[] = {{-1, 80, 8}, {0, 0.5f, 8}, {1, 0.5f, 8}, {0, 20, 0}, {1, 20, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.accel << " @ " << c.speed);
+        float light = 4;
+        light = NextBrakeLight(light, c.accel, c.speed);
+        EXPECT_FLOAT_EQ(light, 4 + (c.target - 4) * 0.1f);
+    }
+}
+
+TEST(Brakes, IdleBrakeOnlyWithoutThrottleAndLimiterBands) {
+    EXPECT_FLOAT_EQ(IdleBrakeTorque(0), 6000);
+    EXPECT_FLOAT_EQ(IdleBrakeTorque(0.01f), 0);
+    EXPECT_FLOAT_EQ(IdleBrakeTorque(1), 0);
+    struct Case {
+        float speed;
+        int gear;
+        bool below;
+    };
+    const Case cases[] = {{219, 3, true},  {220, 3, false}, {59, 0, true},
+                          {60, 0, false}, {100, 1, true},  {100, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " gear " << c.gear);
+        EXPECT_EQ(BelowSpeedLimit(c.speed, c.gear, 220, 60), c.below);
+    }
+}
+
+TEST(EngineSoundMix, SettlesOnUnscaledTargets) {
+    EngineSoundMix mix;
+    for (int i = 0; i < 200; ++i) mix.StepIdle();
+    EXPECT_NEAR(mix.idle, 0.5f, 1e-4f);
+    EXPECT_NEAR(mix.low, 0.5f, 1e-4f);
+    EXPECT_NEAR(mix.high, 0.0f, 1e-4f);
+    for (int i = 0; i < 200; ++i) mix.StepRiding(1.2f, true);
+    EXPECT_NEAR(mix.idle, 0.6f, 1e-4f);
+    EXPECT_NEAR(mix.low, 0.0f, 1e-4f);
+    EXPECT_NEAR(mix.high, 1.0f, 1e-4f);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The arithmetic of the drive pass and the per-frame visuals, free of any scene object, so the
+// component and its tests share one definition.
+
+namespace vehicle {
+
+/// Above this the engine RPM falls back to kRpmDropTo instead of being clamped.
+inline constexpr float kRpmCeiling = 5500;
+inline constexpr float kRpmDropTo = 5200;
+
+/// Engine RPM after one step: eased 5 % towards |wheel RPM × ratio|; above 5500 it drops to 5200.
+float NextMotorRPM(float motorRPM, float wheelRPM, float gearRatio);
+
+/// Front-wheel steer angle (degrees): full lock up to speed `maxSteerAngle`, then divided by
+/// speed / maxSteerAngle, never by more than maxSteerAngle.
+float SteerAngle(float steer, float maxSteer, float speed, float maxSteerAngle);
+
+/// Wheelie pitch after one frame of `dt` s: rises while boosting (faster at low speed, the rate at
+/// speed 50 being the slowest start), otherwise falls back; always finite and in 0 … maxWheelie.
+float NextWheelie(float wheelie, bool shifting, float speed, float dt, float speedWheelie,
+                  float maxWheelie);
+
+/// Brake-light intensity after one step: towards 8 while braking (`accel` < 0) or standing
+/// (`speed` < 1), else towards 0, 10 % a step.
+float NextBrakeLight(float intensity, float accel, float speed);
+
+/// Brake torque on a wheel that is neither braked nor hand-braked: 6000 with no throttle holds a
+/// parked bike, 0 under throttle.
+float IdleBrakeTorque(float accel);
+
+/// The 2000 brake torque put on the driven wheel when the speed limiter cuts the engine.
+inline constexpr float kLimiterBrake = 2000;
+
+/// Whether the engine may push at this speed and gear: below the forward limit in gears 1 and up,
+/// below the backward limit in gear 0.
+bool BelowSpeedLimit(float speed, int gear, float limitForward, float limitBackward);
+
+}  // namespace vehicle
