@@ -44,6 +44,7 @@ void BikeCamera::Start() {
     panner = transform().parent();
     if (!theMP) theMP = world().FindFirst<Zelnor_Pan>();
     if (!scui) scui = world().FindFirst<hud::Selected_Car_UI>();
+    if (!thePCS) thePCS = world().FindFirst<Photography_CameraScript>(true);
     if (!target) return;
     if (auto* bike = target->GetComponent<vehicle::BikeControl>()) {
         bikeScript = bike;
@@ -144,7 +145,10 @@ void BikeCamera::Update() {
 
 void BikeCamera::OrbitTimeout(float dt) {
     if (!enablePanning || RigDrivesCamera()) return;
-    if (Switch == 0 && panner) {
+    // The pivot carries the camera: it must not drag a photo-mode or crash framing along.
+    const vehicle::BikeControl* bike = bikeScript.get();
+    const bool held = PhotoModeOn() || (bike && bike->crash);
+    if (Switch == 0 && panner && !held) {
         if (engine::GameObject* point = panningPoint ? panningPoint.get() : target.get())
             panner->transform().SetPosition(point->transform().position());
     }
