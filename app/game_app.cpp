@@ -5,17 +5,21 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/ride_report.h"
 #include "content/scenes.h"
 #include "content/sounds/play_clip_command.h"
 #include "engine/app_services.h"
 #include "engine/audio_device.h"
+#include "engine/bullet/bullet_physics.h"
 #include "engine/desktop_url_opener.h"
+#include "engine/files.h"
 #include "engine/gles/gles_renderer.h"
 #include "engine/headless/headless_renderer.h"
 #include "engine/headless/silent_audio.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
 #include "engine/openal/openal_audio.h"
+#include "engine/physics_world.h"
 #include "engine/renderer.h"
 #include "engine/scripted_input.h"
 #include "engine/sdl/sdl_window.h"
@@ -23,6 +27,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/window.h"
 #include "engine/world.h"
+#include "races/inter_level_info.h"
 
 namespace app {
 namespace {
@@ -104,6 +109,7 @@ int RunGame(const LaunchOptions& options) {
         return 1;
     }
     engine::ui::UiSystem& ui_system = world.Provide(std::move(ui));
+    world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
     if (options.headless) world.Provide(engine::CreateSilentAudio(world));
     else world.Provide(engine::CreateOpenAlAudio(world));
     if (display.window) display.renderer = &world.Provide(engine::CreateGlesRenderer(world, *display.window));
@@ -116,6 +122,17 @@ int RunGame(const LaunchOptions& options) {
         renderer->SubmitUi(frame.screen);
         for (const auto& draw : frame.world) renderer->SubmitWorldUi(draw.list, draw.model, draw.layer);
     };
+
+    if (options.bike >= 0) {
+        // The garage normally makes this choice; a bike from the command line means free ride.
+        engine::GameObject& holder = world.CreateObject("InterLevelInfo");
+        auto& info = holder.AddComponent<races::InterLevelInfo>();
+        info.BikeChoice = options.bike;
+        info.gameMode = races::gameModes::freeRoam;
+    }
+    engine::GameObject& recorder_object = world.CreateObject("RideRecorder");
+    world.DontDestroyOnLoad(recorder_object);
+    auto& recorder = recorder_object.AddComponent<RideRecorder>();
 
     world.LoadScene(options.scene);
     engine::Log::Info("Scene " + std::to_string(options.scene) + " (" + world.scenes().Name(options.scene) +
@@ -135,6 +152,11 @@ int RunGame(const LaunchOptions& options) {
         ++frames;
     }
     int code = 0;
+    if (!options.report.empty()) {
+        if (engine::files::Write(options.report, RideReportJson(recorder.report())))
+            engine::Log::Info("Ride report written to " + options.report);
+        else code = 1;
+    }
     if (!options.screenshot.empty()) {
         if (renderer->Screenshot(options.screenshot)) engine::Log::Info("Screenshot written to " + options.screenshot);
         else code = 1;
@@ -142,6 +164,11 @@ int RunGame(const LaunchOptions& options) {
     engine::Log::CloseFile();
     std::printf("Ran %ld frames, %.2f s of game time, in scene %d\n", frames, world.time().unscaled_time(),
                 world.scenes().active());
+    const RideReport& ride = recorder.report();
+    if (!ride.bike.empty())
+        std::printf("Rode %s %.0f m, top speed %.0f km/h, %d crash%s; now at (%.1f, %.1f, %.1f) in gear %d\n",
+                    ride.bike.c_str(), ride.distance, ride.max_speed, ride.crashes, ride.crashes == 1 ? "" : "es",
+                    ride.position.x, ride.position.y, ride.position.z, ride.gear);
     return code;
 }
 

@@ -28,6 +28,8 @@ std::string UsageText() {
            "  --fullscreen        start fullscreen (F11 toggles)\n"
            "  --windowed          start in a window (the default)\n"
            "  --resolution WxH    window size, e.g. 1920x1080\n"
+           "  --bike N            ride bike N (0 … 4)\n"
+           "  --report FILE       write a JSON report of the ride when the run ends\n"
            "  --screenshot FILE   write a PNG of the last frame (with --frames N: after N frames)\n"
            "  --play-clip NAME    play a generated sound (\"list\" names them all)\n"
            "  --out FILE          with --play-clip: write the sound to a WAV file instead\n";
@@ -98,6 +100,15 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             }
             out.width = w;
             out.height = h;
+        } else if (arg == "--bike") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, out.bike) || out.bike < 0 || out.bike > 4) {
+                error = "--bike needs a bike number 0 to 4, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--report") {
+            if (!value(v)) return false;
+            out.report = v;
         } else if (arg == "--screenshot") {
             if (!value(v)) return false;
             out.screenshot = v;

@@ -25,6 +25,10 @@ struct LaunchOptions {
     int width = 1280, height = 720;
     /// Write a PNG of what the player sees here when the run ends (after --frames N).
     std::string screenshot;
+    /// Bike index to ride (0 … 4); −1 keeps the stored choice.
+    int bike = -1;
+    /// Write the ride report (JSON) here when the run ends.
+    std::string report;
     /// Play (or with clip_out, write) one generated clip instead of running the game.
     std::string play_clip;
     std::string clip_out;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <tuple>
 
+#include "engine/collider.h"
 #include "engine/material.h"
 #include "engine/mesh_builders.h"
 #include "engine/mesh_renderer.h"
@@ -69,6 +70,8 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout) {
         r.is_static = true;
         r.cast_shadows = p.kind == CityPieceKind::kBuilding || p.kind == CityPieceKind::kLampPost ||
                          p.kind == CityPieceKind::kRamp;
+        // A unit box scaled by the object, like the mesh.
+        if (p.solid) o.AddComponent<engine::BoxCollider>().friction = 0.9f;
     }
     return root;
 }

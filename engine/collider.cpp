@@ -13,7 +13,8 @@ Collider::Collider(const Collider& other)
       bounciness(other.bounciness) {}
 
 Collider::~Collider() {
-    if (physics_) physics_->RemoveCollider(*this);
+    if (physics_)
+        physics_->RemoveCollider(*this);
 }
 
 Rigidbody* Collider::attached_rigidbody() const {
@@ -22,11 +23,13 @@ Rigidbody* Collider::attached_rigidbody() const {
 
 void Collider::OnEnable() {
     PhysicsWorld* physics = world().Get<PhysicsWorld>();
-    if (physics && !physics_) physics->AddCollider(*this);
+    if (physics && !physics_)
+        physics->AddCollider(*this);
 }
 
 void Collider::OnDisable() {
-    if (physics_) physics_->RemoveCollider(*this);
+    if (physics_)
+        physics_->RemoveCollider(*this);
 }
 
 void MeshCollider::SetMesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices) {

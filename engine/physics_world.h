@@ -87,7 +87,8 @@ protected:
         b.sleeping_ = sleeping;
     }
     static void PublishCentroid(Rigidbody& b, Vec3 local) {
-        if (!b.center_of_mass_set_) b.center_of_mass_ = local;
+        if (!b.center_of_mass_set_)
+            b.center_of_mass_ = local;
     }
     static void*& Handle(WheelCollider& w) { return w.handle_; }
     /// The wheel's spin rate in rad/s, kept between steps.
@@ -95,7 +96,8 @@ protected:
     static void Publish(WheelCollider& w, bool grounded, const WheelHit& hit, float compression,
                         Vec3 center, Quat rotation) {
         w.grounded_ = grounded;
-        if (grounded) w.hit_ = hit;
+        if (grounded)
+            w.hit_ = hit;
         w.compression_ = compression;
         w.rpm_ = w.omega_ * 60.0f / (2.0f * kPi);
         w.center_ = center;

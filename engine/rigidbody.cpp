@@ -19,33 +19,39 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       center_of_mass_set_(other.center_of_mass_set_) {}
 
 Rigidbody::~Rigidbody() {
-    if (physics_) physics_->RemoveBody(*this);
+    if (physics_)
+        physics_->RemoveBody(*this);
 }
 
 void Rigidbody::OnEnable() {
     PhysicsWorld* physics = world().Get<PhysicsWorld>();
-    if (physics && !physics_) physics->AddBody(*this);
+    if (physics && !physics_)
+        physics->AddBody(*this);
 }
 
 void Rigidbody::OnDisable() {
-    if (physics_) physics_->RemoveBody(*this);
+    if (physics_)
+        physics_->RemoveBody(*this);
 }
 
 void Rigidbody::SetCenterOfMass(Vec3 local) {
-    if (center_of_mass_set_ && center_of_mass_ == local) return;
+    if (center_of_mass_set_ && center_of_mass_ == local)
+        return;
     center_of_mass_ = local;
     center_of_mass_set_ = true;
     pending_.center_of_mass_changed = pending_.any = true;
 }
 
 void Rigidbody::ResetCenterOfMass() {
-    if (!center_of_mass_set_) return;
+    if (!center_of_mass_set_)
+        return;
     center_of_mass_set_ = false;
     pending_.center_of_mass_changed = pending_.any = true;
 }
 
 Vec3 Rigidbody::world_center_of_mass() const {
-    if (physics_) return world_com_;
+    if (physics_)
+        return world_com_;
     return transform().TransformPoint(center_of_mass_);
 }
 
@@ -65,10 +71,18 @@ Vec3 Rigidbody::GetPointVelocity(Vec3 world_point) const {
 
 void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
     switch (mode) {
-        case ForceMode::kForce: pending_.force += f; break;
-        case ForceMode::kAcceleration: pending_.acceleration += f; break;
-        case ForceMode::kImpulse: pending_.impulse += f; break;
-        case ForceMode::kVelocityChange: pending_.velocity_change += f; break;
+        case ForceMode::kForce:
+            pending_.force += f;
+            break;
+        case ForceMode::kAcceleration:
+            pending_.acceleration += f;
+            break;
+        case ForceMode::kImpulse:
+            pending_.impulse += f;
+            break;
+        case ForceMode::kVelocityChange:
+            pending_.velocity_change += f;
+            break;
     }
     pending_.wake = pending_.any = true;
 }
@@ -79,10 +93,18 @@ void Rigidbody::AddRelativeForce(Vec3 f, ForceMode mode) {
 
 void Rigidbody::AddTorque(Vec3 t, ForceMode mode) {
     switch (mode) {
-        case ForceMode::kForce: pending_.torque += t; break;
-        case ForceMode::kAcceleration: pending_.angular_accel += t; break;
-        case ForceMode::kImpulse: pending_.angular_impulse += t; break;
-        case ForceMode::kVelocityChange: pending_.angular_velocity_change += t; break;
+        case ForceMode::kForce:
+            pending_.torque += t;
+            break;
+        case ForceMode::kAcceleration:
+            pending_.angular_accel += t;
+            break;
+        case ForceMode::kImpulse:
+            pending_.angular_impulse += t;
+            break;
+        case ForceMode::kVelocityChange:
+            pending_.angular_velocity_change += t;
+            break;
     }
     pending_.wake = pending_.any = true;
 }

@@ -37,11 +37,13 @@ WheelCollider::WheelCollider(const WheelCollider& other)
       steer_angle(other.steer_angle) {}
 
 WheelCollider::~WheelCollider() {
-    if (physics_) physics_->RemoveWheel(*this);
+    if (physics_)
+        physics_->RemoveWheel(*this);
 }
 
 bool WheelCollider::GetGroundHit(WheelHit& hit) const {
-    if (!grounded_) return false;
+    if (!grounded_)
+        return false;
     hit = hit_;
     return true;
 }
@@ -58,11 +60,13 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
 
 void WheelCollider::OnEnable() {
     PhysicsWorld* physics = world().Get<PhysicsWorld>();
-    if (physics && !physics_) physics->AddWheel(*this);
+    if (physics && !physics_)
+        physics->AddWheel(*this);
 }
 
 void WheelCollider::OnDisable() {
-    if (physics_) physics_->RemoveWheel(*this);
+    if (physics_)
+        physics_->RemoveWheel(*this);
     grounded_ = false;
 }
 

@@ -98,7 +98,7 @@ public:
 private:
     friend class PhysicsWorld;
     float rpm_ = 0;
-    float omega_ = 0;  // rad/s
+    float omega_ = 0;       // rad/s
     float spin_angle_ = 0;  // degrees
     float compression_ = 0;
     bool grounded_ = false;

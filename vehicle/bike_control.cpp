@@ -20,17 +20,23 @@ using engine::GameObject;
 using engine::Quat;
 using engine::Vec3;
 
-float BikeControl::SoundVolume() const { return Clamp(soundVolume, 0.0f, 1.0f); }
+float BikeControl::SoundVolume() const {
+    return Clamp(soundVolume, 0.0f, 1.0f);
+}
 
-bool BikeControl::IsAIBike() const { return game_object().CompareTag(kAITag); }
+bool BikeControl::IsAIBike() const {
+    return game_object().CompareTag(kAITag);
+}
 
 // --- Gearbox ---
 
 void BikeControl::ShiftUp() {
     const float now = world().time().time_since_level_load();
-    if (now < shiftDelay) return;
+    if (now < shiftDelay)
+        return;
     const int top = static_cast<int>(bikeSetting.gears.size()) - 1;
-    if (currentGear >= top) return;
+    if (currentGear >= top)
+        return;
     PlayGearSound();
     if (bikeSetting.automaticGear) {
         ++currentGear;
@@ -48,8 +54,10 @@ void BikeControl::ShiftUp() {
 
 void BikeControl::ShiftDown() {
     const float now = world().time().time_since_level_load();
-    if (now < shiftDelay) return;
-    if (!(currentGear > 0 || NeutralGear)) return;
+    if (now < shiftDelay)
+        return;
+    if (!(currentGear > 0 || NeutralGear))
+        return;
     PlayGearSound();
     if (bikeSetting.automaticGear) {
         // Gear 0 is the bottom of the table: neutral can only drop into reverse.
@@ -72,7 +80,8 @@ void BikeControl::ShiftDown() {
 }
 
 void BikeControl::PlayGearSound() {
-    if (IsAIBike()) return;
+    if (IsAIBike())
+        return;
     if (engine::AudioSource* s = bikeSounds.switchGear.get()) {
         s->volume = SoundVolume() * 0.3f;
         s->Play();
@@ -103,12 +112,16 @@ WheelComponent BikeControl::SetWheelComponent(GameObject& wheel, GameObject& axl
 
 void BikeControl::Awake() {
     controlMode = ControlMode::touch;
-    if (bikeSetting.automaticGear) NeutralGear = false;
-    if (!myRigidbody) myRigidbody = game_object().GetComponent<engine::Rigidbody>();
+    if (bikeSetting.automaticGear)
+        NeutralGear = false;
+    if (!myRigidbody)
+        myRigidbody = game_object().GetComponent<engine::Rigidbody>();
     if (GameObject* bar = bikeSetting.bikeSteer.get())
         SteerRotation = bar->transform().local_rotation;
     if (!engine_mix_set_) {
-        auto volume = [](const engine::Ref<engine::AudioSource>& s) { return s ? s->volume : 1.0f; };
+        auto volume = [](const engine::Ref<engine::AudioSource>& s) {
+            return s ? s->volume : 1.0f;
+        };
         engine_mix_.Reset(volume(bikeSounds.IdleEngine), volume(bikeSounds.LowEngine),
                           volume(bikeSounds.HighEngine));
         engine_mix_set_ = true;
@@ -159,8 +172,10 @@ void BikeControl::Update() {
     const float dt = world().time().delta();
     const engine::Input& input = world().input();
     if (activeControl && !bikeSetting.automaticGear) {
-        if (input.GetKeyDown(engine::Key::kPageUp)) ShiftUp();
-        if (input.GetKeyDown(engine::Key::kPageDown)) ShiftDown();
+        if (input.GetKeyDown(engine::Key::kPageUp))
+            ShiftUp();
+        if (input.GetKeyDown(engine::Key::kPageDown))
+            ShiftDown();
     }
     ResetBike();
 
@@ -176,7 +191,8 @@ void BikeControl::Update() {
 
     GameObject* body = bikeSetting.MainBody.get();
     if (crash) {
-        if (body) body->transform().local_rotation = Quat::Identity();
+        if (body)
+            body->transform().local_rotation = Quat::Identity();
         Wheelie = 0;
         return;
     }
@@ -184,8 +200,8 @@ void BikeControl::Update() {
     engine::Transform& root = transform();
     const float roll = root.euler_angles().z;
     flipRotate = roll > 90 && roll < 270 ? 180.0f : 0.0f;
-    Wheelie = NextWheelie(Wheelie, shifting, speed, dt, bikeSetting.speedWheelie,
-                          bikeSetting.maxWheelie);
+    Wheelie =
+        NextWheelie(Wheelie, shifting, speed, dt, bikeSetting.speedWheelie, bikeSetting.maxWheelie);
 
     const float localRoll = root.local_euler_angles().z;
     const float lean = isAIControlled ? 1.1f : 1.0f;
@@ -196,15 +212,18 @@ void BikeControl::Update() {
         const Vec3 turn = root.up() * (1.5f * speedFactor * steer);
         rb->MoveRotation(root.rotation() * deltaRotation2 * Quat::Euler(turn));
     }
-    if (body) body->transform().local_rotation = deltaRotation1;
+    if (body)
+        body->transform().local_rotation = deltaRotation1;
 }
 
 void BikeControl::ResetBike() {
     engine::Rigidbody* rb = myRigidbody.get();
-    if (!rb || rb->is_kinematic || !bikeSetting.autoReset || !(speed < 5)) return;
+    if (!rb || rb->is_kinematic || !bikeSetting.autoReset || !(speed < 5))
+        return;
     engine::Transform& root = transform();
     const Vec3 euler = root.euler_angles();
-    if (!(euler.z > 60 && euler.z < 300)) return;
+    if (!(euler.z > 60 && euler.z < 300))
+        return;
     resetTime += world().time().delta();
     if (resetTime > 2) {
         root.SetRotation(Quat::Euler(0, euler.y, 0));
@@ -216,8 +235,10 @@ void BikeControl::ResetBike() {
 }
 
 void BikeControl::OnCollisionEnter(const engine::Collision&) {
-    if (IsAIBike()) return;
-    if (engine::AudioSource* s = bikeSounds.lowCrash.get()) s->Play();
+    if (IsAIBike())
+        return;
+    if (engine::AudioSource* s = bikeSounds.lowCrash.get())
+        s->Play();
 }
 
 // --- Copies ---

@@ -35,7 +35,8 @@ class BikeControl : public engine::Cloneable<BikeControl> {
 public:
     /// Scene tag of AI riders' bikes; they make no sound.
     static constexpr std::string_view kAITag = "AI_Bike";
-    /// Sound-effects volume 0 … 1 every bike's sounds are scaled by; the settings write it, 1 until then.
+    /// Sound-effects volume 0 … 1 every bike's sounds are scaled by; the settings write it, 1 until
+    /// then.
     static inline float soundVolume = 1;
 
     /// Input source while `activeControl`; set to touch at set-up.

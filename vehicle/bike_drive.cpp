@@ -30,14 +30,16 @@ constexpr float kMinSlip = 1e-3f;
 
 void SetSkidMarks(GameObject& holder, bool on) {
     // The skid-mark drawer on a wheel-collider object, when a bike template adds one.
-    if (auto* marks = holder.GetComponent<engine::TrailRenderer>()) marks->emitting = on;
+    if (auto* marks = holder.GetComponent<engine::TrailRenderer>())
+        marks->emitting = on;
 }
 
 }  // namespace
 
 void BikeControl::FixedUpdate() {
     engine::Rigidbody* rb = myRigidbody.get();
-    if (!set_up_ || !rb || !wheels[kFront].collider || !wheels[kBack].collider) return;
+    if (!set_up_ || !rb || !wheels[kFront].collider || !wheels[kBack].collider)
+        return;
     const float dt = world().time().delta();
     const bool ai = IsAIBike();
     const auto& gears = bikeSetting.gears;
@@ -54,7 +56,8 @@ void BikeControl::FixedUpdate() {
 
     ReadInput();
     UpdateBrakeLights();
-    if (bikeSetting.automaticGear) AutomaticGearbox();
+    if (bikeSetting.automaticGear)
+        AutomaticGearbox();
     ReverseState();
     wantedRPM = 0.1f * (5500 * accel) + 0.9f * wantedRPM;
 
@@ -74,10 +77,12 @@ void BikeControl::FixedUpdate() {
         }
         engine::Collider* own = w.wheel ? w.wheel->GetComponent<engine::Collider>() : nullptr;
         if (crash) {
-            if (own) own->SetEnabled(true);
+            if (own)
+                own->SetEnabled(true);
         } else {
             collider.SetEnabled(true);
-            if (own) own->SetEnabled(false);
+            if (own)
+                own->SetEnabled(false);
         }
 
         BrakeAndGrip(i, collider);
@@ -91,12 +96,14 @@ void BikeControl::FixedUpdate() {
             Backward || accelBack < -0.1f ? 1.0f : bikeSetting.multiplier_speed;
 
         w.rotation = engine::Repeat(w.rotation + dt * collider.rpm() * 360 / 60, 360);
-        if (w.wheel) w.wheel->transform().local_rotation = engine::Quat::Euler(w.rotation, 0, 0);
+        if (w.wheel)
+            w.wheel->transform().local_rotation = engine::Quat::Euler(w.rotation, 0, 0);
 
         GroundContact(i, collider, dt, ai);
     }
 
-    if (driven > 1) rpmSum /= static_cast<float>(driven);
+    if (driven > 1)
+        rpmSum /= static_cast<float>(driven);
     const float ratio = gears[currentGear];
     motorRPM = NextMotorRPM(motorRPM, rpmSum, ratio);
     const int cell = EfficiencyCell(motorRPM, efficiencyTableStep);
@@ -121,7 +128,8 @@ void BikeControl::FixedUpdate() {
 
     if (!rb->center_of_mass_set() || !(rb->center_of_mass() == wanted_centre_))
         rb->SetCenterOfMass(wanted_centre_);
-    if (!ai) EngineSound();
+    if (!ai)
+        EngineSound();
 }
 
 void BikeControl::ReadInput() {
@@ -157,9 +165,11 @@ void BikeControl::UpdateBrakeLights() {
 
 void BikeControl::AutomaticGearbox() {
     if (currentGear == 1 && accel < 0) {
-        if (speed < 1) ShiftDown();
+        if (speed < 1)
+            ShiftDown();
     } else if (currentGear == 0 && accel > 0) {
-        if (speed < 5) ShiftUp();
+        if (speed < 5)
+            ShiftUp();
     } else if (motorRPM > bikeSetting.shiftUpRPM && accel > 0 && speed > 10 && !brake) {
         ShiftUp();
     } else if (motorRPM < bikeSetting.shiftDownRPM && currentGear >= 2) {
@@ -168,10 +178,12 @@ void BikeControl::AutomaticGearbox() {
 }
 
 void BikeControl::ReverseState() {
-    if (speed < 1) Backward = true;
+    if (speed < 1)
+        Backward = true;
     if (currentGear == 0 && Backward) {
         // Pulling back becomes throttle that the negative reverse ratio turns backwards.
-        if (speed < -10 * bikeSetting.gears[0]) accel = -accel;
+        if (speed < -10 * bikeSetting.gears[0])
+            accel = -accel;
     } else {
         Backward = false;
     }
@@ -206,38 +218,46 @@ void BikeControl::Boost(float dt, bool ai) {
                                          bikeParticles.shiftParticle2.get()};
     if (shift && currentGear >= 2 && speed > 50 && shifmotor && NoS > 0.5f) {
         shifting = true;
-        if (powerShift == 0) shifmotor = false;
+        if (powerShift == 0)
+            shifmotor = false;
         powerShift = MoveTowards(powerShift, 0, dt * 10);
         if (!ai && nitro) {
             nitro->volume = Lerp(nitro->volume, SoundVolume(), dt * 10);
-            if (!nitro->is_playing()) nitro->Play();
+            if (!nitro->is_playing())
+                nitro->Play();
         }
         NoS -= NoSConsumption * dt;
         NoSRegenerateTime = 0;
         curTorque = powerShift > 0 ? bikeSetting.shiftPower * bikeSetting.temp_multiplier_speed
                                    : bikeSetting.bikePower;
         for (auto* e : flames)
-            if (e) e->emission_rate = Lerp(e->emission_rate, powerShift > 0 ? 50.0f : 0.0f, dt * 10);
+            if (e)
+                e->emission_rate = Lerp(e->emission_rate, powerShift > 0 ? 50.0f : 0.0f, dt * 10);
         return;
     }
     shifting = false;
-    if (powerShift > 20) shifmotor = true;
-    if (NoS < maxNOS && NoSRegenerateTime > 3) NoS += (NoSConsumption / 1.5f) * dt;
+    if (powerShift > 20)
+        shifmotor = true;
+    if (NoS < maxNOS && NoSRegenerateTime > 3)
+        NoS += (NoSConsumption / 1.5f) * dt;
     NoSRegenerateTime += dt;
     if (!ai && nitro) {
         nitro->volume = MoveTowards(nitro->volume, 0, 2 * dt);
-        if (nitro->volume == 0) nitro->Stop();
+        if (nitro->volume == 0)
+            nitro->Stop();
     }
     powerShift = MoveTowards(powerShift, 100, dt * 5);
     curTorque = bikeSetting.bikePower * bikeSetting.temp_multiplier_speed;
     for (auto* e : flames)
-        if (e) e->emission_rate = Lerp(e->emission_rate, 0, dt * 10);
+        if (e)
+            e->emission_rate = Lerp(e->emission_rate, 0, dt * 10);
 }
 
 void BikeControl::GroundContact(int i, engine::WheelCollider& collider, float dt, bool ai) {
     WheelComponent& w = wheels[i];
     GameObject* axle = w.axle.get();
-    if (!axle) return;
+    if (!axle)
+        return;
     Vec3 p = axle->transform().local_position;
     engine::Rigidbody& rb = *myRigidbody;
     const float travel = bikeWheels.setting.Distance;
@@ -248,7 +268,8 @@ void BikeControl::GroundContact(int i, engine::WheelCollider& collider, float dt
     const bool contact = collider.GetGroundHit(hit) && (i == kBack || Wheelie == 0);
     if (contact) {
         SurfaceEffects(i, hit, dt, ai);
-        const Vec3 wheelPos = w.wheel ? w.wheel->transform().position() : axle->transform().position();
+        const Vec3 wheelPos =
+            w.wheel ? w.wheel->transform().position() : axle->transform().position();
         p.y -= Dot(wheelPos - hit.point, transform().up()) - collider.radius;
         p.y = Clamp(p.y, w.startPos.y - travel, w.startPos.y + travel);
         rb.angular_drag = crash ? 0.0f : 10.0f;
@@ -258,7 +279,8 @@ void BikeControl::GroundContact(int i, engine::WheelCollider& collider, float dt
         grounded = false;
         SetSkidMarks(holder, false);
         if (GameObject* clone = Particle[i].get())
-            if (auto* e = clone->GetComponentInChildren<engine::ParticleEmitter>()) e->SetEmitting(false);
+            if (auto* e = clone->GetComponentInChildren<engine::ParticleEmitter>())
+                e->SetEmitting(false);
         p.y = w.startPos.y - travel;
         if (!wheels[kFront].collider->is_grounded() && !wheels[kBack].collider->is_grounded()) {
             wanted_centre_ = Vec3(0, 0.2f, 0);
@@ -272,10 +294,12 @@ void BikeControl::GroundContact(int i, engine::WheelCollider& collider, float dt
 void BikeControl::SurfaceEffects(int i, const engine::WheelHit& hit, float dt, bool ai) {
     GameObject* tmpl = bikeParticles.brakeParticleTemplate.get();
     WheelComponent& w = wheels[i];
-    if (!tmpl || !w.wheel) return;
+    if (!tmpl || !w.wheel)
+        return;
     if (!Particle[i]) {
         GameObject& clone = world().Instantiate(*tmpl, &game_object());
         clone.name = "WheelParticle";
+        clone.SetActive(true);  // templates are usually kept hidden
         clone.transform().SetPositionAndRotation(w.wheel->transform().position(),
                                                  engine::Quat::Identity());
         auto& source = clone.AddComponent<engine::AudioSource>();
@@ -286,38 +310,51 @@ void BikeControl::SurfaceEffects(int i, const engine::WheelHit& hit, float dt, b
     GameObject& clone = *Particle[i];
     auto* source = clone.GetComponent<engine::AudioSource>();
     auto* dust = clone.GetComponentInChildren<engine::ParticleEmitter>();
-    if (!source) return;
+    if (!source)
+        return;
 
     const float sv = SoundVolume();
     const float sideSlip = std::fabs(hit.sideways_slip);
     bool dusty = false;
     const engine::Collider* ground = hit.collider.get();
     for (const HitGround& h : bikeSetting.hitGround) {
-        if (!ground || !ground->game_object().CompareTag(h.tag)) continue;
+        if (!ground || !ground->game_object().CompareTag(h.tag))
+            continue;
         dusty = h.grounded;
         if ((brake || sideSlip > 0.25f) && speed > 1) {
             source->clip = h.brakeSound;
-            if (!ai) source->volume = sv;
+            if (!ai)
+                source->volume = sv;
         } else if (source->clip != h.groundSound && !source->is_playing()) {
             source->clip = h.groundSound;
-            if (!ai) source->volume = sv;
+            if (!ai)
+                source->volume = sv;
         }
-        if (dust) dust->start_color = h.brakeColor;
+        if (dust)
+            dust->start_color = h.brakeColor;
     }
 
     if (dusty && speed > 5 && !brake) {
-        if (dust) dust->SetEmitting(true);
-        if (!ai) source->volume = sv * 0.5f;
-        if (!source->is_playing()) source->Play();
+        if (dust)
+            dust->SetEmitting(true);
+        if (!ai)
+            source->volume = sv * 0.5f;
+        if (!source->is_playing())
+            source->Play();
     } else if ((brake || sideSlip > 0.6f) && speed > 1) {
         if (accel < 0 || i == kBack) {
-            if (!source->is_playing()) source->Play();
-            if (dust) dust->SetEmitting(true);
-            if (!ai) source->volume = Clamp(speed / 60, 0.0f, sv);
+            if (!source->is_playing())
+                source->Play();
+            if (dust)
+                dust->SetEmitting(true);
+            if (!ai)
+                source->volume = Clamp(speed / 60, 0.0f, sv);
         }
     } else {
-        if (dust) dust->SetEmitting(false);
-        if (!ai) source->volume = Lerp(source->volume, 0, dt * 10);
+        if (dust)
+            dust->SetEmitting(false);
+        if (!ai)
+            source->volume = Lerp(source->volume, 0, dt * 10);
     }
 }
 
@@ -334,12 +371,18 @@ void BikeControl::EngineSound() {
         engine_mix_.StepIdle();
     else
         engine_mix_.StepRiding(Pitch, (Pitch > PitchDelay || accel > 0) && shiftTime == 0);
-    if (idle) idle->volume = engine_mix_.idle * sv;
-    if (low) low->volume = engine_mix_.low * sv;
-    if (high) high->volume = engine_mix_.high * sv;
-    if (idleMix) return;
-    if (high) high->pitch = Pitch;
-    if (low) low->pitch = Pitch;
+    if (idle)
+        idle->volume = engine_mix_.idle * sv;
+    if (low)
+        low->volume = engine_mix_.low * sv;
+    if (high)
+        high->volume = engine_mix_.high * sv;
+    if (idleMix)
+        return;
+    if (high)
+        high->pitch = Pitch;
+    if (low)
+        low->pitch = Pitch;
     PitchDelay = Pitch;
 }
 

@@ -44,8 +44,8 @@ struct ConnectWheel {
 struct WheelSetting {
     /// Wheel radius, m.
     float Radius = 0.3f;
-    /// Wheel mass, kg.
-    float Weight = 1000;
+    /// Wheel mass, kg; sets the wheels' spin inertia, so a heavy wheel makes a sluggish bike.
+    float Weight = 20;
     /// Suspension travel, m.
     float Distance = 0.2f;
 };

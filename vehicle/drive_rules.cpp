@@ -39,7 +39,9 @@ float NextBrakeLight(float intensity, float accel, float speed) {
     return Lerp(intensity, accel < 0 || speed < 1 ? 8.0f : 0.0f, 0.1f);
 }
 
-float IdleBrakeTorque(float accel) { return accel == 0 ? 6000.0f : 0.0f; }
+float IdleBrakeTorque(float accel) {
+    return accel == 0 ? 6000.0f : 0.0f;
+}
 
 bool BelowSpeedLimit(float speed, int gear, float limitForward, float limitBackward) {
     return (speed < limitForward && gear > 0) || (speed < limitBackward && gear == 0);

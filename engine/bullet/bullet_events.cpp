@@ -1,7 +1,8 @@
 // Contacts and trigger overlaps become collider pairs after each step; pairs are compared with
 // the previous step's to raise enter, stay and exit. Fast bodies are swept: against solid
-// geometry so they cannot tunnel (Bullet skips compound shapes in its own continuous
-// collision), and against triggers so a thin gate crossed within one step still reports.
+// geometry so they cannot tunnel (Bullet's own continuous collision skips compound shapes, so
+// each convex part is swept instead), and against triggers so a thin gate crossed within one
+// step still reports.
 
 #include <algorithm>
 
@@ -16,17 +17,20 @@ namespace {
 // Contacts closer than this count as touching, m; Bullet keeps points up to 2 cm apart.
 constexpr float kTouchDistance = 0.01f;
 
-bool HasTouchingManifold(btDiscreteDynamicsWorld& world, btCollisionObject* a, btBroadphaseProxy* b) {
+bool HasTouchingManifold(btDiscreteDynamicsWorld& world, btCollisionObject* a,
+                         btBroadphaseProxy* b) {
     btBroadphasePair* pair = world.getPairCache()->findPair(a->getBroadphaseHandle(), b);
-    if (!pair || !pair->m_algorithm) return false;
+    if (!pair || !pair->m_algorithm)
+        return false;
     btManifoldArray manifolds;
     pair->m_algorithm->getAllContactManifolds(manifolds);
     for (int i = 0; i < manifolds.size(); ++i)
-        if (manifolds[i]->getNumContacts() > 0) return true;
+        if (manifolds[i]->getNumContacts() > 0)
+            return true;
     return false;
 }
 
-// First solid surface the body's stand-in sphere meets, ignoring what it already touches.
+// First solid surface a part of the body meets, ignoring what it already touches.
 class ContinuousSweep final : public btCollisionWorld::ClosestConvexResultCallback {
 public:
     ContinuousSweep(const BulletPhysicsWorld& w, btDiscreteDynamicsWorld& bt, BodyRec& b,
@@ -36,15 +40,19 @@ public:
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         const ObjectRec* rec = BulletPhysicsWorld::RecOf(o);
-        if (!rec || rec->kind == RecKind::kTrigger || !o->hasContactResponse()) return false;
-        if (!world_.PairAllowed(&body_.rec, rec)) return false;
+        if (!rec || rec->kind == RecKind::kTrigger || !o->hasContactResponse())
+            return false;
+        if (!world_.PairAllowed(&body_.rec, rec))
+            return false;
         return !HasTouchingManifold(bt_, body_.body.get(), proxy);
     }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normal_in_world) override {
         btVector3 n = normal_in_world ? r.m_hitNormalLocal
                                       : r.m_hitCollisionObject->getWorldTransform().getBasis() *
                                             r.m_hitNormalLocal;
-        if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;  // moving away
+        if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0)
+            return 1;  // moving away
         return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
     }
 
@@ -79,11 +87,42 @@ private:
 struct AnyOverlap final : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
-        if (cp.getDistance() < 0) overlap = true;
+        if (cp.getDistance() < 0)
+            overlap = true;
         return 0;
     }
     bool overlap = false;
 };
+
+// The closest contact of a pair, its normal pointing towards `self`.
+struct NearestContact final : btCollisionWorld::ContactResultCallback {
+    explicit NearestContact(const btCollisionObject* self) : self_(self) {
+        m_closestDistanceThreshold = 0.05f;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (found && cp.getDistance() >= distance)
+            return 0;
+        found = true;
+        distance = cp.getDistance();
+        // The normal points from the second object towards the first.
+        normal = w0->getCollisionObject() == self_ ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        return 0;
+    }
+    bool found = false;
+    float distance = 0;
+    btVector3 normal{0, 1, 0};
+
+private:
+    const btCollisionObject* self_;
+};
+
+// Width of a box of half extents `half`, turned by `basis`, along the unit direction `dir`.
+float WidthAlong(const btVector3& half, const btMatrix3x3& basis, const btVector3& dir) {
+    float w = 0;
+    for (int i = 0; i < 3; ++i) w += std::fabs(basis.getColumn(i).dot(dir)) * half[i];
+    return 2 * w;
+}
 
 void FillSides(PairData& d, ColliderRec& a, ColliderRec& b) {
     d.a = a.collider;
@@ -103,28 +142,60 @@ void FillSides(PairData& d, ColliderRec& a, ColliderRec& b) {
 }  // namespace
 
 void BulletPhysicsWorld::SweepContinuous(BodyRec& b) {
-    if (b.kinematic || b.solids.empty() || !b.in_world) return;
+    if (b.kinematic || b.solids.empty() || !b.in_world)
+        return;
     btRigidBody& body = *b.body;
-    btTransform offset(btQuaternion::getIdentity(), b.sweep_center);
-    btTransform from = b.pre_step * offset, to = body.getWorldTransform() * offset;
-    btVector3 motion = to.getOrigin() - from.getOrigin();
-    if (motion.length2() <= b.ccd_radius * b.ccd_radius) return;
-    ContinuousSweep sweep(*this, *dynamics_, b, from.getOrigin(), to.getOrigin());
-    // The sphere only translates: a sweep that also turns can snag on the start pose.
-    btTransform to_same(from.getBasis(), to.getOrigin());
-    dynamics_->convexSweepTest(b.ccd_sphere.get(), from, to_same, sweep, 0);
-    if (!sweep.hasHit() || sweep.m_closestHitFraction >= 1) return;
-    float f = sweep.m_closestHitFraction;
+    const btTransform end = body.getWorldTransform();
+    btVector3 motion = end.getOrigin() - b.pre_step.getOrigin();
+    float distance = motion.length();
+    if (distance < 1e-4f)
+        return;
+    // A part that moves less than half its own width cannot pass through a surface: the
+    // discrete contacts catch it. Only faster steps are swept.
+    btVector3 dir = motion / distance;
+    bool fast = false;
+    for (int i = 0; i < b.compound->getNumChildShapes() && !fast; ++i) {
+        btMatrix3x3 basis = end.getBasis() * b.compound->getChildTransform(i).getBasis();
+        fast = distance > 0.5f * WidthAlong(b.child_half[i], basis, dir);
+    }
+    if (!fast)
+        return;
+    // Each convex part of the compound sweeps on its own, moving without turning: the first
+    // part to meet a new surface stops the whole body there.
+    float first = 1;
+    const btCollisionObject* hit = nullptr;
+    btVector3 hit_normal(0, 1, 0);
+    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+        btCollisionShape* shape = b.compound->getChildShape(i);
+        if (!shape->isConvex())
+            continue;
+        const btTransform& child = b.compound->getChildTransform(i);
+        btTransform from = b.pre_step * child;
+        btTransform to(from.getBasis(), (end * child).getOrigin());
+        ContinuousSweep sweep(*this, *dynamics_, b, from.getOrigin(), to.getOrigin());
+        dynamics_->convexSweepTest(static_cast<btConvexShape*>(shape), from, to, sweep, 0);
+        if (sweep.hasHit() && sweep.m_closestHitFraction < first) {
+            first = sweep.m_closestHitFraction;
+            hit = sweep.m_hitCollisionObject;
+            hit_normal = sweep.m_hitNormalWorld.normalized();
+        }
+    }
+    if (!hit)
+        return;
     btTransform clamped;
-    clamped.setOrigin(b.pre_step.getOrigin().lerp(body.getWorldTransform().getOrigin(), f));
-    clamped.setRotation(b.pre_step.getRotation().slerp(body.getWorldTransform().getRotation(), f));
+    clamped.setOrigin(b.pre_step.getOrigin().lerp(end.getOrigin(), first));
+    clamped.setRotation(b.pre_step.getRotation().slerp(end.getRotation(), first));
     body.setWorldTransform(clamped);
     body.setInterpolationWorldTransform(clamped);
     body.updateInertiaTensor();
-    btVector3 n = sweep.m_hitNormalWorld.normalized();
+    // A sweep's normal can lean at a face-on touch; the contact at the stopped pose cannot.
+    NearestContact contact(&body);
+    dynamics_->contactPairTest(&body, const_cast<btCollisionObject*>(hit), contact);
+    btVector3 n = contact.found ? contact.normal : hit_normal;
     btVector3 v = body.getLinearVelocity();
     float into = v.dot(n);
-    if (into < 0) body.setLinearVelocity(v - n * into);
+    if (into < 0)
+        body.setLinearVelocity(v - n * into);
 }
 
 void BulletPhysicsWorld::CollectPairs(std::map<PairKey, PairData>& out) {
@@ -132,30 +203,37 @@ void BulletPhysicsWorld::CollectPairs(std::map<PairKey, PairData>& out) {
     for (int i = 0; i < count; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         int points = m->getNumContacts();
-        if (points == 0) continue;
+        if (points == 0)
+            continue;
         const ObjectRec* ra = RecOf(m->getBody0());
         const ObjectRec* rb = RecOf(m->getBody1());
-        if (!PairAllowed(ra, rb)) continue;
+        if (!PairAllowed(ra, rb))
+            continue;
         bool trigger = ra->kind == RecKind::kTrigger || rb->kind == RecKind::kTrigger;
         for (int k = 0; k < points; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
-            if (p.getDistance() >= (trigger ? 0.0f : kTouchDistance)) continue;
+            if (p.getDistance() >= (trigger ? 0.0f : kTouchDistance))
+                continue;
             ColliderRec* ca = ColliderAt(ra, p.m_index0);
             ColliderRec* cb = ColliderAt(rb, p.m_index1);
-            if (!ca || !cb || ca == cb) continue;
+            if (!ca || !cb || ca == cb)
+                continue;
             bool swap = ca->serial > cb->serial;
             PairKey key = swap ? PairKey{cb->serial, ca->serial} : PairKey{ca->serial, cb->serial};
             auto [it, fresh] = out.try_emplace(key);
             PairData& d = it->second;
             if (fresh) {
-                if (swap) FillSides(d, *cb, *ca);
-                else FillSides(d, *ca, *cb);
+                if (swap)
+                    FillSides(d, *cb, *ca);
+                else
+                    FillSides(d, *ca, *cb);
                 d.trigger = trigger;
                 Vec3 va = ca->body ? ca->body->pre_velocity : Vec3::Zero();
                 Vec3 vb = cb->body ? cb->body->pre_velocity : Vec3::Zero();
                 d.relative_velocity_b_minus_a = swap ? va - vb : vb - va;
             }
-            if (trigger) continue;
+            if (trigger)
+                continue;
             // Bullet's normal points from body 1 towards body 0.
             Vec3 n = FromBt(p.m_normalWorldOnB);
             Vec3 normal_on_a = swap ? -n : n;
@@ -168,10 +246,16 @@ void BulletPhysicsWorld::CollectPairs(std::map<PairKey, PairData>& out) {
 
 void BulletPhysicsWorld::CollectSweptTriggers(std::map<PairKey, PairData>& out) {
     for (BodyRec* b : body_order_) {
-        if (b->kinematic || b->solids.empty() || !b->in_world) continue;
+        if (b->kinematic || b->solids.empty() || !b->in_world)
+            continue;
         btTransform offset(btQuaternion::getIdentity(), b->sweep_center);
         btTransform from = b->pre_step * offset, to = b->body->getWorldTransform() * offset;
-        if ((to.getOrigin() - from.getOrigin()).length2() < 1e-6f) continue;
+        btVector3 motion = to.getOrigin() - from.getOrigin();
+        float distance = motion.length();
+        // Moving less than its own width, the body overlaps a thin gate at one end of the step.
+        if (distance < 1e-4f ||
+            distance < WidthAlong(b->sweep_half, to.getBasis(), motion / distance))
+            continue;
         TriggerSweep sweep(*this, *b);
         dynamics_->convexSweepTest(b->sweep_box.get(), from, to, sweep, 0);
         ColliderRec* self = b->solids[0];
@@ -179,14 +263,18 @@ void BulletPhysicsWorld::CollectSweptTriggers(std::map<PairKey, PairData>& out) 
             bool swap = trigger->serial > self->serial;
             PairKey key = swap ? PairKey{self->serial, trigger->serial}
                                : PairKey{trigger->serial, self->serial};
-            if (out.count(key) || pairs_.count(key)) continue;
+            if (out.count(key) || pairs_.count(key))
+                continue;
             // Still inside at the end: the next step reports a plain enter.
             AnyOverlap end;
             dynamics_->contactPairTest(b->body.get(), trigger->object_bt.get(), end);
-            if (end.overlap) continue;
+            if (end.overlap)
+                continue;
             PairData& d = out[key];
-            if (swap) FillSides(d, *self, *trigger);
-            else FillSides(d, *trigger, *self);
+            if (swap)
+                FillSides(d, *self, *trigger);
+            else
+                FillSides(d, *trigger, *self);
             d.trigger = true;
             d.swept = true;
         }
@@ -200,21 +288,25 @@ using Fn = std::function<void(Component&)>;
 // Components on the collider's object, then on its body's object when that is another one.
 void Send(const Ref<GameObject>& object, const Ref<GameObject>& body_object, const Fn& fn) {
     GameObject* objects[2] = {object.get(), body_object.get()};
-    if (objects[1] == objects[0]) objects[1] = nullptr;
+    if (objects[1] == objects[0])
+        objects[1] = nullptr;
     std::vector<Ref<Component>> targets;
     for (GameObject* o : objects) {
-        if (!o || o->destroy_pending()) continue;
+        if (!o || o->destroy_pending())
+            continue;
         for (Component* c : o->GetComponents<Component>()) targets.emplace_back(c);
     }
     for (auto& ref : targets)
-        if (Component* c = ref.get()) fn(*c);
+        if (Component* c = ref.get())
+            fn(*c);
 }
 
 Collision MakeCollision(const PairData& d, bool for_a, bool with_contacts) {
     Collision c;
     c.collider = for_a ? d.b : d.a;
     c.rigidbody = for_a ? d.b_body : d.a_body;
-    if (!with_contacts) return c;
+    if (!with_contacts)
+        return c;
     c.relative_velocity = for_a ? d.relative_velocity_b_minus_a : -d.relative_velocity_b_minus_a;
     c.impulse = for_a ? d.impulse_on_a : -d.impulse_on_a;
     c.contacts = d.contacts_on_a;
@@ -229,8 +321,10 @@ void BulletPhysicsWorld::DeliverExit(const PairData& d) {
     Collider* a = d.a.get();
     Collider* b = d.b.get();
     if (d.trigger) {
-        if (b) Send(d.a_object, d.a_body_object, [b](Component& c) { c.OnTriggerExit(*b); });
-        if (a) Send(d.b_object, d.b_body_object, [a](Component& c) { c.OnTriggerExit(*a); });
+        if (b)
+            Send(d.a_object, d.a_body_object, [b](Component& c) { c.OnTriggerExit(*b); });
+        if (a)
+            Send(d.b_object, d.b_body_object, [a](Component& c) { c.OnTriggerExit(*a); });
         return;
     }
     Collision for_a = MakeCollision(d, true, false), for_b = MakeCollision(d, false, false);
@@ -255,10 +349,12 @@ void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
             ++p;
         } else if (p == prev.end() || c->first < p->first) {
             events.push_back({c->second.swept ? Kind::kCross : Kind::kEnter, c->second});
-            if (!c->second.swept) pairs_.insert(*c);
+            if (!c->second.swept)
+                pairs_.insert(*c);
             ++c;
         } else {
-            if (c->second.trigger) events.push_back({Kind::kStay, c->second});
+            if (c->second.trigger)
+                events.push_back({Kind::kStay, c->second});
             pairs_.insert(*c);
             ++p;
             ++c;
@@ -273,7 +369,8 @@ void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
             DeliverExit(d);
             continue;
         }
-        if (!live(d.a) || !live(d.b)) continue;
+        if (!live(d.a) || !live(d.b))
+            continue;
         Collider& a = *d.a.get();
         Collider& b = *d.b.get();
         if (d.trigger) {
@@ -282,9 +379,12 @@ void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
                 if (d.b.get())
                     Send(d.b_object, d.b_body_object, [&](Component& x) { (x.*member)(a); });
             };
-            if (e.kind == Kind::kStay) send(&Component::OnTriggerStay);
-            else send(&Component::OnTriggerEnter);
-            if (e.kind == Kind::kCross && live(d.a) && live(d.b)) send(&Component::OnTriggerExit);
+            if (e.kind == Kind::kStay)
+                send(&Component::OnTriggerStay);
+            else
+                send(&Component::OnTriggerEnter);
+            if (e.kind == Kind::kCross && live(d.a) && live(d.b))
+                send(&Component::OnTriggerExit);
         } else if (e.kind == Kind::kEnter) {
             Collision for_a = MakeCollision(d, true, true), for_b = MakeCollision(d, false, true);
             Send(d.a_object, d.a_body_object, [&](Component& x) { x.OnCollisionEnter(for_a); });

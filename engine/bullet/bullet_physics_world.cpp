@@ -40,17 +40,33 @@ public:
     Dispatcher(btCollisionConfiguration* c, const BulletPhysicsWorld& w)
         : btCollisionDispatcher(c), world_(w) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        return btCollisionDispatcher::needsCollision(a, b) &&
-               world_.PairAllowed(BulletPhysicsWorld::RecOf(a), BulletPhysicsWorld::RecOf(b));
+        const ObjectRec* ra = BulletPhysicsWorld::RecOf(a);
+        const ObjectRec* rb = BulletPhysicsWorld::RecOf(b);
+        // Query objects (no record) are filtered by their own callbacks.
+        if (!ra || !rb)
+            return btCollisionDispatcher::needsCollision(a, b);
+        return btCollisionDispatcher::needsCollision(a, b) && world_.PairAllowed(ra, rb);
     }
 
 private:
     const BulletPhysicsWorld& world_;
 };
 
-Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+bool SmoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                     const btCollisionObjectWrapper* w1, int part1, int index1) {
+    // Each call only acts when its second wrapper is a mesh triangle.
+    btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+    btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+    return true;
+}
 
-bool SamePose(Vec3 p, Quat q, Vec3 p2, Quat q2) { return p == p2 && q == q2; }
+Vec3 Abs(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+
+bool SamePose(Vec3 p, Quat q, Vec3 p2, Quat q2) {
+    return p == p2 && q == q2;
+}
 
 }  // namespace
 
@@ -65,7 +81,8 @@ void PreTick(btDynamicsWorld* w, btScalar dt) {
         }
         // Drag as 1 / (1 + c·dt): never reverses a velocity, whatever the coefficient.
         Rigidbody& rb = *b->rb;
-        if (rb.drag > 0) body.setLinearVelocity(body.getLinearVelocity() / (1 + rb.drag * dt));
+        if (rb.drag > 0)
+            body.setLinearVelocity(body.getLinearVelocity() / (1 + rb.drag * dt));
         if (rb.angular_drag > 0)
             body.setAngularVelocity(body.getAngularVelocity() / (1 + rb.angular_drag * dt));
         self->ProjectFrozenAxes(*b);
@@ -76,13 +93,15 @@ void PreTick(btDynamicsWorld* w, btScalar dt) {
 void PostTick(btDynamicsWorld* w, btScalar) {
     auto* self = static_cast<BulletPhysicsWorld*>(w->getWorldUserInfo());
     for (BodyRec* b : self->body_order_) {
-        if (b->kinematic) continue;
+        if (b->kinematic)
+            continue;
         btRigidBody& body = *b->body;
         self->ProjectFrozenAxes(*b);
         self->HoldFrozenAngles(*b);
         btVector3 av = body.getAngularVelocity();
         float max_w = std::max(0.0f, b->rb->max_angular_velocity);
-        if (av.length2() > max_w * max_w) body.setAngularVelocity(av.normalized() * max_w);
+        if (av.length2() > max_w * max_w)
+            body.setAngularVelocity(av.normalized() * max_w);
         self->SweepContinuous(*b);
     }
 }
@@ -101,6 +120,7 @@ BulletPhysicsWorld::BulletPhysicsWorld(World& world) : world_(world) {
     dynamics_->setInternalTickCallback(&PreTick, this, true);
     dynamics_->setInternalTickCallback(&PostTick, this, false);
     dynamics_->setWorldUserInfo(this);
+    gContactAddedCallback = &SmoothMeshEdges;
 }
 
 BulletPhysicsWorld::~BulletPhysicsWorld() {
@@ -108,12 +128,14 @@ BulletPhysicsWorld::~BulletPhysicsWorld() {
     for (auto& [c, rec] : colliders_) {
         Owner(*rec->collider) = nullptr;
         Handle(*rec->collider) = nullptr;
-        if (rec->object_bt) dynamics_->removeCollisionObject(rec->object_bt.get());
+        if (rec->object_bt)
+            dynamics_->removeCollisionObject(rec->object_bt.get());
     }
     for (auto& [r, rec] : bodies_) {
         Owner(*rec->rb) = nullptr;
         Handle(*rec->rb) = nullptr;
-        if (rec->in_world) dynamics_->removeRigidBody(rec->body.get());
+        if (rec->in_world)
+            dynamics_->removeRigidBody(rec->body.get());
     }
     for (auto& [w, rec] : wheels_) {
         Owner(*rec->wheel) = nullptr;
@@ -133,37 +155,48 @@ void BulletPhysicsWorld::SetGravity(Vec3 g) {
 // --- Rules --------------------------------------------------------------------------
 
 int BulletPhysicsWorld::LayerOf(const ObjectRec* rec) const {
-    if (rec->kind == RecKind::kBody) return rec->body->object->layer;
+    if (rec->kind == RecKind::kBody)
+        return rec->body->object->layer;
     return rec->collider->object->layer;
 }
 
 bool BulletPhysicsWorld::PairAllowed(const ObjectRec* a, const ObjectRec* b) const {
-    if (!a || !b) return false;
-    if (a->body && a->body == b->body) return false;
+    if (!a || !b)
+        return false;
+    if (a->body && a->body == b->body)
+        return false;
     bool a_trigger = a->kind == RecKind::kTrigger, b_trigger = b->kind == RecKind::kTrigger;
     if (a_trigger || b_trigger) {
-        if (!a->body && !b->body) return false;  // a trigger needs a body on one side
+        if (!a->body && !b->body)
+            return false;  // a trigger needs a body on one side
     } else {
         bool a_dynamic = a->kind == RecKind::kBody && !a->body->kinematic;
         bool b_dynamic = b->kind == RecKind::kBody && !b->body->kinematic;
-        if (!a_dynamic && !b_dynamic) return false;
-        if (a->kind == RecKind::kBody && a->body->solids.empty()) return false;
-        if (b->kind == RecKind::kBody && b->body->solids.empty()) return false;
+        if (!a_dynamic && !b_dynamic)
+            return false;
+        if (a->kind == RecKind::kBody && a->body->solids.empty())
+            return false;
+        if (b->kind == RecKind::kBody && b->body->solids.empty())
+            return false;
     }
     return world_.layers().Collides(LayerOf(a), LayerOf(b));
 }
 
 ColliderRec* BulletPhysicsWorld::ColliderAt(const ObjectRec* rec, int index) {
-    if (!rec) return nullptr;
-    if (rec->kind != RecKind::kBody) return rec->collider;
+    if (!rec)
+        return nullptr;
+    if (rec->kind != RecKind::kBody)
+        return rec->collider;
     const auto& solids = rec->body->solids;
-    if (index >= 0 && index < static_cast<int>(solids.size())) return solids[index];
+    if (index >= 0 && index < static_cast<int>(solids.size()))
+        return solids[index];
     return solids.size() == 1 ? solids[0] : nullptr;
 }
 
 Rigidbody* BulletPhysicsWorld::AttachedBody(const Collider& collider) const {
     auto it = colliders_.find(&collider);
-    if (it == colliders_.end() || !it->second->body) return nullptr;
+    if (it == colliders_.end() || !it->second->body)
+        return nullptr;
     return it->second->body->rb;
 }
 
@@ -184,14 +217,20 @@ static ShapeKey KeyOf(const Collider& c) {
     k.scale = c.transform().lossy_scale();
     k.trigger = c.is_trigger;
     switch (c.shape()) {
-        case ColliderShape::kBox: k.a = static_cast<const BoxCollider&>(c).size; break;
-        case ColliderShape::kSphere: k.a.x = static_cast<const SphereCollider&>(c).radius; break;
+        case ColliderShape::kBox:
+            k.a = static_cast<const BoxCollider&>(c).size;
+            break;
+        case ColliderShape::kSphere:
+            k.a.x = static_cast<const SphereCollider&>(c).radius;
+            break;
         case ColliderShape::kCapsule: {
             auto& cap = static_cast<const CapsuleCollider&>(c);
             k.a = {cap.radius, cap.height, static_cast<float>(cap.direction)};
             break;
         }
-        case ColliderShape::kMesh: k.mesh = static_cast<const MeshCollider&>(c).mesh.get(); break;
+        case ColliderShape::kMesh:
+            k.mesh = static_cast<const MeshCollider&>(c).mesh.get();
+            break;
     }
     return k;
 }
@@ -217,19 +256,24 @@ void BulletPhysicsWorld::BuildShape(ColliderRec& c) {
         }
         case ColliderShape::kCapsule: {
             int axis = Clamp(static_cast<int>(c.key.a.z), 0, 2);
-            float side = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z)
-                                                                    : std::max(s.x, s.y);
+            float side = axis == 0   ? std::max(s.y, s.z)
+                         : axis == 1 ? std::max(s.x, s.z)
+                                     : std::max(s.x, s.y);
             float r = std::max(0.001f, std::fabs(c.key.a.x) * side);
             float h = std::max(0.0f, std::fabs(c.key.a.y) * s[axis] - 2 * r);
-            if (axis == 0) c.shape = std::make_unique<btCapsuleShapeX>(r, h);
-            else if (axis == 1) c.shape = std::make_unique<btCapsuleShape>(r, h);
-            else c.shape = std::make_unique<btCapsuleShapeZ>(r, h);
+            if (axis == 0)
+                c.shape = std::make_unique<btCapsuleShapeX>(r, h);
+            else if (axis == 1)
+                c.shape = std::make_unique<btCapsuleShape>(r, h);
+            else
+                c.shape = std::make_unique<btCapsuleShapeZ>(r, h);
             c.volume = kPi * r * r * (h + 4.0f / 3.0f * r);
             break;
         }
         case ColliderShape::kMesh: {
             auto& mc = static_cast<MeshCollider&>(*c.collider);
-            if (!mc.mesh || mc.mesh->indices.size() < 3 || mc.mesh->vertices.empty()) break;
+            if (!mc.mesh || mc.mesh->indices.size() < 3 || mc.mesh->vertices.empty())
+                break;
             std::shared_ptr<MeshShape> shared;
             if (auto it = mesh_cache_.find(mc.mesh.get()); it != mesh_cache_.end())
                 shared = it->second.lock();
@@ -244,6 +288,8 @@ void BulletPhysicsWorld::BuildShape(ColliderRec& c) {
                     static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(m.vertices.size()),
                     const_cast<btScalar*>(&m.vertices[0].x), static_cast<int>(sizeof(Vec3)));
                 shared->shape = std::make_unique<btBvhTriangleMeshShape>(shared->array.get(), true);
+                shared->edges = std::make_unique<btTriangleInfoMap>();
+                btGenerateInternalEdgeInfo(shared->shape.get(), shared->edges.get());
                 mesh_cache_[mc.mesh.get()] = shared;
             }
             c.mesh_shape = shared;
@@ -257,7 +303,8 @@ void BulletPhysicsWorld::BuildShape(ColliderRec& c) {
 }
 
 static btCollisionShape* ShapeOf(ColliderRec& c) {
-    if (c.shape) return c.shape.get();
+    if (c.shape)
+        return c.shape.get();
     return c.mesh_shape ? c.mesh_shape->shape.get() : nullptr;
 }
 
@@ -269,7 +316,8 @@ static void ColliderWorldPose(const ColliderRec& c, Vec3& p, Quat& q) {
 
 BodyRec* BulletPhysicsWorld::FindBodyFor(GameObject& object) const {
     for (GameObject* o = &object; o; o = o->transform().parent())
-        if (auto it = body_by_object_.find(o); it != body_by_object_.end()) return it->second;
+        if (auto it = body_by_object_.find(o); it != body_by_object_.end())
+            return it->second;
     return nullptr;
 }
 
@@ -277,7 +325,8 @@ void BulletPhysicsWorld::AttachCollider(ColliderRec& c) {
     c.body = FindBodyFor(*c.object);
     c.child_index = -1;
     btCollisionShape* shape = ShapeOf(c);
-    if (!shape) return;
+    if (!shape)
+        return;
     if (c.body && !c.collider->is_trigger) {
         if (c.collider->shape() == ColliderShape::kMesh && !c.body->rb->is_kinematic) {
             Log::Error("MeshCollider on '" + c.object->name +
@@ -303,9 +352,14 @@ void BulletPhysicsWorld::AttachCollider(ColliderRec& c) {
                                        (c.body ? btCollisionObject::CF_KINEMATIC_OBJECT
                                                : btCollisionObject::CF_STATIC_OBJECT));
         c.object_bt->setActivationState(DISABLE_DEACTIVATION);
-        if (c.body) c.body->triggers.push_back(&c);
+        if (c.body)
+            c.body->triggers.push_back(&c);
     } else {
-        c.object_bt->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        int flags = btCollisionObject::CF_STATIC_OBJECT;
+        // A box sliding over a triangle mesh otherwise trips on the edges between triangles.
+        if (c.mesh_shape)
+            flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        c.object_bt->setCollisionFlags(flags);
         c.object_bt->setActivationState(ISLAND_SLEEPING);
     }
     dynamics_->addCollisionObject(c.object_bt.get());
@@ -334,8 +388,8 @@ void BulletPhysicsWorld::ApplyMassProps(BodyRec& b) {
     b.applied_mass = rb.mass;
     b.applied_constraints = rb.constraints;
     b.applied_gravity = rb.use_gravity;
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT |
-                                             btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (b.kinematic) {
         body.setMassProps(0, btVector3(0, 0, 0));
         body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -356,13 +410,18 @@ void BulletPhysicsWorld::ApplyMassProps(BodyRec& b) {
             btMatrix3x3 r(ToBt(c->local_rotation));
             btMatrix3x3 tensor = r.scaled(own) * r.transpose();
             btVector3 d = ToBt(c->local_center - b.com);
-            for (int i = 0; i < 3; ++i) diag[i] += tensor[i][i] + share * (d.length2() - d[i] * d[i]);
+            for (int i = 0; i < 3; ++i)
+                diag[i] += tensor[i][i] + share * (d.length2() - d[i] * d[i]);
         }
-        if (b.solids.empty()) diag = btVector3(mass, mass, mass) / 6.0f;  // a 1 m cube
+        if (b.solids.empty())
+            diag = btVector3(mass, mass, mass) / 6.0f;  // a 1 m cube
         for (int i = 0; i < 3; ++i) diag[i] = std::max(diag[i], 1e-6f * mass);
-        if (rb.constraints & kFreezeRotationX) diag[0] = 0;
-        if (rb.constraints & kFreezeRotationY) diag[1] = 0;
-        if (rb.constraints & kFreezeRotationZ) diag[2] = 0;
+        if (rb.constraints & kFreezeRotationX)
+            diag[0] = 0;
+        if (rb.constraints & kFreezeRotationY)
+            diag[1] = 0;
+        if (rb.constraints & kFreezeRotationZ)
+            diag[2] = 0;
         b.local_inertia = diag;
         body.setMassProps(mass, diag);
         body.setCollisionFlags(flags);
@@ -416,26 +475,31 @@ void BulletPhysicsWorld::RebuildBody(BodyRec& b) {
     }
     btCollisionShape* shape = b.compound.get();
     if (b.solids.empty()) {
-        if (!b.placeholder) b.placeholder = std::make_unique<btSphereShape>(0.05f);
+        if (!b.placeholder)
+            b.placeholder = std::make_unique<btSphereShape>(0.05f);
         shape = b.placeholder.get();
     }
     b.body->setCollisionShape(shape);
     int flags = b.body->getCollisionFlags();
-    if (b.solids.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    else flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (b.solids.empty())
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    else
+        flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b.body->setCollisionFlags(flags);
     if (!b.solids.empty()) {
         b.body->setFriction(b.solids[0]->collider->friction);
         b.body->setRestitution(b.solids[0]->collider->bounciness);
     }
-    // The box and sphere that stand in for the whole shape in sweeps.
+    // The box that stands in for the whole shape in trigger sweeps.
     btVector3 lo, hi;
     shape->getAabb(btTransform::getIdentity(), lo, hi);
     b.sweep_center = (lo + hi) * 0.5f;
     b.sweep_half = (hi - lo) * 0.5f;
-    float smallest = std::max(0.01f, b.sweep_half[b.sweep_half.minAxis()]);
-    b.ccd_radius = 0.5f * smallest;
-    b.ccd_sphere = std::make_unique<btSphereShape>(b.ccd_radius);
+    b.child_half.clear();
+    for (ColliderRec* c : b.solids) {
+        ShapeOf(*c)->getAabb(btTransform::getIdentity(), lo, hi);
+        b.child_half.push_back((hi - lo) * 0.5f);
+    }
     b.sweep_box = std::make_unique<btBoxShape>(b.sweep_half);
     ApplyMassProps(b);
     btTransform pose = obj * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
@@ -452,10 +516,11 @@ void BulletPhysicsWorld::RebuildBody(BodyRec& b) {
 }
 
 void BulletPhysicsWorld::ShiftCenterOfMass(BodyRec& b, Vec3 com) {
-    if (com == b.com) return;
+    if (com == b.com)
+        return;
     // The object stays put; the body's origin and the children move.
-    btTransform obj = b.body->getWorldTransform() *
-                      btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
+    btTransform obj =
+        b.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
     b.com = com;
     for (ColliderRec* c : b.solids)
         b.compound->updateChildTransform(c->child_index,
@@ -468,16 +533,19 @@ void BulletPhysicsWorld::ShiftCenterOfMass(BodyRec& b, Vec3 com) {
     }
     btTransform pose = obj * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
     btVector3 shift = pose.getOrigin() - b.body->getWorldTransform().getOrigin();
-    b.body->setLinearVelocity(b.body->getLinearVelocity() + b.body->getAngularVelocity().cross(shift));
+    b.body->setLinearVelocity(b.body->getLinearVelocity() +
+                              b.body->getAngularVelocity().cross(shift));
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
     ApplyMassProps(b);
-    if (b.in_world) dynamics_->updateSingleAabb(b.body.get());
+    if (b.in_world)
+        dynamics_->updateSingleAabb(b.body.get());
 }
 
 void BulletPhysicsWorld::PlaceAttachedTriggers(BodyRec& b) {
     for (ColliderRec* c : b.triggers) {
-        if (!c->object_bt) continue;
+        if (!c->object_bt)
+            continue;
         ColliderWorldPose(*c, c->last_position, c->last_rotation);
         c->object_bt->setWorldTransform(ToBt(c->last_position, c->last_rotation));
         dynamics_->updateSingleAabb(c->object_bt.get());
@@ -487,7 +555,8 @@ void BulletPhysicsWorld::PlaceAttachedTriggers(BodyRec& b) {
 // --- Registration -------------------------------------------------------------------
 
 void BulletPhysicsWorld::AddCollider(Collider& collider) {
-    if (colliders_.count(&collider)) return;
+    if (colliders_.count(&collider))
+        return;
     auto rec = std::make_unique<ColliderRec>();
     rec->collider = &collider;
     rec->object = &collider.game_object();
@@ -503,7 +572,8 @@ void BulletPhysicsWorld::AddCollider(Collider& collider) {
 
 void BulletPhysicsWorld::RemoveCollider(Collider& collider) {
     auto it = colliders_.find(&collider);
-    if (it == colliders_.end()) return;
+    if (it == colliders_.end())
+        return;
     std::unique_ptr<ColliderRec> rec = std::move(it->second);
     colliders_.erase(it);
     std::erase(collider_order_, rec.get());
@@ -528,8 +598,10 @@ void BulletPhysicsWorld::Rehome(BodyRec* leaving, BodyRec* arriving) {
     std::vector<ColliderRec*> moved;
     for (ColliderRec* c : collider_order_) {
         BodyRec* now = FindBodyFor(*c->object);
-        if (c->body == leaving && leaving) moved.push_back(c);
-        else if (now != c->body && now == arriving) moved.push_back(c);
+        if (c->body == leaving && leaving)
+            moved.push_back(c);
+        else if (now != c->body && now == arriving)
+            moved.push_back(c);
     }
     for (ColliderRec* c : moved) {
         if (c->object_bt) {
@@ -553,8 +625,10 @@ void BulletPhysicsWorld::Rehome(BodyRec* leaving, BodyRec* arriving) {
     for (ColliderRec* c : moved) AttachCollider(*c);
     for (auto& [w, rec] : wheels_) {
         BodyRec* now = FindBodyFor(rec->wheel->game_object());
-        if (now == rec->body) continue;
-        if (rec->body) std::erase(rec->body->wheels, rec.get());
+        if (now == rec->body)
+            continue;
+        if (rec->body)
+            std::erase(rec->body->wheels, rec.get());
         rec->body = now;
         if (now) {
             now->wheels.push_back(rec.get());
@@ -564,7 +638,8 @@ void BulletPhysicsWorld::Rehome(BodyRec* leaving, BodyRec* arriving) {
 }
 
 void BulletPhysicsWorld::AddBody(Rigidbody& rb) {
-    if (bodies_.count(&rb)) return;
+    if (bodies_.count(&rb))
+        return;
     auto rec = std::make_unique<BodyRec>();
     BodyRec& b = *rec;
     b.rb = &rb;
@@ -575,6 +650,8 @@ void BulletPhysicsWorld::AddBody(Rigidbody& rb) {
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b.rec);
     b.body->setDamping(0, 0);
+    // No gyroscopic term: it misbehaves with a frozen (zero-inertia) axis.
+    b.body->setFlags(b.body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     b.body->setSleepingThresholds(0.08f, 0.1f);
     bodies_[&rb] = std::move(rec);
     body_by_object_[b.object] = &b;
@@ -583,15 +660,17 @@ void BulletPhysicsWorld::AddBody(Rigidbody& rb) {
     Handle(rb) = &b;
     RebuildBody(b);
     Rehome(nullptr, &b);
-    Publish(rb, rb.velocity(), rb.angular_velocity(), FromBt(b.body->getWorldTransform().getOrigin()),
-            false);
+    Publish(rb, rb.velocity(), rb.angular_velocity(),
+            FromBt(b.body->getWorldTransform().getOrigin()), false);
 }
 
 void BulletPhysicsWorld::RemoveBody(Rigidbody& rb) {
     auto it = bodies_.find(&rb);
-    if (it == bodies_.end()) return;
+    if (it == bodies_.end())
+        return;
     BodyRec* b = it->second.get();
-    if (b->in_world) dynamics_->removeRigidBody(b->body.get());
+    if (b->in_world)
+        dynamics_->removeRigidBody(b->body.get());
     b->in_world = false;
     body_by_object_.erase(b->object);
     std::erase(body_order_, b);
@@ -599,12 +678,14 @@ void BulletPhysicsWorld::RemoveBody(Rigidbody& rb) {
     Handle(rb) = nullptr;
     Rehome(b, nullptr);
     for (auto& [w, rec] : wheels_)
-        if (rec->body == b) rec->body = FindBodyFor(rec->wheel->game_object());
+        if (rec->body == b)
+            rec->body = FindBodyFor(rec->wheel->game_object());
     bodies_.erase(it);
 }
 
 void BulletPhysicsWorld::AddWheel(WheelCollider& wheel) {
-    if (wheels_.count(&wheel)) return;
+    if (wheels_.count(&wheel))
+        return;
     auto rec = std::make_unique<WheelRec>();
     rec->wheel = &wheel;
     rec->body = FindBodyFor(wheel.game_object());
@@ -619,8 +700,10 @@ void BulletPhysicsWorld::AddWheel(WheelCollider& wheel) {
 
 void BulletPhysicsWorld::RemoveWheel(WheelCollider& wheel) {
     auto it = wheels_.find(&wheel);
-    if (it == wheels_.end()) return;
-    if (BodyRec* b = it->second->body) std::erase(b->wheels, it->second.get());
+    if (it == wheels_.end())
+        return;
+    if (BodyRec* b = it->second->body)
+        std::erase(b->wheels, it->second.get());
     Owner(wheel) = nullptr;
     Handle(wheel) = nullptr;
     wheels_.erase(it);
@@ -630,12 +713,14 @@ void BulletPhysicsWorld::RemoveWheel(WheelCollider& wheel) {
 
 void BulletPhysicsWorld::ProjectFrozenAxes(BodyRec& b) {
     uint32_t frozen = b.rb->constraints & kFreezeRotation;
-    if (!frozen || b.kinematic) return;
+    if (!frozen || b.kinematic)
+        return;
     btRigidBody& body = *b.body;
     btVector3 w = body.getAngularVelocity();
     const btMatrix3x3& basis = body.getWorldTransform().getBasis();
     for (int i = 0; i < 3; ++i) {
-        if (!(frozen & (kFreezeRotationX << i))) continue;
+        if (!(frozen & (kFreezeRotationX << i)))
+            continue;
         btVector3 axis = basis.getColumn(i);
         w -= axis * w.dot(axis);
     }
@@ -650,11 +735,19 @@ void BulletPhysicsWorld::HoldFrozenAngles(BodyRec& b) {
     // Zero spin about a local axis still lets yaw and pitch together turn it; the Euler angle
     // itself is what must hold.
     uint32_t frozen = b.rb->constraints & kFreezeRotation;
-    if (!frozen || b.kinematic) return;
+    if (!frozen || b.kinematic)
+        return;
     btTransform pose = b.body->getWorldTransform();
     Vec3 e = FromBt(pose.getRotation()).EulerAngles();
-    for (int i = 0; i < 3; ++i)
-        if (frozen & (kFreezeRotationX << i)) e[i] = b.frozen_euler[i];
+    bool drifted = false;
+    for (int i = 0; i < 3; ++i) {
+        if (!(frozen & (kFreezeRotationX << i)))
+            continue;
+        drifted = drifted || std::fabs(DeltaAngle(e[i], b.frozen_euler[i])) > 1e-4f;
+        e[i] = b.frozen_euler[i];
+    }
+    if (!drifted)
+        return;
     pose.setRotation(ToBt(Quat::Euler(e)));
     b.body->setWorldTransform(pose);
     b.body->updateInertiaTensor();
@@ -663,14 +756,16 @@ void BulletPhysicsWorld::HoldFrozenAngles(BodyRec& b) {
 void BulletPhysicsWorld::PollColliders() {
     std::vector<ColliderRec*> reshaped;
     for (ColliderRec* c : collider_order_)
-        if (!(KeyOf(*c->collider) == c->key)) reshaped.push_back(c);
+        if (!(KeyOf(*c->collider) == c->key))
+            reshaped.push_back(c);
     for (ColliderRec* c : reshaped) {
         DetachCollider(*c);
         BuildShape(*c);
         AttachCollider(*c);
     }
     for (ColliderRec* c : collider_order_) {
-        if (!c->object_bt || c->body) continue;  // attached triggers follow their body
+        if (!c->object_bt || c->body)
+            continue;  // attached triggers follow their body
         Vec3 p;
         Quat q;
         ColliderWorldPose(*c, p, q);
@@ -688,7 +783,8 @@ void BulletPhysicsWorld::SyncTransforms() {
     for (BodyRec* b : body_order_) {
         Vec3 p = b->object->transform().position();
         Quat q = b->object->transform().rotation();
-        if (SamePose(p, q, b->synced_position, b->synced_rotation)) continue;
+        if (SamePose(p, q, b->synced_position, b->synced_rotation))
+            continue;
         // A moved transform is a teleport, kinematic or not: only MovePosition sweeps.
         btTransform pose = BodyPoseFromObject(*b);
         b->body->setWorldTransform(pose);
@@ -710,11 +806,15 @@ void BulletPhysicsWorld::SyncIn(float) {
         if (rb.is_kinematic != b->kinematic) {
             RebuildBody(*b);
         } else if (p.center_of_mass_changed) {
-            if (!rb.center_of_mass_set()) RebuildBody(*b);
-            else ShiftCenterOfMass(*b, Scale(rb.center_of_mass(), b->object->transform().lossy_scale()));
+            if (!rb.center_of_mass_set())
+                RebuildBody(*b);
+            else
+                ShiftCenterOfMass(*b,
+                                  Scale(rb.center_of_mass(), b->object->transform().lossy_scale()));
         } else if (rb.mass != b->applied_mass || rb.constraints != b->applied_constraints ||
                    rb.use_gravity != b->applied_gravity) {
-            if (rb.constraints != b->applied_constraints) RecordFrozenAngles(*b);
+            if (rb.constraints != b->applied_constraints)
+                RecordFrozenAngles(*b);
             ApplyMassProps(*b);
         }
     }
@@ -727,20 +827,26 @@ void BulletPhysicsWorld::SyncIn(float) {
         if (p.any) {
             if (p.move_position || p.move_rotation) {
                 btTransform obj = ObjectPose(*b->object);
-                if (p.move_position) obj.setOrigin(ToBt(*p.move_position));
-                if (p.move_rotation) obj.setRotation(ToBt(*p.move_rotation));
+                if (p.move_position)
+                    obj.setOrigin(ToBt(*p.move_position));
+                if (p.move_rotation)
+                    obj.setRotation(ToBt(*p.move_rotation));
                 btTransform pose = obj * btTransform(btQuaternion::getIdentity(), ToBt(b->com));
                 body.setWorldTransform(pose);
-                if (b->kinematic) b->moved_kinematic = true;
-                else body.setInterpolationWorldTransform(pose);
+                if (b->kinematic)
+                    b->moved_kinematic = true;
+                else
+                    body.setInterpolationWorldTransform(pose);
                 body.updateInertiaTensor();
                 RecordFrozenAngles(*b);
             }
             if (!b->kinematic) {
                 float mass = std::max(rb.mass, 1e-4f);
                 btVector3 lf = body.getLinearFactor();
-                if (p.velocity_set) body.setLinearVelocity(ToBt(rb.velocity()) * lf);
-                if (p.angular_velocity_set) body.setAngularVelocity(ToBt(rb.angular_velocity()));
+                if (p.velocity_set)
+                    body.setLinearVelocity(ToBt(rb.velocity()) * lf);
+                if (p.angular_velocity_set)
+                    body.setAngularVelocity(ToBt(rb.angular_velocity()));
                 body.setLinearVelocity(body.getLinearVelocity() + ToBt(p.velocity_change) * lf);
                 body.applyCentralImpulse(ToBt(p.impulse));
                 body.applyTorqueImpulse(ToBt(p.angular_impulse));
@@ -755,10 +861,18 @@ void BulletPhysicsWorld::SyncIn(float) {
                 for (const auto& pf : p.point_forces) {
                     btVector3 f = ToBt(pf.force), r = ToBt(pf.point) - com;
                     switch (pf.mode) {
-                        case ForceMode::kForce: body.applyForce(f, r); break;
-                        case ForceMode::kAcceleration: body.applyForce(f * mass, r); break;
-                        case ForceMode::kImpulse: body.applyImpulse(f, r); break;
-                        case ForceMode::kVelocityChange: body.applyImpulse(f * mass, r); break;
+                        case ForceMode::kForce:
+                            body.applyForce(f, r);
+                            break;
+                        case ForceMode::kAcceleration:
+                            body.applyForce(f * mass, r);
+                            break;
+                        case ForceMode::kImpulse:
+                            body.applyImpulse(f, r);
+                            break;
+                        case ForceMode::kVelocityChange:
+                            body.applyImpulse(f * mass, r);
+                            break;
                     }
                 }
                 if (p.sleep && b->wheels.empty()) {
@@ -773,11 +887,22 @@ void BulletPhysicsWorld::SyncIn(float) {
         }
         b->pre_velocity = FromBt(body.getLinearVelocity());
         // Wheels ride on the object's pose as the game last placed them.
-        btTransform inv = ObjectPose(*b->object).inverse();
         for (WheelRec* w : b->wheels) {
-            btTransform rel = inv * ObjectPose(w->wheel->game_object());
-            w->local_position = FromBt(rel.getOrigin());
-            w->local_rotation = FromBt(rel.getRotation());
+            const Transform& t = w->wheel->transform();
+            if (t.parent() == b->object) {
+                if (t.local_position == w->seen_position && t.local_rotation == w->seen_rotation)
+                    continue;
+                w->seen_position = t.local_position;
+                w->seen_rotation = t.local_rotation;
+                w->local_position = Scale(t.local_position, b->object->transform().lossy_scale());
+                w->local_rotation = t.local_rotation;
+            } else {
+                btTransform rel =
+                    ObjectPose(*b->object).inverse() * ObjectPose(w->wheel->game_object());
+                w->local_position = FromBt(rel.getOrigin());
+                w->local_rotation = FromBt(rel.getRotation());
+                w->seen_position = {NAN, NAN, NAN};
+            }
         }
     }
 }
@@ -799,10 +924,21 @@ void BulletPhysicsWorld::SyncOut() {
     }
     for (auto& [w, rec] : wheels_) {
         WheelCollider& wheel = *rec->wheel;
-        const Transform& t = wheel.transform();
-        Quat rotation = t.rotation() * Quat::AngleAxis(wheel.steer_angle, Vec3::Up());
-        Vec3 center =
-            t.position() - t.up() * (std::max(0.0f, wheel.suspension_distance) - wheel.compression());
+        Vec3 top;
+        Quat rotation;
+        if (BodyRec* b = rec->body) {
+            btTransform mount = b->body->getWorldTransform() *
+                                btTransform(btQuaternion::getIdentity(), ToBt(-b->com)) *
+                                ToBt(rec->local_position, rec->local_rotation);
+            top = FromBt(mount.getOrigin());
+            rotation = FromBt(mount.getRotation());
+        } else {
+            top = wheel.transform().position();
+            rotation = wheel.transform().rotation();
+        }
+        Vec3 up = rotation * Vec3::Up();
+        rotation = rotation * Quat::AngleAxis(wheel.steer_angle, Vec3::Up());
+        Vec3 center = top - up * (std::max(0.0f, wheel.suspension_distance) - wheel.compression());
         float& spin = SpinAngle(wheel);
         spin = Repeat(spin + Omega(wheel) * step_dt_ * kRad2Deg, 360.0f);
         WheelHit hit;
@@ -813,7 +949,8 @@ void BulletPhysicsWorld::SyncOut() {
 }
 
 void BulletPhysicsWorld::PhysicsStep(float dt) {
-    if (!(dt > 0) || !std::isfinite(dt)) return;
+    if (!(dt > 0) || !std::isfinite(dt))
+        return;
     step_dt_ = dt;
     SyncIn(dt);
     dynamics_->stepSimulation(dt, 0, dt);

@@ -3,8 +3,10 @@
 // objects: a rigid body is one btRigidBody with a compound of its solid colliders; static and
 // trigger colliders are btCollisionObjects of their own (a trigger of a body follows it).
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,6 +53,7 @@ struct MeshShape {
     std::shared_ptr<const TriangleMesh> data;
     std::unique_ptr<btTriangleIndexVertexArray> array;
     std::unique_ptr<btBvhTriangleMeshShape> shape;
+    std::unique_ptr<btTriangleInfoMap> edges;  // smooths contacts across inner edges
 };
 
 struct ColliderRec {
@@ -77,6 +80,8 @@ struct WheelRec {
     BodyRec* body = nullptr;
     Vec3 local_position;  // relative to the body object, world metres in body axes
     Quat local_rotation;
+    Vec3 seen_position{NAN, NAN, NAN};  // the transform's local values they came from
+    Quat seen_rotation;
 };
 
 struct BodyRec {
@@ -89,11 +94,10 @@ struct BodyRec {
     std::vector<ColliderRec*> solids;  // compound children, in child order
     std::vector<ColliderRec*> triggers;
     std::vector<WheelRec*> wheels;
-    Vec3 com;  // applied centre of mass, object frame (world metres)
+    Vec3 com;                         // applied centre of mass, object frame (world metres)
     btVector3 sweep_center{0, 0, 0};  // centre of the solids' box, body frame
     btVector3 sweep_half{0.05f, 0.05f, 0.05f};
-    float ccd_radius = 0.05f;
-    std::unique_ptr<btSphereShape> ccd_sphere;
+    std::vector<btVector3> child_half;  // box half extents of each compound child
     std::unique_ptr<btBoxShape> sweep_box;
     Vec3 synced_position;  // the transform as the last step left it
     Quat synced_rotation;

@@ -1,23 +1,22 @@
-// The wheel model: a ray-cast suspension with an implicit stick–slip tyre.
+// The wheel model: a ray-cast suspension with an implicit stick–slip tyre on friction curves.
 //
 // Each step (length h) a ray runs from the wheel's mount down its suspension axis u for
 // d + r (travel plus radius); a hit at distance t gives the compression x = clamp(d + r − t,
 // 0, d) and the spring force F = max(0, k·(x − (1 − p)·d) + c·ẋ), with p the target position
-// and ẋ = −(v_mount − v_ground)·u; F·h is applied along the ground normal and F is the tyre's
-// load N. The tyre frame is the steered rolling direction f projected on the ground and the
-// side s = n × f. The wheel spins with ω and inertia I = ½·m_w·r²; motor torque adds T·h/I.
-// Three velocity constraints are then solved together with the body (Gauss–Seidel, a few
-// passes, using each contact's effective mass m_f, m_s and the velocity the body will have
-// once this step's forces are integrated, so nothing creeps): brake ω → 0 with angular
-// impulse |L| ≤ T_brake·h; rolling ω·r − v·f → 0 with the combined mass
-// 1 / (1/m_f + r²/I) and impulse |J_f| ≤ N·μ_f·h; sideways v·s → 0 with |J_s| ≤ N·μ_s·h,
-// and (J_f/(N·μ_f·h))² + (J_s/(N·μ_s·h))² ≤ 1. The grip μ comes from the friction curves at the
-// slip the wheel starts the step with, σ_f = (ω·r − v·f)/V and σ_s = (v·s)/V with
-// V = max(|v·f|, 1 m/s): below the extremum slip the tyre sticks up to the extremum value,
-// beyond it slides with the curve's value (the asymptote far out), each scaled by stiffness.
-// Because every impulse is bounded by what stops the slip, the tyre never overshoots: it is
-// stable at a 0.02 s step and holds a parked bike still. Reported slips are those left after
-// the solve.
+// and ẋ = −(v_mount − v_ground)·u; F·h is applied along the ground normal n, and F is the
+// tyre's load N. The tyre frame is the steered rolling direction f projected on the ground and
+// the side s = n × f. The wheel spins with ω and inertia I = ½·m_w·r²; motor torque adds T·h/I.
+// Slips at the start of the step are σ_f = (ω·r − v·f)/V and σ_s = (v·s)/V with
+// V = max(|v·f|, 1 m/s), and their combination σ = |(σ_f/e_f, σ_s/e_s)| over the curves'
+// extremum slips. With σ ≤ 1 the tyre sticks: each direction may push up to N·value_e·stiffness;
+// beyond it slides: the curve's value at σ (falling to the asymptote) is shared between the
+// directions in proportion to σ_f/e_f and σ_s/e_s. Three velocity constraints are then solved
+// with the body by Gauss–Seidel passes, each with its effective mass and the velocity the body
+// will have once this step's forces are integrated (so gravity on a slope cannot creep): brake
+// ω → 0 with |L| ≤ T_brake·h; rolling ω·r − v·f → 0 with mass 1 / (1/m_f + r²/I) and
+// |J_f| ≤ cap_f·h; sideways v·s → 0 with |J_s| ≤ cap_s·h; and (J_f/cap_f)² + (J_s/cap_s)² ≤ h².
+// Every impulse is bounded by what stops the slip, so the tyre never overshoots: stable at a
+// 0.02 s step and still at rest. Reported slips are those left after the solve.
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +28,7 @@ namespace engine::bullet {
 
 namespace {
 
-constexpr int kPasses = 4;
+constexpr int kPasses = 3;
 constexpr float kReferenceSpeed = 1.0f;  // m/s, floor of the slip denominator
 
 struct Contact {
@@ -51,18 +50,15 @@ float EffectiveMass(const btRigidBody& body, const btVector3& rel, const btVecto
     return inv > 0 ? 1.0f / inv : 0.0f;
 }
 
-float Grip(const WheelFrictionCurve& c, float slip) {
-    if (std::fabs(slip) <= c.extremum_slip) return std::max(0.0f, c.extremum_value * c.stiffness);
-    return std::max(0.0f, c.Evaluate(slip));
-}
-
 }  // namespace
 
 void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
-    if (b.wheels.empty()) return;
+    if (b.wheels.empty())
+        return;
     btRigidBody& body = *b.body;
     bool dynamic = !b.kinematic;
-    btTransform obj = body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
+    btTransform obj =
+        body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
     btVector3 com = body.getWorldTransform().getOrigin();
     // What the solver will add this step, so the tyres cancel the slip gravity would cause.
     btVector3 dv = body.getTotalForce() * body.getInvMass() * h * body.getLinearFactor();
@@ -71,8 +67,8 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         return body.getLinearVelocity() + dv + (body.getAngularVelocity() + dw).cross(rel);
     };
 
-    std::vector<Contact> contacts;
-    contacts.reserve(b.wheels.size());
+    thread_local std::vector<Contact> contacts;  // reused: no allocation per step
+    contacts.clear();
     for (WheelRec* w : b.wheels) {
         WheelCollider& wheel = *w->wheel;
         float d = std::max(0.0f, wheel.suspension_distance);
@@ -88,9 +84,11 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         LayerMask mask = world_.layers().CollisionMask(wheel.game_object().layer);
         RayResult ray;
         bool hit = RayClosest(top, top - up * (d + r), mask, false, &b, ray);
-        if (hit && ray.normal.dot(up) <= 0.05f) hit = false;  // a wall, not ground
+        if (hit && ray.normal.dot(up) <= 0.05f)
+            hit = false;  // a wall, not ground
         if (!hit) {
-            if (dynamic) omega += wheel.motor_torque * h / inertia;
+            if (dynamic)
+                omega += wheel.motor_torque * h / inertia;
             float stop = std::max(0.0f, wheel.brake_torque) * h / inertia;
             omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
             Publish(wheel, false, WheelHit{}, 0, FromBt(top - up * d), FromBt(mount.getRotation()));
@@ -104,17 +102,23 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         c.rel = point - com;
         if (ray.rec && ray.rec->kind == RecKind::kBody && !ray.rec->body->kinematic) {
             c.ground = ray.rec->body->body.get();
-            c.ground_velocity =
-                c.ground->getVelocityInLocalPoint(ray.point - c.ground->getWorldTransform().getOrigin());
+            c.ground_velocity = c.ground->getVelocityInLocalPoint(
+                ray.point - c.ground->getWorldTransform().getOrigin());
         }
         const SuspensionSpring& spring = wheel.suspension_spring;
-        btVector3 mount_velocity = point_velocity(top - com) - c.ground_velocity;
+        // The damper sees the velocity the body has now, not this step's prediction.
+        btVector3 mount_velocity = body.getLinearVelocity() +
+                                   body.getAngularVelocity().cross(top - com) - c.ground_velocity;
         float rate = -mount_velocity.dot(up);
+        // The damper may at most stop the compression within the step, never throw the body.
+        float damping = spring.damper * rate;
+        float stop = EffectiveMass(body, top - com, up) * std::fabs(rate) / h;
         float force = spring.spring * (x - (1 - Clamp01(spring.target_position)) * d) +
-                      spring.damper * rate;
+                      Clamp(damping, -stop, stop);
         c.load = std::max(0.0f, force);
         btVector3 f = fwd0 - c.normal * fwd0.dot(c.normal);
-        c.fwd = f.length2() > 1e-8f ? f.normalized() : c.normal.cross(basis.getColumn(0)).normalized();
+        c.fwd =
+            f.length2() > 1e-8f ? f.normalized() : c.normal.cross(basis.getColumn(0)).normalized();
         c.side = c.normal.cross(c.fwd);
 
         WheelHit wheel_hit;
@@ -123,25 +127,42 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         wheel_hit.forward_dir = FromBt(c.fwd);
         wheel_hit.sideways_dir = FromBt(c.side);
         wheel_hit.force = c.load;
-        if (ray.collider) wheel_hit.collider = ray.collider->collider;
+        if (ray.collider)
+            wheel_hit.collider = ray.collider->collider;
         Publish(wheel, true, wheel_hit, x, FromBt(top - up * (d - x)), FromBt(mount.getRotation()));
 
-        if (!dynamic) continue;
+        if (!dynamic)
+            continue;
         btVector3 impulse = c.normal * (c.load * h);
         body.applyImpulse(impulse, c.rel);
-        if (c.ground) c.ground->applyImpulse(-impulse, ray.point - c.ground->getWorldTransform().getOrigin());
+        if (c.ground)
+            c.ground->applyImpulse(-impulse, ray.point - c.ground->getWorldTransform().getOrigin());
         omega += wheel.motor_torque * h / inertia;
 
         btVector3 v = point_velocity(c.rel) - c.ground_velocity;
         float vf = v.dot(c.fwd), vs = v.dot(c.side);
         c.reference = std::max(std::fabs(vf), kReferenceSpeed);
-        c.cap_f = c.load * Grip(wheel.forward_friction, (omega * r - vf) / c.reference) * h;
-        c.cap_s = c.load * Grip(wheel.sideways_friction, vs / c.reference) * h;
+        const WheelFrictionCurve& cf = wheel.forward_friction;
+        const WheelFrictionCurve& cs = wheel.sideways_friction;
+        float nf = (omega * r - vf) / c.reference / std::max(cf.extremum_slip, 1e-3f);
+        float ns = vs / c.reference / std::max(cs.extremum_slip, 1e-3f);
+        float combined = std::sqrt(nf * nf + ns * ns);
+        if (combined <= 1) {
+            c.cap_f = c.load * std::max(0.0f, cf.extremum_value * cf.stiffness) * h;
+            c.cap_s = c.load * std::max(0.0f, cs.extremum_value * cs.stiffness) * h;
+        } else {
+            // Sliding: the grip left at the combined slip, shared along the slip direction.
+            c.cap_f = c.load * std::max(0.0f, cf.Evaluate(combined * cf.extremum_slip)) * h *
+                      std::fabs(nf) / combined;
+            c.cap_s = c.load * std::max(0.0f, cs.Evaluate(combined * cs.extremum_slip)) * h *
+                      std::fabs(ns) / combined;
+        }
         c.mass_f = EffectiveMass(body, c.rel, c.fwd);
         c.mass_s = EffectiveMass(body, c.rel, c.side);
         contacts.push_back(c);
     }
-    if (!dynamic) return;
+    if (!dynamic)
+        return;
 
     for (int pass = 0; pass < kPasses; ++pass) {
         for (Contact& c : contacts) {

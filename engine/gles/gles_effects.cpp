@@ -105,9 +105,9 @@ void GlesRenderer::DrawDecals(Pass& pass) {
         decal_.Set("u_static", 0);
         for (const DrawItem& it : pass.opaque) {
             if (InMask(p->ignore_layers, it.renderer->game_object().layer) || !f.Intersects(it.bounds)) continue;
-            glBindVertexArray(it.gpu->vao);
+            glBindVertexArray(it.gpu.vao);
             SetConstantModel(it.model.m);
-            DrawElements(it.gpu->index_count);
+            DrawElements(it.gpu.index_count);
         }
     }
     if (any) {

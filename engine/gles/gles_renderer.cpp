@@ -100,7 +100,7 @@ bool GlesRenderer::Init() {
     }
     using namespace shaders;
     bool ok = lit_.Build("lit", kMeshVertex, kLitFragment) && decal_.Build("decal", kMeshVertex, kDecalFragment) &&
-              depth_.Build("depth", kMeshVertex, kDepthFragment) && sky_.Build("sky", kFullscreenVertex, kSkyFragment) &&
+              depth_.Build("depth", kMeshVertex, kDepthFragment) && sky_.Build("sky", kSkyVertex, kSkyFragment) &&
               downsample_.Build("downsample", kFullscreenVertex, kDownsampleFragment) &&
               blur_.Build("blur", kFullscreenVertex, kBlurFragment) &&
               composite_.Build("composite", kFullscreenVertex, kCompositeFragment) &&
@@ -428,7 +428,7 @@ void GlesRenderer::DrawShadowMap(const Lighting& light, LayerMask mask) {
         Mat4 model = r->transform().LocalToWorld();
         Bounds b = r->mesh->bounds().Transformed(model);
         if (!frustum.Intersects(b)) continue;
-        casters.push_back({r, g, nullptr, model, b, 0});
+        casters.push_back({r, *g, nullptr, model, b, 0});
     }
     Pass shadow_pass{};
     DrawItems(depth_, casters, shadow_pass, batching);
@@ -449,7 +449,7 @@ void GlesRenderer::CollectVisible(Pass& pass) {
         if (d > cam.CullDistance(layer)) continue;
         const GpuMesh* g = cache_->Get(*r->mesh);
         if (!g) continue;
-        DrawItem item{r, g, r->material.get(), model, b, d};
+        DrawItem item{r, *g, r->material.get(), model, b, d};
         (r->material && r->material->blended() ? pass.blended : pass.opaque).push_back(item);
     }
     stats_.visible_renderers += static_cast<int>(pass.opaque.size() + pass.blended.size());
@@ -550,23 +550,23 @@ void GlesRenderer::DrawItems(ShaderProgram& p, std::vector<DrawItem>& items, con
     bool with_material = &p == &lit_;
     const Material* bound = reinterpret_cast<const Material*>(1);
     if (!instanced) {
-        const GpuMesh* vao_mesh = nullptr;
+        GLuint vao_mesh = 0;
         for (const DrawItem& it : items) {
             if (with_material && it.material != bound) {
                 BindMaterial(p, it.material, pass);
                 bound = it.material;
             }
-            if (it.gpu != vao_mesh) {
-                glBindVertexArray(it.gpu->vao);
-                vao_mesh = it.gpu;
+            if (it.gpu.vao != vao_mesh) {
+                glBindVertexArray(it.gpu.vao);
+                vao_mesh = it.gpu.vao;
             }
             SetConstantModel(it.model.m);
-            DrawElements(it.gpu->index_count);
+            DrawElements(it.gpu.index_count);
         }
         return;
     }
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.gpu != b.gpu ? a.gpu < b.gpu : a.material < b.material;
+        return a.gpu.vao != b.gpu.vao ? a.gpu.vao < b.gpu.vao : a.material < b.material;
     });
     instance_data_.resize(items.size() * 16);
     for (size_t i = 0; i < items.size(); ++i) std::memcpy(&instance_data_[i * 16], items[i].model.m, 64);
@@ -575,7 +575,7 @@ void GlesRenderer::DrawItems(ShaderProgram& p, std::vector<DrawItem>& items, con
                  GL_STREAM_DRAW);
     for (size_t start = 0; start < items.size();) {
         size_t end = start + 1;
-        while (end < items.size() && items[end].gpu == items[start].gpu &&
+        while (end < items.size() && items[end].gpu.vao == items[start].gpu.vao &&
                (!with_material || items[end].material == items[start].material))
             ++end;
         const DrawItem& it = items[start];
@@ -583,10 +583,10 @@ void GlesRenderer::DrawItems(ShaderProgram& p, std::vector<DrawItem>& items, con
             BindMaterial(p, it.material, pass);
             bound = it.material;
         }
-        glBindVertexArray(it.gpu->vao);
+        glBindVertexArray(it.gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         SetInstanceAttributes(static_cast<GLintptr>(start * 64));
-        DrawElements(it.gpu->index_count, static_cast<GLsizei>(end - start));
+        DrawElements(it.gpu.index_count, static_cast<GLsizei>(end - start));
         start = end;
     }
 }
@@ -638,16 +638,16 @@ void GlesRenderer::DrawBlended(Pass& pass) {
     // Farthest first so nearer glass covers farther glass.
     std::sort(pass.blended.begin(), pass.blended.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-    const GpuMesh* vao_mesh = nullptr;
+    GLuint vao_mesh = 0;
     for (const DrawItem& it : pass.blended) {
         BindMaterial(lit_, it.material, pass);
         ApplyBlend(it.material);
-        if (it.gpu != vao_mesh) {
-            glBindVertexArray(it.gpu->vao);
-            vao_mesh = it.gpu;
+        if (it.gpu.vao != vao_mesh) {
+            glBindVertexArray(it.gpu.vao);
+            vao_mesh = it.gpu.vao;
         }
         SetConstantModel(it.model.m);
-        DrawElements(it.gpu->index_count);
+        DrawElements(it.gpu.index_count);
     }
     ApplyBlend(nullptr);
 }

@@ -61,7 +61,7 @@ public:
 private:
     struct DrawItem {
         const MeshRenderer* renderer;
-        const GpuMesh* gpu;
+        GpuMesh gpu;  // a copy: the cache's storage moves as it grows
         const Material* material;
         Mat4 model;
         Bounds bounds;

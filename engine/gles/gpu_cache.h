@@ -4,6 +4,7 @@
 // object has gone are freed by Sweep.
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "engine/gles/gl.h"
@@ -49,8 +50,10 @@ public:
     GpuCache();
     ~GpuCache();
     /// The mesh's buffers, uploaded again when its version changed; null for an empty mesh.
+    /// Valid until the next Get: copy it to keep it.
     const GpuMesh* Get(const Mesh& mesh);
-    /// The texture, uploaded (or its target resized) when its version changed.
+    /// The texture, uploaded (or its target resized) when its version changed; valid until the
+    /// next Get.
     const GpuTexture* Get(const Texture& texture);
     /// 1 × 1 white texture for untextured draws.
     GLuint white() const { return white_; }
@@ -73,8 +76,9 @@ private:
     };
     static void Free(GpuMesh& m);
     static void Free(GpuTexture& t);
-    std::vector<MeshSlot> meshes_;
-    std::vector<TextureSlot> textures_;
+    // Deques: draw items keep pointers to slots while new meshes are uploaded in the same frame.
+    std::deque<MeshSlot> meshes_;
+    std::deque<TextureSlot> textures_;
     std::vector<uint32_t> free_meshes_, free_textures_;
     GLuint white_ = 0;
 };

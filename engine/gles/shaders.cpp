@@ -34,7 +34,15 @@ void main() {
         return;
     }
     v_world = world.xyz;
-    v_normal = u_static == 1 ? a_normal : transpose(inverse(mat3(model))) * a_normal;
+    if (u_static == 1) {
+        v_normal = a_normal;
+    } else {
+        // Inverse transpose of a rotation-and-scale matrix without the inverse: divide by the
+        // squared column lengths.
+        vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
+                       dot(model[2].xyz, model[2].xyz));
+        v_normal = mat3(model) * (a_normal / max(s2, vec3(1e-12)));
+    }
     v_uv = a_uv * u_uv_st.xy + u_uv_st.zw;
     v_color = a_color;
     v_shadow = u_light_vp * world;
@@ -77,12 +85,8 @@ float SunShadow(vec3 n) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, u_sun_dir), 0.0, 1.0);
     float ref = p.z - (0.0008 + 0.003 * slope);
-    float s = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * u_shadow_texel * 1.5;
-        s += texture(u_shadow_map, vec3(p.xy + o, ref));
-    }
-    return s * 0.25;
+    // One linear-filtered comparison already blends a 2 × 2 texel footprint.
+    return texture(u_shadow_map, vec3(p.xy, ref));
 }
 
 void main() {
@@ -163,11 +167,23 @@ void main() {
 }
 )";
 
+// The view ray is affine in screen position, so the vertex stage works it out and the
+// fragment stage only normalises: the sky costs little per pixel on software rasterisers.
+const char* const kSkyVertex = R"(#version 300 es
+uniform mat4 u_inv_view_proj;
+out vec3 v_dir;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 a = u_inv_view_proj * vec4(p, -1.0, 1.0);
+    vec4 b = u_inv_view_proj * vec4(p, 1.0, 1.0);
+    v_dir = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
 const char* const kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 v_uv;
-in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;
+in vec3 v_dir;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
@@ -176,13 +192,13 @@ uniform vec3 u_sun_color;
 uniform float u_sun_disc;
 out vec4 o_color;
 void main() {
-    vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
-    vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec3 dir = normalize(v_dir);
     float h = dir.y;
     vec3 c = h >= 0.0 ? mix(u_horizon, u_top, sqrt(h)) : mix(u_horizon, u_ground, sqrt(-h));
-    float sun = max(dot(dir, u_sun_dir), 0.0);
-    c += u_sun_color * u_sun_disc * (pow(sun, 800.0) * 4.0 + pow(sun, 12.0) * 0.15);
+    if (u_sun_disc > 0.0) {
+        float sun = max(dot(dir, u_sun_dir), 0.0);
+        c += u_sun_color * u_sun_disc * (pow(sun, 800.0) * 4.0 + pow(sun, 12.0) * 0.15);
+    }
     o_color = vec4(c, 1.0);
 }
 )";

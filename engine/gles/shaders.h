@@ -10,6 +10,7 @@ extern const char* const kDecalFragment;
 extern const char* const kDepthFragment;
 /// Full-screen triangle from gl_VertexID; passes v_uv and v_ndc.
 extern const char* const kFullscreenVertex;
+extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kDownsampleFragment;
 extern const char* const kBlurFragment;

@@ -90,7 +90,8 @@ TEST(LevelStart, LevelWithoutStartPositionIsRefused) {
     scene.Run(0.1f);
     scene.wom->StartCheckpoint(35);
     scene.wom->StartCheckpoint(-1);
-    EXPECT_EQ(log.errors(), 2);
+    // The fixture's bikes have no wheels, which the drive controller reports too.
+    EXPECT_EQ(log.CountContaining("No start position for level"), 2);
     EXPECT_FALSE(scene.cr().playerInRace);
     EXPECT_EQ(scene.wom->lastPlayedLevel, -1);
 }

@@ -1,9 +1,10 @@
 // Drive arithmetic: torque table cells, engine RPM, steering by speed, wheelie, lights and brakes.
+#include "vehicle/drive_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "vehicle/drive_rules.h"
 #include "vehicle/efficiency_table.h"
 #include "vehicle/engine_sound_mix.h"
 
@@ -15,10 +16,10 @@ TEST(EfficiencyTable, CellsFollowRpmAndStayInTable) {
         int cell;
         float factor;
     };
-    const Case cases[] = {{0, 0, 0.6f},       {249.9f, 0, 0.6f},  {250, 1, 0.65f},
-                          {1750, 7, 1.0f},    {2249, 8, 1.0f},    {2250, 9, 0.95f},
-                          {4000, 16, 0.36f},  {5250, 21, 0.05f},  {5499, 21, 0.05f},
-                          {9000, 21, 0.05f},  {-50, 0, 0.6f}};
+    const Case cases[] = {{0, 0, 0.6f},      {249.9f, 0, 0.6f}, {250, 1, 0.65f},
+                          {1750, 7, 1.0f},   {2249, 8, 1.0f},   {2250, 9, 0.95f},
+                          {4000, 16, 0.36f}, {5250, 21, 0.05f}, {5499, 21, 0.05f},
+                          {9000, 21, 0.05f}, {-50, 0, 0.6f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rpm);
         const int cell = EfficiencyCell(c.rpm, 250);
@@ -105,7 +106,7 @@ TEST(Brakes, IdleBrakeOnlyWithoutThrottleAndLimiterBands) {
         int gear;
         bool below;
     };
-    const Case cases[] = {{219, 3, true},  {220, 3, false}, {59, 0, true},
+    const Case cases[] = {{219, 3, true}, {220, 3, false}, {59, 0, true},
                           {60, 0, false}, {100, 1, true},  {100, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " gear " << c.gear);

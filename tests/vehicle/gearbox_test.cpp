@@ -84,8 +84,8 @@ TEST_F(Gearbox, WalkTable) {
         {true, {0, true}, false, {0, false}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.automatic ? "auto " : "manual ") << c.from
-                                        << (c.up ? " up" : " down"));
+        SCOPED_TRACE(testing::Message()
+                     << (c.automatic ? "auto " : "manual ") << c.from << (c.up ? " up" : " down"));
         BikeControl& b = MakeBike(c.automatic);
         b.currentGear = c.from.gear;
         b.NeutralGear = c.from.neutral;

@@ -19,17 +19,21 @@ using namespace engine;
 struct EventLog : Cloneable<EventLog> {
     std::vector<std::string>* out = nullptr;
     void Add(const char* what, const Collider& other) {
-        if (out) out->push_back(game_object().name + ":" + what + ":" + other.game_object().name);
+        if (out)
+            out->push_back(game_object().name + ":" + what + ":" + other.game_object().name);
     }
     void OnTriggerEnter(Collider& o) override { Add("enter", o); }
     void OnTriggerStay(Collider& o) override { Add("stay", o); }
     void OnTriggerExit(Collider& o) override { Add("exit", o); }
     void OnCollisionEnter(const Collision& c) override {
-        if (Collider* o = c.collider.get()) Add("hit", *o);
+        if (Collider* o = c.collider.get())
+            Add("hit", *o);
     }
     void OnCollisionExit(const Collision& c) override {
-        if (Collider* o = c.collider.get()) Add("part", *o);
-        else if (out) out->push_back(game_object().name + ":part:gone");
+        if (Collider* o = c.collider.get())
+            Add("part", *o);
+        else if (out)
+            out->push_back(game_object().name + ":part:gone");
     }
 };
 

@@ -82,7 +82,7 @@ TEST_F(RigidbodyTest, FrozenRollStaysFrozenUnderTorqueAndImpacts) {
     rb->constraints = kFreezeRotationZ;
     for (int i = 0; i < 100; ++i) {
         rb->AddRelativeTorque({0, 0, 5000});
-        rb->AddRelativeTorque({0, 300, 0});
+        rb->AddRelativeTorque({0, 800, 0});
         if (i == 20) {
             GameObject& hit = DynamicBox("hit", {-3, 1.2f, 0}, {0.3f, 0.3f, 0.3f}, 50);
             hit.GetComponent<Rigidbody>()->SetVelocity({30, 0, 0});

@@ -22,6 +22,10 @@
 
 namespace wheelie_test {
 
+/// After a window opened: holds SDL video and the GL library for the rest of the process, so the driver is still mapped
+/// when the leak checker runs at exit and its own lasting allocations are not taken for leaks.
+void KeepGraphicsLoaded();
+
 class GlTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,6 +37,7 @@ protected:
         ws.vsync = false;
         auto w = engine::CreateSdlWindow(world, ws);
         ASSERT_TRUE(w) << "no window";
+        KeepGraphicsLoaded();
         window = &world.Provide<engine::Window>(std::move(w));
         auto r = engine::CreateGlesRenderer(world, *window);
         ASSERT_TRUE(r) << "no GLES 3 renderer";

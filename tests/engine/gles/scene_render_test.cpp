@@ -181,3 +181,17 @@ TEST_F(SceneRenderTest, FogFadesFarObjectsToTheFogColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many meshes seen for the first time in one frame: uploads must not move the GPU records that
+// earlier draw items of the same frame still point at.
+TEST_F(SceneRenderTest, ManyNewMeshesInOneFrameDrawSafely) {
+    Camera& cam = AddCamera();
+    AddSun();
+    for (int i = 0; i < 40; ++i) AddBox({(i % 8 - 3.5f) * 0.3f, 1 + (i / 8) * 0.3f - 0.6f, 2}, Color::Red());
+    Texture shot = Shoot(cam);
+    EXPECT_EQ(DominantHue(shot.GetPixel(80, 45)), Hue::kRed);
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "engine/sdl/sdl_window_impl.h"
 #include "engine/window.h"
 #include "engine/world.h"
+#include "tests/engine/gles/gl_fixture.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ protected:
         ws.vsync = false;
         auto w = CreateSdlWindow(world, ws);
         ASSERT_TRUE(w);
+        wheelie_test::KeepGraphicsLoaded();
         window = &world.Provide<Window>(std::move(w));
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }

@@ -1,0 +1,51 @@
+#include "app/ride_report.h"
+
+#include <cmath>
+
+#include "engine/json.h"
+#include "engine/world.h"
+#include "races/car_selection.h"
+#include "vehicle/bike_control.h"
+
+namespace app {
+
+void RideRecorder::FixedUpdate() {
+    auto* selection = world().FindFirst<races::Car_Selection>();
+    vehicle::BikeControl* bike = selection ? selection->currentBike.get() : nullptr;
+    if (!bike) return;
+    engine::Vec3 p = bike->transform().position();
+    if (has_last_) {
+        engine::Vec3 d = p - last_;
+        d.y = 0;
+        report_.distance += d.Length();
+    }
+    last_ = p;
+    has_last_ = true;
+    report_.position = p;
+    report_.speed = bike->speed;
+    report_.max_speed = std::max(report_.max_speed, bike->speed);
+    report_.gear = bike->currentGear;
+    report_.nitro = bike->NoS;
+    if (bike->crash && !was_crashed_) ++report_.crashes;
+    was_crashed_ = bike->crash;
+    report_.seconds = static_cast<float>(world().time().time_since_level_load());
+    report_.bike = bike->game_object().name;
+}
+
+std::string RideReportJson(const RideReport& r) {
+    // Rounded so that the text, not float noise, is what two identical rides share.
+    auto round3 = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
+    engine::Json j;
+    j["bike"] = r.bike;
+    j["seconds"] = round3(r.seconds);
+    j["position"] = {round3(r.position.x), round3(r.position.y), round3(r.position.z)};
+    j["speed"] = round3(r.speed);
+    j["max_speed"] = round3(r.max_speed);
+    j["gear"] = r.gear;
+    j["nitro"] = round3(r.nitro);
+    j["crashes"] = r.crashes;
+    j["distance"] = round3(r.distance);
+    return j.dump(2) + "\n";
+}
+
+}  // namespace app

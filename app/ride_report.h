@@ -1,0 +1,43 @@
+#pragma once
+// What a ride did, for headless runs: sampled every physics step from the ridden bike and
+// written as JSON when the run ends.
+
+#include <string>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace app {
+
+struct RideReport {
+    engine::Vec3 position;
+    /// Bike speed units (m/s × 3.2), as the HUD's km/h.
+    float speed = 0;
+    float max_speed = 0;
+    int gear = 0;
+    float nitro = 0;
+    int crashes = 0;
+    /// Metres along the ground.
+    float distance = 0;
+    float seconds = 0;
+    std::string bike;
+};
+
+/// Follows the bike the rider is on (Car_Selection's current bike) every physics step.
+class RideRecorder : public engine::Cloneable<RideRecorder> {
+public:
+    void FixedUpdate() override;
+    const RideReport& report() const { return report_; }
+    std::string_view type_name() const override { return "RideRecorder"; }
+
+private:
+    RideReport report_;
+    engine::Vec3 last_;
+    bool has_last_ = false;
+    bool was_crashed_ = false;
+};
+
+/// The report as JSON text, fields in a fixed order so two identical rides match byte for byte.
+std::string RideReportJson(const RideReport& report);
+
+}  // namespace app

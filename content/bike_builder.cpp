@@ -1,0 +1,288 @@
+#include "content/bike_builder.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "content/sounds/sound_bank.h"
+#include "engine/audio_source.h"
+#include "engine/collider.h"
+#include "engine/light.h"
+#include "engine/material.h"
+#include "engine/mesh_builders.h"
+#include "engine/mesh_renderer.h"
+#include "engine/particle_emitter.h"
+#include "engine/rigidbody.h"
+#include "engine/trail_renderer.h"
+#include "engine/world.h"
+#include "hud/in_air_controls.h"
+#include "races/checkpoint_resetter.h"
+#include "vehicle/bike_control.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Quat;
+using engine::Vec3;
+
+// Vertical layout shared by every bike: the root rides 1.1 m up and the axles hang 0.73 m below
+// it, which the springs hold at rest with the wheels on the road.
+constexpr float kAxleDrop = -0.73f;
+// 220 kg of bike and an 80 kg rider: what the suspension and torque figures are tuned for.
+constexpr float kBodyMass = 300;
+
+struct Painter {
+    engine::World& world;
+    std::shared_ptr<engine::Material> Solid(Color c) { return std::make_shared<engine::Material>(c); }
+    std::shared_ptr<engine::Material> Glow(Color c, float strength) {
+        auto m = std::make_shared<engine::Material>(c);
+        m->emission = c * strength;
+        return m;
+    }
+    GameObject& Part(GameObject& parent, const char* name, std::shared_ptr<engine::Mesh> mesh,
+                     std::shared_ptr<engine::Material> material, Vec3 at, Vec3 euler = {}, Vec3 scale = Vec3::One()) {
+        GameObject& o = world.CreateObject(name, &parent);
+        o.layer = kBikeLayer;
+        o.transform().local_position = at;
+        o.transform().local_rotation = Quat::Euler(euler);
+        o.transform().local_scale = scale;
+        o.AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
+        return o;
+    }
+};
+
+void BuildWheelLook(Painter& p, GameObject& wheel, const BikeLook& look) {
+    auto tyre = p.Solid({0.06f, 0.06f, 0.07f, 1});
+    auto rim = p.Solid(look.accent);
+    float r = look.wheel_radius;
+    // Tyre ring in the wheel's YZ plane: the torus lies in XZ, so turn it about Z.
+    p.Part(wheel, "Tyre", engine::MakeTorus(r - 0.06f, 0.06f, 24, 8), tyre, {}, {0, 0, 90});
+    p.Part(wheel, "Rim", engine::MakeCylinder(r - 0.1f, 0.05f, 16), rim, {}, {0, 0, 90});
+    // Spokes show the wheel turning.
+    for (int i = 0; i < 3; ++i)
+        p.Part(wheel, "Spoke", engine::MakeBox({0.03f, 2 * (r - 0.1f), 0.04f}), rim, {}, {60.0f * i, 0, 0});
+}
+
+void BuildBodyLook(Painter& p, GameObject& body, GameObject& bar, const BikeLook& look, float front_z, float back_z) {
+    auto paint = p.Solid(look.paint);
+    auto accent = p.Solid(look.accent);
+    auto seat = p.Solid(look.seat);
+    auto metal = p.Solid({0.35f, 0.35f, 0.38f, 1});
+    auto chrome = p.Solid({0.8f, 0.8f, 0.85f, 1});
+    float seat_y = kAxleDrop + look.seat_height;
+    bool dirt = look.style == FairingStyle::kDirt;
+    bool cruiser = look.style == FairingStyle::kCruiser;
+
+    p.Part(body, "Engine", engine::MakeBox({0.32f, 0.34f, 0.5f}), metal, {0, kAxleDrop + 0.22f, 0.05f});
+    p.Part(body, "Frame", engine::MakeBox({0.08f, 0.08f, front_z - back_z - 0.3f}), accent,
+           {0, seat_y - 0.12f, (front_z + back_z) / 2}, {-8, 0, 0});
+    p.Part(body, "Tank", engine::MakeBox({0.34f, 0.2f, 0.46f}), paint, {0, seat_y, 0.28f}, {-6, 0, 0});
+    p.Part(body, "Seat", engine::MakeBox({0.28f, 0.08f, cruiser ? 0.6f : 0.5f}), seat, {0, seat_y - 0.02f, -0.22f});
+    p.Part(body, "Tail", engine::MakeRamp({0.26f, 0.14f, 0.4f}), paint, {0, seat_y + 0.02f, -0.55f}, {0, 180, 0});
+    p.Part(body, "Swingarm", engine::MakeBox({0.06f, 0.06f, -back_z}), metal, {0.16f, kAxleDrop + 0.05f, back_z / 2});
+    p.Part(body, "Swingarm", engine::MakeBox({0.06f, 0.06f, -back_z}), metal, {-0.16f, kAxleDrop + 0.05f, back_z / 2});
+
+    auto exhaust = [&](float side) {
+        p.Part(body, "Exhaust", engine::MakeCylinder(cruiser ? 0.06f : 0.05f, 0.7f, 12), chrome,
+               {side * 0.2f, kAxleDrop + (dirt ? 0.45f : 0.12f), -0.35f}, {dirt ? 80.0f : 95.0f, 0, 0});
+    };
+    exhaust(1);
+    if (look.twin_exhaust) exhaust(-1);
+
+    switch (look.style) {
+        case FairingStyle::kSport:
+            p.Part(body, "Fairing", engine::MakeRamp({0.44f, 0.4f, 0.55f}), paint, {0, seat_y - 0.05f, 0.62f});
+            p.Part(body, "Belly", engine::MakeBox({0.36f, 0.2f, 0.7f}), paint, {0, kAxleDrop + 0.1f, 0.1f});
+            break;
+        case FairingStyle::kTourer:
+            p.Part(body, "Fairing", engine::MakeBox({0.56f, 0.42f, 0.4f}), paint, {0, seat_y + 0.02f, 0.6f}, {-15, 0, 0});
+            p.Part(body, "Panniers", engine::MakeBox({0.7f, 0.3f, 0.45f}), paint, {0, seat_y - 0.2f, -0.55f});
+            break;
+        case FairingStyle::kCruiser:
+            p.Part(body, "Fender", engine::MakeBox({0.3f, 0.06f, 0.7f}), chrome, {0, kAxleDrop + look.wheel_radius + 0.08f, back_z});
+            break;
+        case FairingStyle::kDirt:
+            p.Part(body, "NumberPlate", engine::MakeBox({0.3f, 0.3f, 0.04f}), accent, {0, seat_y + 0.1f, 0.68f}, {-20, 0, 0});
+            p.Part(body, "Fender", engine::MakeBox({0.18f, 0.04f, 0.6f}), accent, {0, seat_y - 0.02f, -0.65f}, {-10, 0, 0});
+            break;
+        case FairingStyle::kNaked: break;
+    }
+
+    // The handlebar node turns with the steering: forks, bars and the headlight go with it.
+    float bar_y = bar.transform().local_position.y;
+    float bar_width = cruiser ? 0.9f : dirt ? 0.8f : 0.65f;
+    p.Part(bar, "Bars", engine::MakeCylinder(0.025f, bar_width, 8), metal, {0, 0, 0}, {0, 0, 90});
+    for (float side : {-1.0f, 1.0f}) {
+        float fork_len = bar_y - kAxleDrop;
+        p.Part(bar, "Fork", engine::MakeCylinder(0.035f, fork_len, 8), chrome,
+               {side * 0.12f, -fork_len / 2, (front_z - bar.transform().local_position.z) / 2}, {-20, 0, 0});
+    }
+    p.Part(bar, "Headlight", engine::MakeSphere(0.1f, 12, 8), p.Glow({1, 0.97f, 0.85f, 1}, 1.2f), {0, -0.12f, 0.12f});
+    if (dirt)
+        p.Part(bar, "FrontFender", engine::MakeBox({0.16f, 0.04f, 0.5f}), p.Solid(look.accent),
+               {0, -0.3f, 0.25f}, {15, 0, 0});
+}
+
+}  // namespace
+
+void ApplyBikeTuning(int index, vehicle::BikeControl& bike) {
+    vehicle::BikeSetting& s = bike.bikeSetting;
+    switch (index) {
+        case 1:  // Thunder: strong and fast, steady in the turns
+            s.bikePower = 135; s.LimitForwardSpeed = 230; s.maxWheelie = 30; s.maxSteerAngle = 28;
+            s.brakePower = 9000; s.stiffness = 1.05f;
+            break;
+        case 2:  // Bruiser: heavy pull, modest top speed, lazy steering
+            s.bikePower = 150; s.LimitForwardSpeed = 195; s.maxWheelie = 22; s.speedWheelie = 20;
+            s.maxSteerAngle = 25; s.brakePower = 9500; s.stiffness = 1.1f;
+            break;
+        case 3:  // Mamba: the fastest, light at the front
+            s.bikePower = 140; s.LimitForwardSpeed = 245; s.maxWheelie = 38; s.maxSteerAngle = 29;
+            s.brakePower = 8500; s.stiffness = 0.95f;
+            break;
+        case 4:  // Slasher: short gearing, wheelies, quick turns
+            s.bikePower = 125; s.LimitForwardSpeed = 190; s.maxWheelie = 50; s.speedWheelie = 42;
+            s.maxSteerAngle = 36; s.brakePower = 7500; s.stiffness = 1.15f;
+            s.gears = {-10, 10, 7, 5, 3.6f, 2.9f};
+            break;
+        default:  // Sparrow: the friendly one to start on
+            s.bikePower = 115; s.LimitForwardSpeed = 205; s.maxWheelie = 34; s.maxSteerAngle = 32;
+            break;
+    }
+}
+
+BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 position, float yaw) {
+    const BikeLook& look = BikeLooks()[std::clamp(index, 0, kBikeCount - 1)];
+    Painter p{world};
+    BuiltBike out;
+    GameObject& root = world.CreateObject(look.name, parent);
+    out.root = &root;
+    root.layer = kBikeLayer;
+    // Bigger wheels lift the whole bike so every tyre meets the road at rest.
+    float lift = look.wheel_radius - 0.3f;
+    root.transform().SetPositionAndRotation(position + Vec3{0, lift, 0}, Quat::Euler(0, yaw, 0));
+    auto& body = root.AddComponent<engine::Rigidbody>();
+    body.mass = kBodyMass;
+    root.AddComponent<hud::In_Air_Controls>();
+
+    float front_z = look.wheelbase * 0.57f, back_z = -look.wheelbase * 0.43f;
+    GameObject& main_body = world.CreateObject("MainBody", &root);
+    GameObject& bar = world.CreateObject("Handlebar", &main_body);
+    bar.transform().local_position = {0, kAxleDrop + look.seat_height + 0.25f, front_z - 0.28f};
+    auto wheel = [&](const char* name, float z, GameObject*& axle, GameObject*& tyre) {
+        axle = &world.CreateObject(std::string("Axle") + name, &root);
+        axle->transform().local_position = {0, kAxleDrop, z};
+        tyre = &world.CreateObject(std::string("Wheel") + name, axle);
+        BuildWheelLook(p, *tyre, look);
+    };
+    GameObject *axle_front, *axle_back, *wheel_front, *wheel_back;
+    wheel("Front", front_z, axle_front, wheel_front);
+    wheel("Back", back_z, axle_back, wheel_back);
+    BuildBodyLook(p, main_body, bar, look, front_z, back_z);
+
+    // The hull on its own child, which also carries the race manager.
+    GameObject& hull = world.CreateObject("Collider", &root);
+    hull.layer = kBikeLayer;
+    auto& box = hull.AddComponent<engine::BoxCollider>();
+    box.center = {0, -0.25f, 0.05f};
+    box.size = {0.4f, 0.6f, look.wheelbase};
+    auto& manager = hull.AddComponent<races::Checkpoint_Resetter>();
+    manager.seperateCollider = true;
+    manager.this_tag = "Player";
+    manager.collideLayers = engine::kAllLayers & ~engine::MaskOf(kBikeLayer);
+    manager.groundCheckPos = {0, 1.0f, 0};
+    manager.groundCheckScale = {0.3f, 0.15f, 0.6f};
+    out.manager = &manager;
+
+    // Lights: the brake light glows through its lamp and a point light behind the bike.
+    GameObject& tail = p.Part(main_body, "TailLamp", engine::MakeBox({0.16f, 0.06f, 0.04f}),
+                              p.Glow({0.9f, 0.05f, 0.05f, 1}, 0.3f), {0, kAxleDrop + look.seat_height + 0.02f, -0.76f});
+    auto& brake_light = tail.AddComponent<engine::Light>();
+    brake_light.type = engine::LightType::kPoint;
+    brake_light.color = {1, 0.1f, 0.05f, 1};
+    brake_light.range = 4;
+    brake_light.intensity = 0;
+
+    // Surface dust, copied per wheel on first contact; hidden as a template.
+    GameObject& dust = world.CreateObject("Dust", &root);
+    dust.SetActive(false);
+    auto& dust_emitter = dust.AddComponent<engine::ParticleEmitter>();
+    dust_emitter.emission_rate = 30;
+    dust_emitter.start_color = {0.55f, 0.5f, 0.45f, 0.6f};
+    dust_emitter.SetEmitting(false);
+    auto flame = [&](float x) {
+        GameObject& o = world.CreateObject("NitroFlame", &root);
+        o.transform().local_position = {x, kAxleDrop + 0.12f, -0.75f};
+        o.transform().SetLocalEulerAngles({180, 0, 0});
+        auto& e = o.AddComponent<engine::ParticleEmitter>();
+        e.emission_rate = 0;
+        e.start_color = {0.3f, 0.5f, 1, 1};
+        e.start_speed = 4;
+        e.start_lifetime = 0.25f;
+        return engine::Ref<engine::ParticleEmitter>(e);
+    };
+
+    auto& bank = SoundBank::Shared();
+    GameObject& sound = world.CreateObject("Sound", &root);
+    auto source = [&](std::string_view clip, bool loop, bool autoplay, float volume) {
+        GameObject& o = world.CreateObject(std::string(clip), &sound);
+        auto& s = o.AddComponent<engine::AudioSource>();
+        s.clip = bank.Get(clip);
+        s.loop = loop;
+        s.play_on_awake = autoplay;
+        s.volume = volume;
+        s.spatial = true;
+        return engine::Ref<engine::AudioSource>(s);
+    };
+
+    // Camera anchors: driver's eyes, a front view looking back, and a far chase point.
+    auto anchor = [&](const char* name, Vec3 at, Vec3 euler) {
+        GameObject& o = world.CreateObject(name, &root);
+        o.transform().local_position = at;
+        o.transform().SetLocalEulerAngles(euler);
+        return engine::Ref<GameObject>(o);
+    };
+    float eye = kAxleDrop + look.seat_height + 0.75f;
+
+    auto& bike = root.AddComponent<vehicle::BikeControl>();
+    out.control = &bike;
+    bike.bikeWheels.wheels = {wheel_front, wheel_back, axle_front, axle_back};
+    bike.bikeWheels.setting.Radius = look.wheel_radius;
+    bike.bikeSetting.MainBody = main_body;
+    bike.bikeSetting.bikeSteer = bar;
+    bike.bikeSetting.cameraSwitchView = {anchor("DriverView", {0, eye, 0.1f}, {8, 0, 0}),
+                                         anchor("FrontView", {0, eye - 0.3f, 3.2f}, {8, 180, 0}),
+                                         anchor("FarView", {0, 3.5f, -10}, {14, 0, 0})};
+    bike.bikeSetting.CameraPanner = anchor("CameraPanner", {0, 0.2f, 0}, {});
+    bike.Sound = sound;
+    bike.bikeSounds = {source(sounds::kEngineIdle, true, true, 0.8f), source(sounds::kEngineLow, true, true, 0.8f),
+                       source(sounds::kEngineHigh, true, true, 0.8f), source(sounds::kCrash, false, false, 1),
+                       source(sounds::kNitro, true, false, 0.8f),   source(sounds::kGearChange, false, false, 0.7f)};
+    bike.bikeLights.brakeLights = {engine::Ref<engine::Light>(brake_light)};
+    bike.bikeParticles = {dust, flame(-0.15f), flame(0.15f)};
+    vehicle::HitGround street;
+    street.tag = "street";
+    street.grounded = false;
+    street.brakeSound = bank.Get(sounds::kSkid);
+    street.groundSound = bank.Get(sounds::kRollTarmac);
+    street.brakeColor = {0.5f, 0.5f, 0.5f, 0.7f};
+    vehicle::HitGround dirt;
+    dirt.tag = "dirt";
+    dirt.grounded = true;
+    dirt.brakeSound = bank.Get(sounds::kSkid);
+    dirt.groundSound = bank.Get(sounds::kRollDirt);
+    dirt.brakeColor = {0.45f, 0.36f, 0.25f, 0.8f};
+    bike.bikeSetting.hitGround = {street, dirt};
+    ApplyBikeTuning(index, bike);
+    bike.theCR = &manager;
+    manager.myBC = &bike;
+
+    GameObject& seat = world.CreateObject("RiderSeat", &main_body);
+    seat.transform().local_position = {0, kAxleDrop + look.seat_height - 0.9f, -0.12f};
+    out.rider_seat = &seat;
+    return out;
+}
+
+}  // namespace content

@@ -1,0 +1,100 @@
+#include "content/level_layout.h"
+
+#include <cmath>
+
+#include "races/game_modes.h"
+
+namespace content {
+namespace {
+
+using engine::Vec3;
+
+// Headings along the street grid: +Z, +X, −Z, −X.
+constexpr int kDx[] = {0, 1, 0, -1};
+constexpr int kDz[] = {1, 0, -1, 0};
+
+struct Walker {
+    uint32_t state;
+    int Below(int n) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+    }
+};
+
+// Typical average speed on a course, metres per second, by mode: parkour courses are short and
+// full of stunts, AI races are flat out.
+float AverageSpeed(races::gameModes mode) {
+    switch (mode) {
+        case races::gameModes::parkour: return 12;
+        case races::gameModes::AIRace: return 24;
+        default: return 18;
+    }
+}
+
+}  // namespace
+
+std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
+    const float pitch = s.block_size + s.road_width;
+    const int nodes_x = s.blocks_x + 1, nodes_z = s.blocks_z + 1;
+    std::vector<LevelLayout> levels;
+    Walker rng{s.seed * 7919u + 17u};
+    for (int level = 0; level < races::kLevelCount; ++level) {
+        races::gameModes mode = races::ModeOfLevel(level);
+        LevelLayout l;
+        l.level = level;
+        l.race_name = (mode == races::gameModes::parkour      ? "PARKOUR "
+                       : mode == races::gameModes::checkpoint ? "CHECKPOINT RACE "
+                                                              : "STREET DUEL ") +
+                      races::ShownLevelText(level);
+        l.course_name = "Race_" + std::to_string(mode == races::gameModes::AIRace ? races::ShownLevelNumber(level)
+                                                                                  : level + 1);
+        // Starts go round the grid's nodes, each leaving along a street that exists.
+        int node = level % (nodes_x * nodes_z);
+        int x = node % nodes_x, z = node / nodes_x;
+        int heading = level / (nodes_x * nodes_z) % 4;
+        for (int tries = 0; tries < 4; ++tries) {
+            int nx = x + kDx[heading], nz = z + kDz[heading];
+            if (nx >= 0 && nx < nodes_x && nz >= 0 && nz < nodes_z) break;
+            heading = (heading + 1) % 4;
+        }
+        l.yaw = 90.0f * heading;
+        // The start sits a little into the street, clear of the crossing.
+        Vec3 node_pos{x * pitch, 0, z * pitch};
+        Vec3 dir{static_cast<float>(kDx[heading]), 0, static_cast<float>(kDz[heading])};
+        l.start = node_pos + dir * (s.road_width * 0.5f + 6);
+
+        int segments = mode == races::gameModes::parkour ? 3 + level % 3 : 4 + level % 5;
+        float length = 0;
+        Vec3 last = l.start;
+        for (int seg = 0; seg < segments; ++seg) {
+            int nx = x + kDx[heading], nz = z + kDz[heading];
+            Vec3 next{nx * pitch, 0, nz * pitch};
+            Vec3 mid = (Vec3{x * pitch, 0, z * pitch} + next) * 0.5f;
+            l.checkpoints.push_back(mid);
+            l.checkpoints.push_back(next);
+            length += Distance(last, mid) + Distance(mid, next);
+            last = next;
+            x = nx;
+            z = nz;
+            // At the crossing, go on straight or turn, never back and never off the grid.
+            int options[3] = {heading, (heading + 1) % 4, (heading + 3) % 4};
+            int pick = rng.Below(3);
+            for (int k = 0; k < 3; ++k) {
+                int h = options[(pick + k) % 3];
+                int tx = x + kDx[h], tz = z + kDz[h];
+                if (tx >= 0 && tx < nodes_x && tz >= 0 && tz < nodes_z) {
+                    heading = h;
+                    break;
+                }
+            }
+        }
+        float par = length / AverageSpeed(mode);
+        l.time_limit = std::ceil(par * 1.6f + 10);
+        l.time2Stars = std::ceil(par * 1.25f);
+        l.time3Stars = std::ceil(par);
+        levels.push_back(std::move(l));
+    }
+    return levels;
+}
+
+}  // namespace content

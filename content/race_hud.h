@@ -1,0 +1,23 @@
+#pragma once
+// The riding scene's race HUD, built from UI widgets: the start prompt, the countdown, the
+// timer and checkpoint texts, the result and lose prompts. Their buttons call the race manager
+// through the bike selection.
+
+namespace engine {
+class GameObject;
+class World;
+}  // namespace engine
+namespace hud {
+class Selected_Car_UI;
+}
+namespace races {
+class Car_Selection;
+}
+
+namespace content {
+
+/// Adds the HUD controller to `manager` and builds its widgets on a new screen canvas.
+hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& manager,
+                                   races::Car_Selection& selection);
+
+}  // namespace content
