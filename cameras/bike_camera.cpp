@@ -42,16 +42,21 @@ float BikeCamera::ClampAngle(float angle, float min, float max) {
 void BikeCamera::Start() {
     thisAnime = game_object().GetComponent<engine::Animator>();
     panner = transform().parent();
-    if (!theMP) theMP = world().FindFirst<Zelnor_Pan>();
-    if (!scui) scui = world().FindFirst<hud::Selected_Car_UI>();
-    if (!thePCS) thePCS = world().FindFirst<Photography_CameraScript>(true);
-    if (!target) return;
+    if (!theMP)
+        theMP = world().FindFirst<Zelnor_Pan>();
+    if (!scui)
+        scui = world().FindFirst<hud::Selected_Car_UI>();
+    if (!thePCS)
+        thePCS = world().FindFirst<Photography_CameraScript>(true);
+    if (!target)
+        return;
     if (auto* bike = target->GetComponent<vehicle::BikeControl>()) {
         bikeScript = bike;
         myRigidbody = target->GetComponent<engine::Rigidbody>();
         cameraSwitchView = bike->bikeSetting.cameraSwitchView;
         BikerMan = bike->bikeSetting.bikerMan;
-        if (!panningPoint) panningPoint = bike->bikeSetting.CameraPanner;
+        if (!panningPoint)
+            panningPoint = bike->bikeSetting.CameraPanner;
     }
 }
 
@@ -65,7 +70,8 @@ void BikeCamera::ChangerBikeTarget(vehicle::BikeControl& bike) {
 }
 
 vehicle::BikeControl* BikeCamera::Bike() {
-    if (!bikeScript && target) bikeScript = target->GetComponent<vehicle::BikeControl>();
+    if (!bikeScript && target)
+        bikeScript = target->GetComponent<vehicle::BikeControl>();
     return bikeScript.get();
 }
 
@@ -73,9 +79,13 @@ vehicle::BikeAnimation* BikeCamera::Rider() const {
     return target ? target->GetComponentInChildren<vehicle::BikeAnimation>(true) : nullptr;
 }
 
-engine::Camera* BikeCamera::Cam() const { return game_object().GetComponent<engine::Camera>(); }
+engine::Camera* BikeCamera::Cam() const {
+    return game_object().GetComponent<engine::Camera>();
+}
 
-bool BikeCamera::PhotoModeOn() const { return thePCS && thePCS->is_active_and_enabled(); }
+bool BikeCamera::PhotoModeOn() const {
+    return thePCS && thePCS->is_active_and_enabled();
+}
 
 bool BikeCamera::RigDrivesCamera() const {
     const auto* rig = game_object().GetComponent<Zelnor_Camera>();
@@ -86,65 +96,81 @@ bool BikeCamera::RigDrivesCamera() const {
 
 void BikeCamera::BikeAccelForward(float amount) {
     LogEntered("BikeAccelForward", std::to_string(amount));
-    if (auto* bike = Bike()) bike->accelFwd = amount;
+    if (auto* bike = Bike())
+        bike->accelFwd = amount;
 }
 
 void BikeCamera::BikeAccelBack(float amount) {
     LogEntered("BikeAccelBack", std::to_string(amount));
-    if (auto* bike = Bike()) bike->accelBack = amount;
+    if (auto* bike = Bike())
+        bike->accelBack = amount;
 }
 
 void BikeCamera::BikeSteer(float amount) {
     LogEntered("BikeSteer", std::to_string(amount));
-    if (auto* bike = Bike()) bike->steerAmount = amount;
+    if (auto* bike = Bike())
+        bike->steerAmount = amount;
 }
 
 void BikeCamera::BikeHandBrake(bool HBrakeing) {
     LogEntered("BikeHandBrake", HBrakeing ? "true" : "false");
-    if (auto* bike = Bike()) bike->brake = HBrakeing;
+    if (auto* bike = Bike())
+        bike->brake = HBrakeing;
 }
 
 void BikeCamera::BikeShift(bool Shifting) {
     LogEntered("BikeShift", Shifting ? "true" : "false");
-    if (auto* bike = Bike()) bike->shift = Shifting;
+    if (auto* bike = Bike())
+        bike->shift = Shifting;
 }
 
 void BikeCamera::SetTriggerForRage() {
-    if (auto* rider = Rider()) rider->SetTriggerPointer();
+    if (auto* rider = Rider())
+        rider->SetTriggerPointer();
 }
 
 void BikeCamera::ResetTriggerPoint() {
-    if (auto* rider = Rider()) rider->ReSetTriggerPointer();
+    if (auto* rider = Rider())
+        rider->ReSetTriggerPointer();
 }
 
 void BikeCamera::SetTriggerForBrake() {
-    if (auto* rider = Rider()) rider->SetTriggerPointerForBrake();
+    if (auto* rider = Rider())
+        rider->SetTriggerPointerForBrake();
 }
 
 void BikeCamera::RemoveTriggerforBrake() {
-    if (auto* rider = Rider()) rider->ResetTriggerPointerForBrake();
+    if (auto* rider = Rider())
+        rider->ResetTriggerPointerForBrake();
 }
 
 // --- Every frame -----------------------------------------------------------------------------
 
 void BikeCamera::Update() {
-    if (!target) return;
+    if (!target)
+        return;
     const float dt = world().time().delta();
     bikeScript = target->GetComponent<vehicle::BikeControl>();
     myRigidbody = target->GetComponent<engine::Rigidbody>();
-    if (const auto* bike = bikeScript.get()) air_time_ = bike->grounded ? 0 : air_time_ + dt;
+    if (const auto* bike = bikeScript.get())
+        air_time_ = bike->grounded ? 0 : air_time_ + dt;
 
-    if (!PhotoModeOn()) SwitchCamera(Switch);
+    if (!PhotoModeOn())
+        SwitchCamera(Switch);
     const engine::Input& input = world().input();
-    if (input.GetKeyDown(engine::Key::kG) && scui) scui->ExtremeReset();
-    if (input.GetKeyDown(engine::Key::kE)) PoliceLightSwitch();
+    if (input.GetKeyDown(engine::Key::kG) && scui)
+        scui->ExtremeReset();
+    if (input.GetKeyDown(engine::Key::kE))
+        PoliceLightSwitch();
     ShowBikeUI();
-    if (input.GetKeyDown(engine::Key::kC)) CameraSwitch();
+    if (input.GetKeyDown(engine::Key::kC))
+        CameraSwitch();
     OrbitTimeout(dt);
 }
 
 void BikeCamera::OrbitTimeout(float dt) {
-    if (!enablePanning || RigDrivesCamera()) return;
+    if (!enablePanning || RigDrivesCamera())
+        return;
     // The pivot carries the camera: it must not drag a photo-mode or crash framing along.
     const vehicle::BikeControl* bike = bikeScript.get();
     const bool held = PhotoModeOn() || (bike && bike->crash);
@@ -152,35 +178,44 @@ void BikeCamera::OrbitTimeout(float dt) {
         if (engine::GameObject* point = panningPoint ? panningPoint.get() : target.get())
             panner->transform().SetPosition(point->transform().position());
     }
-    if (stoppedPanning) return;
+    if (stoppedPanning)
+        return;
     if (theMP && theMP->touching) {
         tempTimer = resetTime;
         return;
     }
     tempTimer -= dt;
-    if (tempTimer > 0) return;
+    if (tempTimer > 0)
+        return;
     tempTimer = 0;
     stoppedPanning = true;
-    if (theMP) theMP->xVal = theMP->yVal = 0;
-    if (Switch != 0) xPan = yPan = 0;
+    if (theMP)
+        theMP->xVal = theMP->yVal = 0;
+    if (Switch != 0)
+        xPan = yPan = 0;
 }
 
 void BikeCamera::CameraSwitch() {
     // A view change waits while the pause panel is up, index included.
-    if (PauseUI && PauseUI->active_in_hierarchy()) return;
+    if (PauseUI && PauseUI->active_in_hierarchy())
+        return;
     Switch += 1;
-    if (static_cast<int>(cameraSwitchView.size()) < Switch) Switch = 0;
+    if (static_cast<int>(cameraSwitchView.size()) < Switch)
+        Switch = 0;
     SwitchCamera(Switch);
 }
 
 void BikeCamera::SwitchCamera(int index) {
-    if (PauseUI && PauseUI->active_in_hierarchy()) return;
+    if (PauseUI && PauseUI->active_in_hierarchy())
+        return;
     if (PhotoModeOn()) {
         // The free camera belongs to photo mode; it only needs to see everything.
-        if (auto* cam = Cam()) cam->culling_mask = EverythingMask;
+        if (auto* cam = Cam())
+            cam->culling_mask = EverythingMask;
         return;
     }
-    if (RigDrivesCamera()) return;
+    if (RigDrivesCamera())
+        return;
     switch (index) {
         case 0:
             if (!enablePanning) {
@@ -192,17 +227,25 @@ void BikeCamera::SwitchCamera(int index) {
                 const float xv = theMP ? theMP->xVal : 0, yv = theMP ? theMP->yVal : 0;
                 if ((xi == 0 && yi == 0) || (xv == 0 && yv == 0)) {
                     // An orbit not yet timed out holds the camera where the drag left it.
-                    if (stoppedPanning) DefaultCameraView();
+                    if (stoppedPanning)
+                        DefaultCameraView();
                 } else {
                     stoppedPanning = false;
                     PannedCameraMovement();
                 }
             }
             break;
-        case 1: DriverCamView(); break;
-        case 2: FrontCamView(); break;
-        case 3: FarCameraAngle(); break;
-        default: break;
+        case 1:
+            DriverCamView();
+            break;
+        case 2:
+            FrontCamView();
+            break;
+        case 3:
+            FarCameraAngle();
+            break;
+        default:
+            break;
     }
 }
 
@@ -210,22 +253,27 @@ void BikeCamera::SwitchCamera(int index) {
 
 bool BikeCamera::CrashFraming() {
     const vehicle::BikeControl* bike = Bike();
-    if (!bike || !bike->crash) return false;
+    if (!bike || !bike->crash)
+        return false;
     engine::GameObject* look = BikerMan ? BikerMan.get() : target.get();
-    if (look) transform().LookAt(look->transform().position());
-    if (auto* cam = Cam()) cam->field_of_view = 60;
+    if (look)
+        transform().LookAt(look->transform().position());
+    if (auto* cam = Cam())
+        cam->field_of_view = 60;
     return true;
 }
 
 void BikeCamera::DefaultCameraView() {
     const vehicle::BikeControl* bike = Bike();
-    if (!bike) return;
+    if (!bike)
+        return;
     engine::Camera* cam = Cam();
     if (cam) {
         cam->near_clip = 0.3f;
         cam->culling_mask = EverythingMask;
     }
-    if (CrashFraming()) return;
+    if (CrashFraming())
+        return;
     const float dt = world().time().delta();
     float fov = cam ? cam->field_of_view : 60;
     const bool nitro = bike->shift && bike->NoS > 10 && bike->shifting;
@@ -246,19 +294,22 @@ void BikeCamera::DefaultCameraView() {
         else if (braking)
             fov = Lerp(fov, 65, 2 * dt);
     }
-    if (cam) cam->field_of_view = fov;
+    if (cam)
+        cam->field_of_view = fov;
     Chase(Angle, height, distance);
 }
 
 void BikeCamera::FarCameraAngle() {
     const vehicle::BikeControl* bike = Bike();
-    if (!bike) return;
+    if (!bike)
+        return;
     engine::Camera* cam = Cam();
     if (cam) {
         cam->near_clip = 0.3f;
         cam->culling_mask = EverythingMask;
     }
-    if (CrashFraming()) return;
+    if (CrashFraming())
+        return;
     const float dt = world().time().delta();
     float fov = cam ? cam->field_of_view : 60;
     if (bike->shift && bike->NoS > 10 && bike->shifting)
@@ -267,12 +318,14 @@ void BikeCamera::FarCameraAngle() {
         fov = Lerp(fov, Clamp(bike->speed / 5 + 60, 60.0f, 75.0f), 5 * dt);
     else if (bike->accel < -0.1f || bike->brake)
         fov = Lerp(fov, 65, 2 * dt);
-    if (cam) cam->field_of_view = fov;
+    if (cam)
+        cam->field_of_view = fov;
     Chase(10, 1.88f, 5.51f);
 }
 
 void BikeCamera::Chase(float pitch, float look_height, float max_distance) {
-    if (!target) return;
+    if (!target)
+        return;
     const engine::Transform& bt = target->transform();
     engine::Transform& t = transform();
     const float dt = world().time().delta();
@@ -283,15 +336,17 @@ void BikeCamera::Chase(float pitch, float look_height, float max_distance) {
     const Vec3 look = bt.position() + Vec3{0, look_height, 0};
     const Vec3 direction = rotation * Vec3::Back();
     const float d = AdjustLineOfSight(look, direction, max_distance);
-    t.SetPosition(engine::Lerp(t.position(), look + direction * d,
-                               world().time().fixed_delta * 50));
+    t.SetPosition(
+        engine::Lerp(t.position(), look + direction * d, world().time().fixed_delta * 50));
 }
 
 void BikeCamera::DriverCamView() {
-    if (cameraSwitchView.empty() || !cameraSwitchView[0]) return;
+    if (cameraSwitchView.empty() || !cameraSwitchView[0])
+        return;
     engine::Camera* cam = Cam();
     if (CrashFraming()) {
-        if (cam) cam->culling_mask = EverythingMask;
+        if (cam)
+            cam->culling_mask = EverythingMask;
         return;
     }
     // The game's time scale is left alone: a freeze or slow motion set by a race or the HUD
@@ -305,12 +360,14 @@ void BikeCamera::DriverCamView() {
 }
 
 void BikeCamera::FrontCamView() {
-    if (cameraSwitchView.size() < 2 || !cameraSwitchView[1]) return;
+    if (cameraSwitchView.size() < 2 || !cameraSwitchView[1])
+        return;
     if (engine::Camera* cam = Cam()) {
         cam->near_clip = 0.3f;
         cam->culling_mask = EverythingMask;
     }
-    if (CrashFraming()) return;
+    if (CrashFraming())
+        return;
     FollowAnchor(1);
 }
 
@@ -322,7 +379,8 @@ void BikeCamera::FollowAnchor(int anchor) {
 }
 
 void BikeCamera::PannedCameraMovement() {
-    if (!panner) return;
+    if (!panner)
+        return;
     const float dt = world().time().delta();
     xPan = (theMP ? theMP->xVal : 0) * dt * 10;
     engine::Transform& p = panner->transform();
@@ -348,10 +406,13 @@ float BikeCamera::AdjustLineOfSight(Vec3 from, Vec3 direction, float max_distanc
 
 void BikeCamera::ShowBikeUI() {
     const vehicle::BikeControl* bike = Bike();
-    if (!bike) return;
+    if (!bike)
+        return;
     gearst = bike->currentGear;
-    if (BikeUI.speedText) BikeUI.speedText->text = SpeedValueText(bike->speed, useMPH);
-    if (BikeUI.Kmphtext) BikeUI.Kmphtext->text = std::string(SpeedUnitText(useMPH));
+    if (BikeUI.speedText)
+        BikeUI.speedText->text = SpeedValueText(bike->speed, useMPH);
+    if (BikeUI.Kmphtext)
+        BikeUI.Kmphtext->text = std::string(SpeedUnitText(useMPH));
     if (BikeUI.GearText) {
         GearReadout g =
             GearText(gearst, bike->speed, bike->bikeSetting.automaticGear, bike->NeutralGear);
@@ -365,7 +426,8 @@ void BikeCamera::ShowBikeUI() {
 
 void BikeCamera::PoliceLightSwitch() {
     Police_Lights* lights = target ? target->GetComponentInChildren<Police_Lights>(true) : nullptr;
-    if (!lights) return;
+    if (!lights)
+        return;
     PLValue = PLValue == 0 ? 1 : 0;
     lights->TurnLights(PLValue == 1);
 }

@@ -7,7 +7,9 @@
 
 namespace cameras {
 
-void Police_Lights::Start() { Show(activeLight ? 0 : -1); }
+void Police_Lights::Start() {
+    Show(activeLight ? 0 : -1);
+}
 
 void Police_Lights::TurnLights(bool on) {
     activeLight = on;
@@ -16,7 +18,8 @@ void Police_Lights::TurnLights(bool on) {
 }
 
 void Police_Lights::Update() {
-    if (!activeLight) return;
+    if (!activeLight)
+        return;
     clock_ += world().time().delta();
     Show(static_cast<int>(std::floor(clock_ * flashRate)) % 2);
 }

@@ -26,10 +26,12 @@ engine::ui::Button& HeldButton(engine::GameObject& parent, const std::string& na
     engine::ui::Button& b = engine::ui::CreateButton(parent, name, place, label, s.button_color);
     b.navigable = false;  // arrows and Enter ride the bike, they do not walk the controls
     b.on_pointer_down.Add([input, control] {
-        if (input) input->Press(control);
+        if (input)
+            input->Press(control);
     });
     b.on_pointer_up.Add([input, control] {
-        if (input) input->Release(control);
+        if (input)
+            input->Release(control);
     });
     return b;
 }
@@ -41,7 +43,8 @@ engine::ui::Button& TapButton(engine::GameObject& parent, const std::string& nam
     engine::ui::Button& b = engine::ui::CreateButton(parent, name, place, label, s.button_color);
     b.navigable = false;
     b.on_click.Add([input, control] {
-        if (input) input->Press(control);
+        if (input)
+            input->Press(control);
     });
     return b;
 }
@@ -59,11 +62,13 @@ void StyleLabel(engine::ui::Button& b, const RidingControlsSetting& s, float siz
 RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camera,
                                    const RidingControlsSetting& s) {
     RidingControls out;
-    engine::GameObject& root = engine::ui::CreateUiObject(parent, "RidingControls", RectPlacement::Fill());
+    engine::GameObject& root =
+        engine::ui::CreateUiObject(parent, "RidingControls", RectPlacement::Fill());
     out.root = &root;
 
     auto* input = camera.game_object().GetComponent<RidingInput>();
-    if (!input) input = &camera.game_object().AddComponent<RidingInput>();
+    if (!input)
+        input = &camera.game_object().AddComponent<RidingInput>();
     input->camera = &camera;
     input->resetTarget = s.reset_target;
     input->resetOperation = s.reset_operation;
@@ -75,7 +80,8 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
     auto& pan = surface.game_object().AddComponent<Zelnor_Pan>();
     out.pan = &pan;
     camera.theMP = &pan;
-    if (auto* rig = camera.game_object().GetComponent<Zelnor_Camera>()) rig->theMP = &pan;
+    if (auto* rig = camera.game_object().GetComponent<Zelnor_Camera>())
+        rig->theMP = &pan;
 
     const float b = s.button_size, m = s.margin;
     const Vec2 square{b, b};
@@ -85,9 +91,9 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
     out.right = &HeldButton(root, "SteerRight", RectPlacement::At({0, 1}, {2 * m + b, -m}, square),
                             ">", s, input, RideControl::right);
     // Right thumb: throttle at the edge, brake inside it, nitro and hand brake above them.
-    out.throttle = &HeldButton(root, "Throttle",
-                               RectPlacement::At({1, 1}, {-m, -m}, {b, b * 1.35f}), "GAS", s,
-                               input, RideControl::throttle);
+    out.throttle =
+        &HeldButton(root, "Throttle", RectPlacement::At({1, 1}, {-m, -m}, {b, b * 1.35f}), "GAS", s,
+                    input, RideControl::throttle);
     out.brake = &HeldButton(root, "Brake", RectPlacement::At({1, 1}, {-2 * m - b, -m}, square),
                             "BRAKE", s, input, RideControl::brake);
     out.nitro = &HeldButton(root, "Nitro",
@@ -101,11 +107,11 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
     const Vec2 small{b * 0.7f, b * 0.5f};
     out.view = &TapButton(root, "View", RectPlacement::At({1, 0}, {-m, 170}, small), "VIEW", s,
                           input, RideControl::view);
-    out.reset = &TapButton(root, "Reset",
-                           RectPlacement::At({1, 0}, {-2 * m - small.x, 170}, small), "RESET", s,
-                           input, RideControl::reset);
+    out.reset = &TapButton(root, "Reset", RectPlacement::At({1, 0}, {-2 * m - small.x, 170}, small),
+                           "RESET", s, input, RideControl::reset);
     for (engine::ui::Button* button : {out.left.get(), out.right.get()}) StyleLabel(*button, s, 96);
-    for (engine::ui::Button* button : {out.throttle.get(), out.brake.get()}) StyleLabel(*button, s, 44);
+    for (engine::ui::Button* button : {out.throttle.get(), out.brake.get()})
+        StyleLabel(*button, s, 44);
     for (engine::ui::Button* button :
          {out.nitro.get(), out.handbrake.get(), out.view.get(), out.reset.get()})
         StyleLabel(*button, s, 34);
@@ -124,8 +130,8 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
     out.needle = &needle;
     out.speed = &engine::ui::CreateText(dial.game_object(), "Speed",
                                         RectPlacement::At({0.5f, 1}, {0, -40}, {300, 90}), "0", 80);
-    out.unit = &engine::ui::CreateText(dial.game_object(), "Unit",
-                                       RectPlacement::At({0.5f, 1}, {0, -8}, {300, 36}), "Km/h", 30);
+    out.unit = &engine::ui::CreateText(
+        dial.game_object(), "Unit", RectPlacement::At({0.5f, 1}, {0, -8}, {300, 36}), "Km/h", 30);
     out.gear = &engine::ui::CreateText(dial.game_object(), "Gear",
                                        RectPlacement::At({1, 0}, {-16, 12}, {80, 70}), "N", 64);
 

@@ -15,25 +15,31 @@ namespace {
 constexpr std::array<std::string_view, static_cast<int>(RideControl::kCount)> kNames = {
     "throttle", "brake", "left", "right", "handbrake", "nitro", "view", "reset"};
 
-bool IsTap(RideControl c) { return c == RideControl::view || c == RideControl::reset; }
+bool IsTap(RideControl c) {
+    return c == RideControl::view || c == RideControl::reset;
+}
 
 /// Keyboard or gamepad stick in use this frame (what the simple control mode reads).
 bool DevicesInUse(const engine::Input& in) {
-    return std::fabs(in.GetAxis("Horizontal")) > 0.01f || std::fabs(in.GetAxis("Vertical")) > 0.01f ||
-           in.GetButton("Jump") || in.GetKey(engine::Key::kLeftShift) ||
-           in.GetKey(engine::Key::kRightShift);
+    return std::fabs(in.GetAxis("Horizontal")) > 0.01f ||
+           std::fabs(in.GetAxis("Vertical")) > 0.01f || in.GetButton("Jump") ||
+           in.GetKey(engine::Key::kLeftShift) || in.GetKey(engine::Key::kRightShift);
 }
 
 }  // namespace
 
-std::string_view RideControlName(RideControl c) { return kNames[static_cast<int>(c)]; }
+std::string_view RideControlName(RideControl c) {
+    return kNames[static_cast<int>(c)];
+}
 
 void RidingInput::Start() {
-    if (!camera) camera = game_object().GetComponent<BikeCamera>();
+    if (!camera)
+        camera = game_object().GetComponent<BikeCamera>();
 }
 
 BikeCamera* RidingInput::Camera() {
-    if (!camera) camera = game_object().GetComponent<BikeCamera>();
+    if (!camera)
+        camera = game_object().GetComponent<BikeCamera>();
     return camera.get();
 }
 
@@ -53,7 +59,8 @@ void RidingInput::Press(RideControl c) {
 
 void RidingInput::Release(RideControl c) {
     int& n = fingers_[static_cast<int>(c)];
-    if (n > 0) --n;
+    if (n > 0)
+        --n;
     Apply();
 }
 
@@ -63,7 +70,8 @@ void RidingInput::Tap(RideControl c) {
         if (BikeCamera* cam = Camera()) {
             cam->CameraSwitch();
             auto* rig = cam->game_object().GetComponent<Zelnor_Camera>();
-            if (rig && rig->is_active_and_enabled()) rig->ChangeCamera();
+            if (rig && rig->is_active_and_enabled())
+                rig->ChangeCamera();
         }
         return;
     }
@@ -76,10 +84,12 @@ void RidingInput::Tap(RideControl c) {
 
 void RidingInput::Apply() {
     BikeCamera* cam = Camera();
-    if (!cam) return;
+    if (!cam)
+        return;
     auto changed = [this](RideControl c) {
         const int i = static_cast<int>(c);
-        if (sent_[i] == Held(c)) return false;
+        if (sent_[i] == Held(c))
+            return false;
         sent_[i] = Held(c);
         return true;
     };
@@ -96,23 +106,28 @@ void RidingInput::Apply() {
     changed(RideControl::left);
     changed(RideControl::right);
     // Both thumbs on left and right cancel out.
-    const float steer = (Held(RideControl::right) ? 1.0f : 0.0f) - (Held(RideControl::left) ? 1.0f : 0.0f);
+    const float steer =
+        (Held(RideControl::right) ? 1.0f : 0.0f) - (Held(RideControl::left) ? 1.0f : 0.0f);
     if (steer != sent_steer_) {
         sent_steer_ = steer;
         cam->BikeSteer(steer);
     }
-    if (changed(RideControl::handbrake)) cam->BikeHandBrake(sent_[static_cast<int>(RideControl::handbrake)]);
-    if (changed(RideControl::nitro)) cam->BikeShift(sent_[static_cast<int>(RideControl::nitro)]);
+    if (changed(RideControl::handbrake))
+        cam->BikeHandBrake(sent_[static_cast<int>(RideControl::handbrake)]);
+    if (changed(RideControl::nitro))
+        cam->BikeShift(sent_[static_cast<int>(RideControl::nitro)]);
 }
 
 void RidingInput::Update() {
     BikeCamera* cam = Camera();
-    if (!cam) return;
+    if (!cam)
+        return;
     const engine::Input& in = world().input();
     for (int i = 0; i < kCount; ++i) {
         const auto c = static_cast<RideControl>(i);
         if (IsTap(c)) {
-            if (in.GetControlDown(kNames[i])) Tap(c);
+            if (in.GetControlDown(kNames[i]))
+                Tap(c);
         } else {
             scripted_[i] = in.GetControl(kNames[i]);
         }
@@ -130,17 +145,21 @@ void RidingInput::Update() {
         }
     }
     Apply();
-    if (bike) ChooseControlMode(*bike);
+    if (bike)
+        ChooseControlMode(*bike);
 }
 
 void RidingInput::ChooseControlMode(vehicle::BikeControl& bike) {
     bool touch = false;
     for (int i = 0; i < kCount; ++i)
-        if (!IsTap(static_cast<RideControl>(i)) && Held(static_cast<RideControl>(i))) touch = true;
+        if (!IsTap(static_cast<RideControl>(i)) && Held(static_cast<RideControl>(i)))
+            touch = true;
     const vehicle::ControlMode wanted = touch ? vehicle::ControlMode::touch
-                                        : DevicesInUse(world().input()) ? vehicle::ControlMode::simple
-                                                                        : bike.controlMode;
-    if (wanted == bike.controlMode) return;
+                                        : DevicesInUse(world().input())
+                                            ? vehicle::ControlMode::simple
+                                            : bike.controlMode;
+    if (wanted == bike.controlMode)
+        return;
     bike.controlMode = wanted;
     if (wanted == vehicle::ControlMode::touch) {
         // The simple mode wrote hand brake and nitro from the keys; the buttons own them now.

@@ -41,17 +41,22 @@ void Zelnor_Camera::Start() {
     thisC = self.GetComponent<engine::Camera>();
     thisAnime = self.GetComponent<engine::Animator>();
     theVC = self.GetComponent<engine::ColorAberration>();
-    if (theVC) theVC->SetEnabled(false);
+    if (theVC)
+        theVC->SetEnabled(false);
     panner = transform().parent();
-    if (!theMP) theMP = world().FindFirst<Zelnor_Pan>();
-    if (target) targetT = &target->game_object();
-    if (!defaultCam && target) ChangeCarTarget(*target);
+    if (!theMP)
+        theMP = world().FindFirst<Zelnor_Pan>();
+    if (target)
+        targetT = &target->game_object();
+    if (!defaultCam && target)
+        ChangeCarTarget(*target);
 
     initCamDistance = camDistance;
     initcamHeight = camHeight;
     initCloseCamDistance = closeCamDistance;
     SetFieldOfView(kStartFov);
-    if (driverCam) initPos = driverCam->transform().local_position;
+    if (driverCam)
+        initPos = driverCam->transform().local_position;
     if (thisC) {
         thisC->layer_cull_distances.fill(0);
         thisC->layer_cull_distances[kMovableLayer] = movableDrawDistance;
@@ -66,7 +71,8 @@ void Zelnor_Camera::ChangeCarTarget(vehicle::BikeControl& t) {
         defaultCam = config->defaultCamPoint;
         panningPoint = config->camPanner;
         driverCam = config->internalCamPoint;
-        if (driverCam) initPos = driverCam->transform().local_position;
+        if (driverCam)
+            initPos = driverCam->transform().local_position;
         camPosOffset = config->camPosOffset;
     }
     if (auto* follow = game_object().GetComponent<BikeCamera>()) {
@@ -91,7 +97,8 @@ void Zelnor_Camera::ChangeCamera() {
             currentCamera = AllCams::driverCamera;
             break;
         case AllCams::driverCamera:
-            if (driverCam) driverCam->transform().local_rotation = Quat::Identity();
+            if (driverCam)
+                driverCam->transform().local_rotation = Quat::Identity();
             t.SetParent(panner.get(), true);
             currentCamera = AllCams::closeCamera;
             break;
@@ -103,25 +110,29 @@ void Zelnor_Camera::ChangeCamera() {
 }
 
 void Zelnor_Camera::Update() {
-    if (enableDriftCam) DriftTilt();
-    if (world().input().GetKeyDown(engine::Key::kC)) ChangeCamera();
+    if (enableDriftCam)
+        DriftTilt();
+    if (world().input().GetKeyDown(engine::Key::kC))
+        ChangeCamera();
     OrbitTimeout(world().time().delta());
 }
 
 void Zelnor_Camera::DriftTilt() {
     const vehicle::BikeControl* bike = target.get();
-    if (!bike) return;
+    if (!bike)
+        return;
     bool tilt;
     if (enablePanning) {
         // While an orbit is being dragged the tilt keeps whatever state it had.
-        if (theMP && theMP->xVal != 0 && theMP->yVal != 0) return;
+        if (theMP && theMP->xVal != 0 && theMP->yVal != 0)
+            return;
         tilt = !bike->driftingNow && std::fabs(bike->steer) == 1 && bike->speed > 40;
     } else {
         tilt = !bike->driftingNow && std::fabs(bike->steer) == 1;
     }
     if (tilt) {
-        camOffsetOnTurns = Lerp(camOffsetOnTurns, turnRotOffset * bike->steer,
-                                world().time().delta() * 10);
+        camOffsetOnTurns =
+            Lerp(camOffsetOnTurns, turnRotOffset * bike->steer, world().time().delta() * 10);
         camTilted = true;
         rightDrift = bike->steer == 1;
         leftDrift = !rightDrift;
@@ -132,23 +143,28 @@ void Zelnor_Camera::DriftTilt() {
 }
 
 void Zelnor_Camera::OrbitTimeout(float dt) {
-    if (!enablePanning) return;
+    if (!enablePanning)
+        return;
     const bool driver = currentCamera == AllCams::driverCamera;
     if (!driver && panner) {
         if (GameObject* point = Or(panningPoint, targetT))
             panner->transform().SetPosition(point->transform().position());
     }
-    if (stoppedPanning) return;
+    if (stoppedPanning)
+        return;
     if (theMP && theMP->touching) {
         tempTimer = resetTime;
         return;
     }
     tempTimer -= dt;
-    if (tempTimer > 0) return;
+    if (tempTimer > 0)
+        return;
     tempTimer = 0;
     stoppedPanning = true;
-    if (theMP) theMP->xVal = theMP->yVal = 0;
-    if (driver) xPan = yPan = 0;
+    if (theMP)
+        theMP->xVal = theMP->yVal = 0;
+    if (driver)
+        xPan = yPan = 0;
 }
 
 void Zelnor_Camera::LateUpdate() {
@@ -161,7 +177,8 @@ void Zelnor_Camera::LateUpdate() {
             DriverViewCameraMovement();
         return;
     }
-    if (!target) return;
+    if (!target)
+        return;
     auto move = [this] {
         if (currentCamera == AllCams::closeCamera)
             CloseCameraMovement();
@@ -172,7 +189,8 @@ void Zelnor_Camera::LateUpdate() {
         move();
     } else if ((xi == 0 && yi == 0) || (xv == 0 && yv == 0)) {
         // An orbit that has not timed out holds the camera where the drag left it.
-        if (stoppedPanning) move();
+        if (stoppedPanning)
+            move();
     } else {
         stoppedPanning = false;
         PannedCameraMovement();
@@ -181,14 +199,16 @@ void Zelnor_Camera::LateUpdate() {
 
 void Zelnor_Camera::DefaultCameraMovement() {
     const vehicle::BikeControl* bike = target.get();
-    if (!bike) return;
+    if (!bike)
+        return;
     const float dt = world().time().delta();
     float fov = FieldOfView();
     if (bike->shift && bike->NoS > 10 && bike->shifting) {
         fov = Lerp(fov, 50, dt);
         camDistance = Lerp(camDistance, initCamDistance * 1.2f, 2 * dt);
         camHeight = Lerp(camHeight, initcamHeight * 0.2f, 2 * dt);
-        if (useColorAberration) SetAberration(true);
+        if (useColorAberration)
+            SetAberration(true);
         PlayShake(true);
     } else {
         if (bike->accelBack != 0 || bike->brake || bike->driftingNow) {
@@ -209,7 +229,8 @@ void Zelnor_Camera::DefaultCameraMovement() {
                 fov = Lerp(fov, 45, 2 * dt);
             }
         }
-        if (useColorAberration) SetAberration(false);
+        if (useColorAberration)
+            SetAberration(false);
         PlayShake(false);
     }
     SetFieldOfView(fov);
@@ -218,13 +239,15 @@ void Zelnor_Camera::DefaultCameraMovement() {
 
 void Zelnor_Camera::CloseCameraMovement() {
     const vehicle::BikeControl* bike = target.get();
-    if (!bike) return;
+    if (!bike)
+        return;
     const float dt = world().time().delta();
     float fov = FieldOfView();
     if (bike->shift) {
         fov = Lerp(fov, 60, dt);
         closeCamDistance = Lerp(closeCamDistance, initCloseCamDistance * 1.2f, 2 * dt);
-        if (useColorAberration) SetAberration(true);
+        if (useColorAberration)
+            SetAberration(true);
         PlayShake(true);
     } else {
         const int gear = bike->currentGear;
@@ -241,7 +264,8 @@ void Zelnor_Camera::CloseCameraMovement() {
             closeCamDistance = Lerp(closeCamDistance, initCloseCamDistance, dt);
             fov = Lerp(fov, 45, 2 * dt);
         }
-        if (useColorAberration) SetAberration(false);
+        if (useColorAberration)
+            SetAberration(false);
         PlayShake(false);
     }
     SetFieldOfView(fov);
@@ -251,11 +275,14 @@ void Zelnor_Camera::CloseCameraMovement() {
 void Zelnor_Camera::Frame(float height_offset, float distance, float pitch) {
     const vehicle::BikeControl* bike = target.get();
     GameObject* look = Or(defaultCam, targetT);
-    if (!bike || !look) return;
+    if (!bike || !look)
+        return;
     const engine::Transform& bt = bike->transform();
     if (reversedViewAllowed) {
-        if (bike->accelBack != 0 && bike->currentGear <= 0) reversing = true;
-        if (bike->accelBack == 0 && bike->accelFwd > 0) reversing = false;
+        if (bike->accelBack != 0 && bike->currentGear <= 0)
+            reversing = true;
+        if (bike->accelBack == 0 && bike->accelFwd > 0)
+            reversing = false;
     }
     const Vec3 centre = look->transform().position();
     float wanted_height = centre.y + height_offset;
@@ -275,17 +302,19 @@ void Zelnor_Camera::Frame(float height_offset, float distance, float pitch) {
 }
 
 void Zelnor_Camera::DriverViewCameraMovement() {
-    if (!driverCam) return;
+    if (!driverCam)
+        return;
     const float dt = world().time().delta();
     engine::Transform& t = transform();
     engine::Transform& anchor = driverCam->transform();
-    if (t.parent() != driverCam.get()) t.SetParent(driverCam.get(), true);
+    if (t.parent() != driverCam.get())
+        t.SetParent(driverCam.get(), true);
     t.local_position = camPosOffset;
     anchor.local_position = initPos;
     // Whatever turn the camera or its anchor still has (the view change, a dropped pan) eases
     // out on the anchor; the camera itself sits square on it.
-    anchor.local_rotation = engine::Slerp(anchor.local_rotation * t.local_rotation,
-                                          Quat::Identity(), 5 * dt);
+    anchor.local_rotation =
+        engine::Slerp(anchor.local_rotation * t.local_rotation, Quat::Identity(), 5 * dt);
     t.local_rotation = Quat::Identity();
 
     if (const vehicle::BikeControl* bike = target.get(); bike && bike->shift) {
@@ -303,17 +332,20 @@ void Zelnor_Camera::DriverViewCameraMovement() {
         }
         SetFieldOfView(fov);
     }
-    if (useColorAberration) SetAberration(false);
+    if (useColorAberration)
+        SetAberration(false);
     PlayShake(false);
 }
 
 void Zelnor_Camera::DriverViewPanning() {
-    if (!driverCam) return;
+    if (!driverCam)
+        return;
     const float dt = world().time().delta();
     engine::Transform& t = transform();
     engine::Transform& anchor = driverCam->transform();
     stoppedPanning = false;
-    if (t.parent() != driverCam.get()) t.SetParent(driverCam.get(), true);
+    if (t.parent() != driverCam.get())
+        t.SetParent(driverCam.get(), true);
     t.local_position = camPosOffset;
     anchor.local_position = initPos;
     const float xi = theMP ? theMP->xInput : 0, yi = theMP ? theMP->yInput : 0;
@@ -323,13 +355,14 @@ void Zelnor_Camera::DriverViewPanning() {
     // The stored pan is limited after this frame's angles were taken.
     xPan = engine::Clamp(xPan, -70.0f, 60.0f);
     yPan = engine::Clamp(yPan, -20.0f, 20.0f);
-    anchor.local_rotation = Quat::Euler(ClampAngle(angles.x, -20, 20),
-                                        ClampAngle(angles.y, -60, 60), 0);
+    anchor.local_rotation =
+        Quat::Euler(ClampAngle(angles.x, -20, 20), ClampAngle(angles.y, -60, 60), 0);
     t.local_rotation = Quat::Identity();
 }
 
 void Zelnor_Camera::PannedCameraMovement() {
-    if (!panner) return;
+    if (!panner)
+        return;
     const float dt = world().time().delta();
     xPan = (theMP ? theMP->xVal : 0) * dt * 10;
     engine::Transform& p = panner->transform();
@@ -341,23 +374,31 @@ void Zelnor_Camera::PannedCameraMovement() {
                               LerpAngle(e.z, wanted.z, rate)));
 }
 
-void Zelnor_Camera::OnDisable() { leftDrift = rightDrift = false; }
+void Zelnor_Camera::OnDisable() {
+    leftDrift = rightDrift = false;
+}
 
 void Zelnor_Camera::PlayShake(bool on) {
     engine::Animator* a = thisAnime.get();
     const std::string_view state = on ? "Camera Shake" : "No Shake";
-    if (!a || !a->controller() || a->controller()->FindState(state) < 0) return;
-    if (!a->IsInState(state)) a->Play(state);
+    if (!a || !a->controller() || a->controller()->FindState(state) < 0)
+        return;
+    if (!a->IsInState(state))
+        a->Play(state);
 }
 
 void Zelnor_Camera::SetAberration(bool on) {
-    if (theVC && theVC->enabled() != on) theVC->SetEnabled(on);
+    if (theVC && theVC->enabled() != on)
+        theVC->SetEnabled(on);
 }
 
-float Zelnor_Camera::FieldOfView() const { return thisC ? thisC->field_of_view : kStartFov; }
+float Zelnor_Camera::FieldOfView() const {
+    return thisC ? thisC->field_of_view : kStartFov;
+}
 
 void Zelnor_Camera::SetFieldOfView(float fov) {
-    if (thisC) thisC->field_of_view = fov;
+    if (thisC)
+        thisC->field_of_view = fov;
 }
 
 void Zelnor_Camera::RemapRefs(const engine::RefRemap& remap) {
@@ -375,7 +416,8 @@ void Zelnor_Camera::RemapRefs(const engine::RefRemap& remap) {
 }
 
 bool Zelnor_Camera::CallOperation(std::string_view name) {
-    if (name != "ChangeCamera") return false;
+    if (name != "ChangeCamera")
+        return false;
     ChangeCamera();
     return true;
 }

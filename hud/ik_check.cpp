@@ -7,11 +7,14 @@ namespace hud {
 
 using engine::IKGoal;
 
-void IK_Check::Start() { animator = game_object().GetComponent<engine::Animator>(); }
+void IK_Check::Start() {
+    animator = game_object().GetComponent<engine::Animator>();
+}
 
 void IK_Check::OnAnimatorIK(engine::Animator&) {
     engine::Animator* a = animator.get();
-    if (!a) return;
+    if (!a)
+        return;
     if (!ikActive) {
         a->SetIKPositionWeight(IKGoal::kRightHand, 0);
         a->SetIKRotationWeight(IKGoal::kRightHand, 0);

@@ -21,13 +21,16 @@ void Zelnor_Brakes::Start() {
 
 void Zelnor_Brakes::Update() {
     const vehicle::BikeControl* b = bike.get();
-    if (!b) return;
+    if (!b)
+        return;
     const float a = b->accel;
     // Braking makes the value negative; what that looks like is the flare's business.
     for (auto& f : allFlares)
-        if (f) f->brightness = a;
+        if (f)
+            f->brightness = a;
     for (auto& t : allTrails)
-        if (t && t->game_object().active_self() != (a > 0)) t->game_object().SetActive(a > 0);
+        if (t && t->game_object().active_self() != (a > 0))
+            t->game_object().SetActive(a > 0);
 }
 
 void Zelnor_Brakes::RemapRefs(const engine::RefRemap& remap) {

@@ -102,8 +102,9 @@ TEST_F(CameraTest, DriverViewLeavesAFreezeOrSlowMotionAlone) {
     world.time().time_scale = 1;
     Run(1);
     // It is the driver view that ran: the camera sits on the driver anchor, near clip 0.4.
-    EXPECT_NEAR(engine::Distance(cam_obj->transform().position(),
-                                 driver_anchor->transform().position()), 0, 1e-4f);
+    EXPECT_NEAR(
+        engine::Distance(cam_obj->transform().position(), driver_anchor->transform().position()), 0,
+        1e-4f);
     EXPECT_FLOAT_EQ(cam->near_clip, 0.4f);
 }
 
@@ -117,8 +118,9 @@ TEST_F(CameraTest, DriverAndFrontViewsSitOnTheirAnchors) {
     follow->Switch = 2;
     Run(2);
     EXPECT_EQ(cam->culling_mask, engine::kAllLayers);
-    EXPECT_NEAR(engine::Distance(cam_obj->transform().position(),
-                                 front_anchor->transform().position()), 0, 1e-4f);
+    EXPECT_NEAR(
+        engine::Distance(cam_obj->transform().position(), front_anchor->transform().position()), 0,
+        1e-4f);
 }
 
 TEST_F(CameraTest, PhotoModeLeavesTheCameraWhereItIs) {

@@ -14,8 +14,8 @@ TEST(BikeReadout, SpeedInKmhAndMphTruncates) {
         bool mph;
         const char* text;
     } cases[] = {
-        {0, false, "0"},     {0.9f, false, "0"},  {99.99f, false, "99"}, {100, false, "100"},
-        {100, true, "62"},   {161.1f, true, "100"}, {220, true, "136"},  {1.5f, true, "0"},
+        {0, false, "0"},   {0.9f, false, "0"},    {99.99f, false, "99"}, {100, false, "100"},
+        {100, true, "62"}, {161.1f, true, "100"}, {220, true, "136"},    {1.5f, true, "0"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cameras::SpeedValueText(c.speed, c.mph), c.text) << c.speed << " mph " << c.mph;

@@ -42,7 +42,8 @@ TEST_F(RigTest, ViewsCycleDefaultDriverCloseAndReparent) {
         seen.push_back(rig->currentCamera);
         parents.push_back(cam_obj->transform().parent());
     }
-    EXPECT_EQ(seen, (std::vector<Cams>{Cams::driverCamera, Cams::closeCamera, Cams::defaultCamera}));
+    EXPECT_EQ(seen,
+              (std::vector<Cams>{Cams::driverCamera, Cams::closeCamera, Cams::defaultCamera}));
     EXPECT_EQ(parents, (std::vector<GameObject*>{driver_anchor, pivot, pivot}));
     // The follow camera answered C too, but the enabled rig holds the camera.
     EXPECT_EQ(follow->Switch, 3);
@@ -87,7 +88,8 @@ TEST_F(RigTest, DriverViewYawStopsAtSixtyDegreesButThePanRunsOn) {
     pan->Drag({300, 500});  // 200 px: keeps turning left while held
     Run(2);
     EXPECT_FLOAT_EQ(rig->xPan, -70);
-    EXPECT_NEAR(engine::DeltaAngle(0, driver_anchor->transform().local_euler_angles().y), -60, 0.01f);
+    EXPECT_NEAR(engine::DeltaAngle(0, driver_anchor->transform().local_euler_angles().y), -60,
+                0.01f);
     pan->Drag({500, 500});
     pan->Drag({700, 500});
     Run(2);
@@ -106,8 +108,9 @@ TEST_F(RigTest, DriftTiltNeedsFullLockAboveForty) {
         float steer, speed;
         bool drifting, tilted, right;
     } cases[] = {
-        {1, 50, false, true, true},  {-1, 50, false, true, false}, {0.99f, 50, false, false, false},
-        {1, 40, false, false, false}, {1, 80, true, false, false},
+        {1, 50, false, true, true},       {-1, 50, false, true, false},
+        {0.99f, 50, false, false, false}, {1, 40, false, false, false},
+        {1, 80, true, false, false},
     };
     for (const Case& c : cases) {
         bike->steer = c.steer;
@@ -117,7 +120,9 @@ TEST_F(RigTest, DriftTiltNeedsFullLockAboveForty) {
         EXPECT_EQ(rig->camTilted, c.tilted) << c.steer << " at " << c.speed;
         EXPECT_EQ(rig->rightDrift, c.tilted && c.right);
         EXPECT_EQ(rig->leftDrift, c.tilted && !c.right);
-        if (!c.tilted) EXPECT_EQ(rig->camOffsetOnTurns, 0);
+        if (!c.tilted) {
+            EXPECT_EQ(rig->camOffsetOnTurns, 0);
+        }
     }
     // While an orbit is dragged on both axes the tilt keeps its state.
     bike->steer = 1;
@@ -169,8 +174,10 @@ TEST_F(RigTest, FovByBikeStateInTheChaseViews) {
     for (const Case& c : cases) {
         if ((rig->currentCamera == Cams::closeCamera) != c.close) {
             rig->ChangeCamera();
-            if (rig->currentCamera == Cams::driverCamera) rig->ChangeCamera();
-            if ((rig->currentCamera == Cams::closeCamera) != c.close) rig->ChangeCamera();
+            if (rig->currentCamera == Cams::driverCamera)
+                rig->ChangeCamera();
+            if ((rig->currentCamera == Cams::closeCamera) != c.close)
+                rig->ChangeCamera();
         }
         ASSERT_EQ(rig->currentCamera == Cams::closeCamera, c.close) << c.name;
         bike->shift = bike->shifting = c.nitro;
