@@ -1,13 +1,475 @@
 #include "cameras/bike_camera.h"
 
-#include "engine/game_object.h"
+#include <string>
+
+#include "cameras/bike_readout.h"
+#include "cameras/clamp_angle.h"
+#include "cameras/photography_camera_script.h"
+#include "cameras/police_lights.h"
+#include "cameras/zelnor_camera.h"
+#include "cameras/zelnor_pan.h"
+#include "engine/animation/animator.h"
+#include "engine/camera.h"
+#include "engine/log.h"
+#include "engine/physics_world.h"
+#include "engine/rigidbody.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/world.h"
+#include "hud/selected_car_ui.h"
+#include "vehicle/bike_animation.h"
 #include "vehicle/bike_control.h"
 
 namespace cameras {
 
+using engine::Clamp;
+using engine::Lerp;
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+
+void LogEntered(std::string_view operation, const std::string& value) {
+    engine::Log::Info("Entered " + std::string(operation) + " " + value);
+}
+
+}  // namespace
+
+float BikeCamera::ClampAngle(float angle, float min, float max) {
+    return cameras::ClampAngle(angle, min, max);
+}
+
+void BikeCamera::Start() {
+    thisAnime = game_object().GetComponent<engine::Animator>();
+    panner = transform().parent();
+    if (!theMP)
+        theMP = world().FindFirst<Zelnor_Pan>();
+    if (!scui)
+        scui = world().FindFirst<hud::Selected_Car_UI>();
+    if (!thePCS)
+        thePCS = world().FindFirst<Photography_CameraScript>(true);
+    if (!target)
+        return;
+    if (auto* bike = target->GetComponent<vehicle::BikeControl>()) {
+        bikeScript = bike;
+        myRigidbody = target->GetComponent<engine::Rigidbody>();
+        cameraSwitchView = bike->bikeSetting.cameraSwitchView;
+        BikerMan = bike->bikeSetting.bikerMan;
+        if (!panningPoint)
+            panningPoint = bike->bikeSetting.CameraPanner;
+    }
+}
+
 void BikeCamera::ChangerBikeTarget(vehicle::BikeControl& bike) {
     target = &bike.game_object();
     bikeScript = &bike;
+    myRigidbody = target->GetComponent<engine::Rigidbody>();
+    cameraSwitchView = bike.bikeSetting.cameraSwitchView;
+    panningPoint = bike.bikeSetting.CameraPanner;
+    BikerMan = bike.bikeSetting.bikerMan;
+}
+
+vehicle::BikeControl* BikeCamera::Bike() {
+    if (!bikeScript && target)
+        bikeScript = target->GetComponent<vehicle::BikeControl>();
+    return bikeScript.get();
+}
+
+vehicle::BikeAnimation* BikeCamera::Rider() const {
+    return target ? target->GetComponentInChildren<vehicle::BikeAnimation>(true) : nullptr;
+}
+
+engine::Camera* BikeCamera::Cam() const {
+    return game_object().GetComponent<engine::Camera>();
+}
+
+bool BikeCamera::PhotoModeOn() const {
+    return thePCS && thePCS->is_active_and_enabled();
+}
+
+bool BikeCamera::RigDrivesCamera() const {
+    const auto* rig = game_object().GetComponent<Zelnor_Camera>();
+    return rig && rig->is_active_and_enabled();
+}
+
+// --- Riding controls -------------------------------------------------------------------------
+
+void BikeCamera::BikeAccelForward(float amount) {
+    LogEntered("BikeAccelForward", std::to_string(amount));
+    if (auto* bike = Bike())
+        bike->accelFwd = amount;
+}
+
+void BikeCamera::BikeAccelBack(float amount) {
+    LogEntered("BikeAccelBack", std::to_string(amount));
+    if (auto* bike = Bike())
+        bike->accelBack = amount;
+}
+
+void BikeCamera::BikeSteer(float amount) {
+    LogEntered("BikeSteer", std::to_string(amount));
+    if (auto* bike = Bike())
+        bike->steerAmount = amount;
+}
+
+void BikeCamera::BikeHandBrake(bool HBrakeing) {
+    LogEntered("BikeHandBrake", HBrakeing ? "true" : "false");
+    if (auto* bike = Bike())
+        bike->brake = HBrakeing;
+}
+
+void BikeCamera::BikeShift(bool Shifting) {
+    LogEntered("BikeShift", Shifting ? "true" : "false");
+    if (auto* bike = Bike())
+        bike->shift = Shifting;
+}
+
+void BikeCamera::SetTriggerForRage() {
+    if (auto* rider = Rider())
+        rider->SetTriggerPointer();
+}
+
+void BikeCamera::ResetTriggerPoint() {
+    if (auto* rider = Rider())
+        rider->ReSetTriggerPointer();
+}
+
+void BikeCamera::SetTriggerForBrake() {
+    if (auto* rider = Rider())
+        rider->SetTriggerPointerForBrake();
+}
+
+void BikeCamera::RemoveTriggerforBrake() {
+    if (auto* rider = Rider())
+        rider->ResetTriggerPointerForBrake();
+}
+
+// --- Every frame -----------------------------------------------------------------------------
+
+void BikeCamera::Update() {
+    if (!target)
+        return;
+    const float dt = world().time().delta();
+    bikeScript = target->GetComponent<vehicle::BikeControl>();
+    myRigidbody = target->GetComponent<engine::Rigidbody>();
+    if (const auto* bike = bikeScript.get())
+        air_time_ = bike->grounded ? 0 : air_time_ + dt;
+
+    if (!PhotoModeOn())
+        SwitchCamera(Switch);
+    const engine::Input& input = world().input();
+    if (input.GetKeyDown(engine::Key::kG) && scui)
+        scui->ExtremeReset();
+    if (input.GetKeyDown(engine::Key::kE))
+        PoliceLightSwitch();
+    ShowBikeUI();
+    if (input.GetKeyDown(engine::Key::kC))
+        CameraSwitch();
+    OrbitTimeout(dt);
+}
+
+void BikeCamera::OrbitTimeout(float dt) {
+    if (!enablePanning || RigDrivesCamera())
+        return;
+    // The pivot carries the camera: it must not drag a photo-mode or crash framing along.
+    const vehicle::BikeControl* bike = bikeScript.get();
+    const bool held = PhotoModeOn() || (bike && bike->crash);
+    if (Switch == 0 && panner && !held) {
+        if (engine::GameObject* point = panningPoint ? panningPoint.get() : target.get())
+            panner->transform().SetPosition(point->transform().position());
+    }
+    if (stoppedPanning)
+        return;
+    if (theMP && theMP->touching) {
+        tempTimer = resetTime;
+        return;
+    }
+    tempTimer -= dt;
+    if (tempTimer > 0)
+        return;
+    tempTimer = 0;
+    stoppedPanning = true;
+    if (theMP)
+        theMP->xVal = theMP->yVal = 0;
+    if (Switch != 0)
+        xPan = yPan = 0;
+}
+
+void BikeCamera::CameraSwitch() {
+    // A view change waits while the pause panel is up, index included.
+    if (PauseUI && PauseUI->active_in_hierarchy())
+        return;
+    Switch += 1;
+    if (static_cast<int>(cameraSwitchView.size()) < Switch)
+        Switch = 0;
+    SwitchCamera(Switch);
+}
+
+void BikeCamera::SwitchCamera(int index) {
+    if (PauseUI && PauseUI->active_in_hierarchy())
+        return;
+    if (PhotoModeOn()) {
+        // The free camera belongs to photo mode; it only needs to see everything.
+        if (auto* cam = Cam())
+            cam->culling_mask = EverythingMask;
+        return;
+    }
+    if (RigDrivesCamera())
+        return;
+    switch (index) {
+        case 0:
+            if (!enablePanning) {
+                DefaultCameraView();
+                break;
+            }
+            {
+                const float xi = theMP ? theMP->xInput : 0, yi = theMP ? theMP->yInput : 0;
+                const float xv = theMP ? theMP->xVal : 0, yv = theMP ? theMP->yVal : 0;
+                if ((xi == 0 && yi == 0) || (xv == 0 && yv == 0)) {
+                    // An orbit not yet timed out holds the camera where the drag left it.
+                    if (stoppedPanning)
+                        DefaultCameraView();
+                } else {
+                    stoppedPanning = false;
+                    PannedCameraMovement();
+                }
+            }
+            break;
+        case 1:
+            DriverCamView();
+            break;
+        case 2:
+            FrontCamView();
+            break;
+        case 3:
+            FarCameraAngle();
+            break;
+        default:
+            break;
+    }
+}
+
+// --- Views -----------------------------------------------------------------------------------
+
+bool BikeCamera::CrashFraming() {
+    const vehicle::BikeControl* bike = Bike();
+    if (!bike || !bike->crash)
+        return false;
+    engine::GameObject* look = BikerMan ? BikerMan.get() : target.get();
+    if (look)
+        transform().LookAt(look->transform().position());
+    if (auto* cam = Cam())
+        cam->field_of_view = 60;
+    return true;
+}
+
+void BikeCamera::DefaultCameraView() {
+    const vehicle::BikeControl* bike = Bike();
+    if (!bike)
+        return;
+    engine::Camera* cam = Cam();
+    if (cam) {
+        cam->near_clip = 0.3f;
+        cam->culling_mask = EverythingMask;
+    }
+    if (CrashFraming())
+        return;
+    const float dt = world().time().delta();
+    float fov = cam ? cam->field_of_view : 60;
+    const bool nitro = bike->shift && bike->NoS > 10 && bike->shifting;
+    const bool throttle = bike->accel > -0.05f && !bike->brake;
+    const bool braking = bike->accel < -0.1f || bike->brake;
+    if (bike->grounded) {
+        if (nitro)
+            fov = Lerp(fov, Clamp(bike->NoS / 5 + 95, 75.0f, 120.0f), 2 * dt);
+        else if (throttle)
+            fov = Lerp(fov, Clamp(bike->speed / 12 + 70, 70.0f, 95.0f), 5 * dt);
+        else if (braking)
+            fov = Lerp(fov, 65, 2 * dt);
+    } else if (air_time_ >= 0.5f) {
+        if (nitro)
+            fov = Lerp(fov, Clamp(bike->NoS / 5 + 75, 75.0f, 110.0f), 2.5f * dt);
+        else if (throttle)
+            fov = Lerp(fov, Clamp(bike->speed / 5 + 60, 60.0f, 135.0f), 2.5f * dt);
+        else if (braking)
+            fov = Lerp(fov, 65, 2 * dt);
+    }
+    if (cam)
+        cam->field_of_view = fov;
+    Chase(Angle, height, distance);
+}
+
+void BikeCamera::FarCameraAngle() {
+    const vehicle::BikeControl* bike = Bike();
+    if (!bike)
+        return;
+    engine::Camera* cam = Cam();
+    if (cam) {
+        cam->near_clip = 0.3f;
+        cam->culling_mask = EverythingMask;
+    }
+    if (CrashFraming())
+        return;
+    const float dt = world().time().delta();
+    float fov = cam ? cam->field_of_view : 60;
+    if (bike->shift && bike->NoS > 10 && bike->shifting)
+        fov = Lerp(fov, Clamp(bike->NoS / 5 + 75, 75.0f, 90.0f), 2 * dt);
+    else if (bike->accel > -0.05f && !bike->brake)
+        fov = Lerp(fov, Clamp(bike->speed / 5 + 60, 60.0f, 75.0f), 5 * dt);
+    else if (bike->accel < -0.1f || bike->brake)
+        fov = Lerp(fov, 65, 2 * dt);
+    if (cam)
+        cam->field_of_view = fov;
+    Chase(10, 1.88f, 5.51f);
+}
+
+void BikeCamera::Chase(float pitch, float look_height, float max_distance) {
+    if (!target)
+        return;
+    const engine::Transform& bt = target->transform();
+    engine::Transform& t = transform();
+    const float dt = world().time().delta();
+    const float yaw =
+        engine::SmoothDampAngle(t.euler_angles().y, bt.euler_angles().y, yVelocity, smooth, dt);
+    const Quat rotation = Quat::Euler(pitch, yaw, 0);
+    t.SetRotation(rotation);
+    const Vec3 look = bt.position() + Vec3{0, look_height, 0};
+    const Vec3 direction = rotation * Vec3::Back();
+    const float d = AdjustLineOfSight(look, direction, max_distance);
+    t.SetPosition(
+        engine::Lerp(t.position(), look + direction * d, world().time().fixed_delta * 50));
+}
+
+void BikeCamera::DriverCamView() {
+    if (cameraSwitchView.empty() || !cameraSwitchView[0])
+        return;
+    engine::Camera* cam = Cam();
+    if (CrashFraming()) {
+        if (cam)
+            cam->culling_mask = EverythingMask;
+        return;
+    }
+    // The game's time scale is left alone: a freeze or slow motion set by a race or the HUD
+    // must outlast the driver view.
+    if (cam) {
+        cam->field_of_view = Lerp(cam->field_of_view, 90, 2 * world().time().delta());
+        cam->culling_mask = helemtMask;
+        cam->near_clip = 0.4f;
+    }
+    FollowAnchor(0);
+}
+
+void BikeCamera::FrontCamView() {
+    if (cameraSwitchView.size() < 2 || !cameraSwitchView[1])
+        return;
+    if (engine::Camera* cam = Cam()) {
+        cam->near_clip = 0.3f;
+        cam->culling_mask = EverythingMask;
+    }
+    if (CrashFraming())
+        return;
+    FollowAnchor(1);
+}
+
+void BikeCamera::FollowAnchor(int anchor) {
+    const engine::Transform& a = cameraSwitchView[anchor]->transform();
+    engine::Transform& t = transform();
+    t.SetPosition(a.position());
+    t.SetRotation(engine::Slerp(t.rotation(), a.rotation(), 5 * world().time().delta()));
+}
+
+void BikeCamera::PannedCameraMovement() {
+    if (!panner)
+        return;
+    const float dt = world().time().delta();
+    xPan = (theMP ? theMP->xVal : 0) * dt * 10;
+    engine::Transform& p = panner->transform();
+    const Vec3 e = p.euler_angles();
+    const Vec3 wanted = e + Vec3{0, xPan, 0};
+    const float pitch = ClampAngle(wanted.x, -20, 30);
+    const float rate = dt * panSpeed;
+    p.SetRotation(Quat::Euler(engine::LerpAngle(e.x, pitch, rate),
+                              engine::LerpAngle(e.y, wanted.y, rate),
+                              engine::LerpAngle(e.z, wanted.z, rate)));
+}
+
+float BikeCamera::AdjustLineOfSight(Vec3 from, Vec3 direction, float max_distance) {
+    auto* physics = world().Get<engine::PhysicsWorld>();
+    engine::RaycastHit hit;
+    if (physics && lineOfSightMask != 0 &&
+        physics->Raycast(from, direction, max_distance, hit, lineOfSightMask))
+        return hit.distance;
+    return max_distance;
+}
+
+// --- HUD and developer keys ------------------------------------------------------------------
+
+void BikeCamera::ShowBikeUI() {
+    const vehicle::BikeControl* bike = Bike();
+    if (!bike)
+        return;
+    gearst = bike->currentGear;
+    if (BikeUI.speedText)
+        BikeUI.speedText->text = SpeedValueText(bike->speed, useMPH);
+    if (BikeUI.Kmphtext)
+        BikeUI.Kmphtext->text = std::string(SpeedUnitText(useMPH));
+    if (BikeUI.GearText) {
+        GearReadout g =
+            GearText(gearst, bike->speed, bike->bikeSetting.automaticGear, bike->NeutralGear);
+        BikeUI.GearText->text = std::move(g.text);
+        BikeUI.GearText->color = g.color;
+    }
+    thisAngle = NeedleAngle(bike->motorRPM);
+    if (BikeUI.tachometerNeedle)
+        BikeUI.tachometerNeedle->transform().local_rotation = Quat::Euler(0, 0, -thisAngle);
+}
+
+void BikeCamera::PoliceLightSwitch() {
+    Police_Lights* lights = target ? target->GetComponentInChildren<Police_Lights>(true) : nullptr;
+    if (!lights)
+        return;
+    PLValue = PLValue == 0 ? 1 : 0;
+    lights->TurnLights(PLValue == 1);
+}
+
+void BikeCamera::RemapRefs(const engine::RefRemap& remap) {
+    remap.Apply(thisAnime);
+    remap.Apply(target);
+    remap.Apply(BikerMan);
+    remap.Apply(thePCS);
+    for (auto& anchor : cameraSwitchView) remap.Apply(anchor);
+    remap.Apply(BikeUI.tachometerNeedle);
+    remap.Apply(BikeUI.barShiftGUI);
+    remap.Apply(BikeUI.speedText);
+    remap.Apply(BikeUI.Kmphtext);
+    remap.Apply(BikeUI.GearText);
+    remap.Apply(PauseUI);
+    remap.Apply(myRigidbody);
+    remap.Apply(scui);
+    remap.Apply(bikeScript);
+    remap.Apply(theMP);
+    remap.Apply(panningPoint);
+    remap.Apply(panner);
+}
+
+bool BikeCamera::CallOperation(std::string_view name) {
+    if (name == "CameraSwitch")
+        CameraSwitch();
+    else if (name == "PoliceLightSwitch")
+        PoliceLightSwitch();
+    else if (name == "ShowBikeUI")
+        ShowBikeUI();
+    else if (name == "SetTriggerForRage")
+        SetTriggerForRage();
+    else if (name == "ResetTriggerPoint")
+        ResetTriggerPoint();
+    else if (name == "SetTriggerForBrake")
+        SetTriggerForBrake();
+    else if (name == "RemoveTriggerforBrake")
+        RemoveTriggerforBrake();
+    else
+        return false;
+    return true;
 }
 
 }  // namespace cameras

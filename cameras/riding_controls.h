@@ -1,0 +1,61 @@
+#pragma once
+// Builds the riding scene's on-screen controls in code: the orbit drag surface, throttle,
+// brake/reverse, steer left and right, hand brake, nitro, the view and reset buttons, and the
+// speedometer, gear letter and tachometer. Held controls go through RidingInput (pointer down and
+// up, each finger on its own, so two thumbs hold two controls) to the follow camera's operations.
+
+#include <string>
+
+#include "engine/handle.h"
+#include "engine/math.h"
+
+namespace engine {
+class Component;
+class GameObject;
+}  // namespace engine
+namespace engine::ui {
+class Button;
+class DragSurface;
+class Image;
+class Text;
+}  // namespace engine::ui
+
+namespace cameras {
+
+class BikeCamera;
+class RidingInput;
+class Zelnor_Pan;
+
+/// Looks of the controls; canvas units of a 1920×1080 screen canvas.
+struct RidingControlsSetting {
+    /// Side of a square control button.
+    float button_size = 190;
+    /// Gap to the screen edges and between buttons.
+    float margin = 36;
+    /// Tint of the control buttons (see-through so the road shows).
+    engine::Color button_color{0.08f, 0.09f, 0.12f, 0.45f};
+    engine::Color label_color{1, 1, 1, 0.9f};
+    /// Receives `reset_operation` from the reset button; empty: the bike selection's reset.
+    engine::Component* reset_target = nullptr;
+    std::string reset_operation = "ResetCurrentVehicle";
+};
+
+/// What BuildRidingControls made; every entry is set.
+struct RidingControls {
+    engine::Ref<engine::GameObject> root;
+    engine::Ref<engine::ui::DragSurface> pan_surface;
+    engine::Ref<Zelnor_Pan> pan;
+    engine::Ref<RidingInput> input;
+    engine::Ref<engine::ui::Button> throttle, brake, left, right, handbrake, nitro, view, reset;
+    engine::Ref<engine::ui::Image> dial, needle;
+    engine::Ref<engine::ui::Text> speed, unit, gear;
+};
+
+/// Builds the controls as a full-screen group under `parent` (a screen canvas or a shown child
+/// of one) and wires them to `camera`: a RidingInput is added to the camera's object, the drag
+/// surface becomes the camera's (and its race camera rig's) `theMP`, and the speed widgets its
+/// `BikeUI`. Call once, inside or outside a build batch.
+RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camera,
+                                   const RidingControlsSetting& setting = {});
+
+}  // namespace cameras

@@ -1,0 +1,139 @@
+// The on-screen riding controls: fingers and a scripted timeline both drive the follow camera's
+// operations, and the bike's control mode follows whichever device is in use.
+
+#include "cameras/riding_controls.h"
+
+#include <gtest/gtest.h>
+
+#include "cameras/riding_input.h"
+#include "engine/scripted_input.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "tests/cameras/camera_fixture.h"
+
+namespace camera_test {
+namespace {
+
+using cameras::RideControl;
+using engine::Vec2;
+
+class ControlsTest : public CameraTest {
+protected:
+    void SetUp() override {
+        CameraTest::SetUp();
+        controls = cameras::BuildRidingControls(root(), *follow);
+        Frame();
+        Frame();  // laid out
+    }
+    Vec2 Centre(const engine::Ref<engine::ui::Button>& b) {
+        auto* rect = b->game_object().GetComponent<engine::ui::RectTransform>();
+        return rect->ScreenBounds().center();
+    }
+    cameras::RidingControls controls;
+};
+
+TEST_F(ControlsTest, TwoThumbsHoldThrottleAndSteeringTogether) {
+    Down(1, Centre(controls.throttle));
+    Down(2, Centre(controls.left));
+    Frame();
+    EXPECT_EQ(bike->accelFwd, 1);
+    EXPECT_EQ(bike->steerAmount, -1);
+    EXPECT_EQ(bike->controlMode, vehicle::ControlMode::touch);
+
+    Down(3, Centre(controls.right));  // both sides held cancel out
+    Frame();
+    EXPECT_EQ(bike->steerAmount, 0);
+    Up(2, Centre(controls.left));
+    Frame();
+    EXPECT_EQ(bike->steerAmount, 1);
+
+    Up(1, Centre(controls.throttle));
+    Up(3, Centre(controls.right));
+    Down(4, Centre(controls.brake));
+    Down(5, Centre(controls.nitro));
+    Down(6, Centre(controls.handbrake));
+    Frame();
+    EXPECT_EQ(bike->accelFwd, 0);
+    EXPECT_EQ(bike->steerAmount, 0);
+    EXPECT_EQ(bike->accelBack, -1);
+    EXPECT_TRUE(bike->shift);
+    EXPECT_TRUE(bike->brake);
+}
+
+TEST_F(ControlsTest, ViewButtonStepsTheViewAndTheWidgetsAreTheCameras) {
+    Tap(1, Centre(controls.view));
+    EXPECT_EQ(follow->Switch, 1);
+    EXPECT_EQ(follow->theMP.get(), controls.pan.get());
+    EXPECT_EQ(follow->BikeUI.speedText.get(), controls.speed.get());
+    bike->speed = 88.8f;
+    Frame();
+    EXPECT_EQ(controls.speed->text, "88");
+}
+
+TEST_F(ControlsTest, ScriptedTimelineRidesAsAFingerWould) {
+    std::string error;
+    auto timeline = engine::InputTimeline::Parse(
+        "1.05 control:throttle 1\n"
+        "1.05 control:left 1\n"
+        "1.20 control:left 0\n"
+        "1.20 control:handbrake 1\n"
+        "1.30 control:view 1\n"
+        "1.35 control:view 0\n"
+        "1.40 control:throttle 0\n"
+        "1.40 control:handbrake 0\n"
+        "1.40 control:brake 1\n",
+        error);
+    ASSERT_TRUE(timeline) << error;
+    // Timeline times count from the start of the run, a few frames ago.
+    world.Provide(std::make_unique<engine::ScriptedInput>(world, std::move(*timeline)));
+    Run(1.15f - static_cast<float>(world.time().unscaled_time()));
+    EXPECT_EQ(bike->accelFwd, 1);
+    EXPECT_EQ(bike->steerAmount, -1);
+    EXPECT_EQ(bike->controlMode, vehicle::ControlMode::touch);
+    Run(0.1f);
+    EXPECT_EQ(bike->steerAmount, 0);
+    EXPECT_TRUE(bike->brake);
+    Run(0.15f);
+    EXPECT_EQ(follow->Switch, 1);  // one tap, one step
+    Run(0.1f);
+    EXPECT_EQ(bike->accelFwd, 0);
+    EXPECT_EQ(bike->accelBack, -1);
+    EXPECT_FALSE(bike->brake);
+}
+
+TEST_F(ControlsTest, KeysTakeOverOnlyWhileNoControlIsHeld) {
+    auto& input = *follow->game_object().GetComponent<cameras::RidingInput>();
+    input.Press(RideControl::throttle);
+    this->input->Queue([](engine::Input& in) { in.SetKey(engine::Key::kUp, true); });
+    Frame();
+    EXPECT_EQ(bike->controlMode, vehicle::ControlMode::touch);
+    input.Release(RideControl::throttle);
+    Frame();
+    EXPECT_EQ(bike->controlMode, vehicle::ControlMode::simple);
+    this->input->Queue([](engine::Input& in) { in.SetKey(engine::Key::kUp, false); });
+    Run(1);
+    EXPECT_EQ(bike->controlMode, vehicle::ControlMode::simple);  // nothing used: mode kept
+    bike->brake = true;  // as the simple mode's Space would leave it
+    input.Press(RideControl::nitro);
+    Frame();
+    EXPECT_EQ(bike->controlMode, vehicle::ControlMode::touch);
+    EXPECT_FALSE(bike->brake);
+    EXPECT_TRUE(bike->shift);
+}
+
+TEST_F(ControlsTest, ResetButtonCallsItsTarget) {
+    struct Counter : engine::Cloneable<Counter> {
+        int calls = 0;
+        bool CallOperation(std::string_view name) override { return name == "ResetCar" && ++calls; }
+    };
+    auto& counter = world.CreateObject("HUD").AddComponent<Counter>();
+    auto& input = *follow->game_object().GetComponent<cameras::RidingInput>();
+    input.resetTarget = &counter;
+    input.resetOperation = "ResetCar";
+    Tap(1, Centre(controls.reset));
+    EXPECT_EQ(counter.calls, 1);
+}
+
+}  // namespace
+}  // namespace camera_test
