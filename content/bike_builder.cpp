@@ -235,9 +235,14 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
     // The hull on its own child, which also carries the race manager.
     GameObject& hull = world.CreateObject("Collider", &root);
     hull.layer = kBikeLayer;
-    auto& box = hull.AddComponent<engine::BoxCollider>();
-    box.center = {0, -0.25f, 0.05f};
-    box.size = {0.4f, 0.6f, look.wheelbase};
+    // A slippery capsule lying along the bike: when the suspension cannot follow a ramp's foot
+    // or a kerb, the hull glances off it instead of digging in and stopping dead.
+    auto& box = hull.AddComponent<engine::CapsuleCollider>();
+    box.center = {0, -0.3f, 0.05f};
+    box.radius = 0.25f;
+    box.height = look.wheelbase + 0.2f;
+    box.direction = 2;
+    box.friction = 0.1f;
     auto& manager = hull.AddComponent<races::Checkpoint_Resetter>();
     manager.seperateCollider = true;
     manager.this_tag = "Player";

@@ -47,13 +47,13 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
     // Streets along X at every z line and along Z at every x line; a thin asphalt layer on the ground.
     for (int i = 0; i <= s.blocks_z; ++i) {
         float z = i * pitch;
-        add({CityPieceKind::kRoad, {city.center.x, 0.01f, z}, {width, 0.02f, s.road_width}, 0, 0, kAsphalt});
+        add({CityPieceKind::kRoad, {city.center.x, 0.01f, z}, {width, 0.02f, s.road_width}, 0, 0, kAsphalt, false});
         for (float x = 0; x < width - s.road_width; x += 6)
             add({CityPieceKind::kMarking, {x + 1.5f, 0.025f, z}, {3, 0.01f, 0.2f}, 0, 0, kMarking, false});
     }
     for (int i = 0; i <= s.blocks_x; ++i) {
         float x = i * pitch;
-        add({CityPieceKind::kRoad, {x, 0.011f, city.center.z}, {s.road_width, 0.02f, depth}, 0, 0, kAsphalt});
+        add({CityPieceKind::kRoad, {x, 0.011f, city.center.z}, {s.road_width, 0.02f, depth}, 0, 0, kAsphalt, false});
         for (float z = 0; z < depth - s.road_width; z += 6)
             add({CityPieceKind::kMarking, {x, 0.026f, z + 1.5f}, {0.2f, 0.01f, 3}, 0, 0, kMarking, false});
     }
@@ -111,14 +111,14 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
         }
         float along = segment * pitch + pitch / 2;
         float across = line * pitch;
-        float length = 8, rise = r % 3 == 0 ? 2.2f : 1.2f;
-        float angle = std::atan2(rise, length) * engine::kRad2Deg;
-        Vec3 c = along_z ? Vec3{across, rise / 2, along} : Vec3{along, rise / 2, across};
+        float rise = r % 3 == 0 ? 2.2f : 1.2f, length = rise * 5;
+        Vec3 c = along_z ? Vec3{across, 0, along} : Vec3{along, 0, across};
         float yaw = along_z ? 0.0f : 90.0f;
-        add({CityPieceKind::kRamp, c, {6, 0.3f, std::sqrt(length * length + rise * rise)}, yaw, -angle, kRamp});
+        // A wedge on the road, rising towards travel; every other one has a landing behind a gap.
+        add({CityPieceKind::kRamp, c, {6, rise, length}, yaw, 0, kRamp});
         if (r % 2 == 1) {
-            Vec3 landing = c + (along_z ? Vec3{0, 0, length + 14} : Vec3{length + 14, 0, 0});
-            add({CityPieceKind::kRamp, landing, {6, 0.3f, std::sqrt(length * length + rise * rise)}, yaw, angle, kRamp});
+            Vec3 landing = c + (along_z ? Vec3{0, 0, length + 16} : Vec3{length + 16, 0, 0});
+            add({CityPieceKind::kRamp, landing, {6, rise, length}, yaw + 180, 0, kRamp});
         }
     }
 

@@ -12,7 +12,8 @@ namespace content {
 
 enum class CityPieceKind : uint8_t { kGround, kRoad, kKerb, kMarking, kBuilding, kRamp, kLampPost, kLampHead };
 
-/// One box-shaped piece: centre, full size, yaw then pitch in degrees, colour.
+/// One piece: a box (centre, full size) or, for ramps, a wedge whose floor centre is `center`,
+/// rising by `size.y` along its heading; yaw then pitch in degrees; colour.
 struct CityPiece {
     CityPieceKind kind;
     engine::Vec3 center;

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "cameras/bike_camera.h"
+#include "cameras/riding_controls.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/widget_factory.h"
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
 #include "content/city_layout.h"
@@ -119,6 +122,9 @@ void BuildRidingScene(engine::World& world) {
     for (auto& b : bikes) selection.allBikes.push_back(b.control);
     selection.theBikeCaM = bike_camera;
     BuildRaceHud(world, manager, selection);
+    // The thumb controls sit under the race prompts.
+    auto& controls_canvas = engine::ui::CreateCanvas(world, "Riding Controls", 1);
+    cameras::BuildRidingControls(controls_canvas.game_object(), bike_camera);
     sound.gameSounds.theCS = selection;
     auto& settings = manager.AddComponent<services::Game_Settings>();
     settings.theSM = sound;

@@ -7,14 +7,16 @@
 // tyre's load N. The tyre frame is the steered rolling direction f projected on the ground and
 // the side s = n × f. The wheel spins with ω and inertia I = ½·m_w·r²; motor torque adds T·h/I.
 // Slips at the start of the step are σ_f = (ω·r − v·f)/V and σ_s = (v·s)/V with
-// V = max(|v·f|, 1 m/s), and their combination σ = |(σ_f/e_f, σ_s/e_s)| over the curves'
-// extremum slips. With σ ≤ 1 the tyre sticks: each direction may push up to N·value_e·stiffness;
-// beyond it slides: the curve's value at σ (falling to the asymptote) is shared between the
-// directions in proportion to σ_f/e_f and σ_s/e_s. Three velocity constraints are then solved
+// V = max(|v·f|, 1 m/s). While the wheel turns at or faster than the ground, each direction
+// reads its own curve: below its extremum slip the tyre sticks and may push up to
+// N·value_e·stiffness; beyond it slides with N·curve(σ)·stiffness. A braking or locked wheel
+// (σ_f < 0) past its extremum slides instead on the combination σ = |(σ_f/e_f, σ_s/e_s)|: the
+// curve's value at σ is shared between the directions in proportion to σ_f/e_f and σ_s/e_s, and
+// the impulses keep (J_f/cap_f)² + (J_s/cap_s)² ≤ h². Three velocity constraints are then solved
 // with the body by Gauss–Seidel passes, each with its effective mass and the velocity the body
 // will have once this step's forces are integrated (so gravity on a slope cannot creep): brake
 // ω → 0 with |L| ≤ T_brake·h; rolling ω·r − v·f → 0 with mass 1 / (1/m_f + r²/I) and
-// |J_f| ≤ cap_f·h; sideways v·s → 0 with |J_s| ≤ cap_s·h; and (J_f/cap_f)² + (J_s/cap_s)² ≤ h².
+// |J_f| ≤ cap_f·h; sideways v·s → 0 with |J_s| ≤ cap_s·h.
 // Every impulse is bounded by what stops the slip, so the tyre never overshoots: stable at a
 // 0.02 s step and still at rest. Reported slips are those left after the solve.
 
@@ -41,6 +43,7 @@ struct Contact {
     float mass_f = 0, mass_s = 0;
     float cap_f = 0, cap_s = 0;  // impulse bounds this step
     float jf = 0, js = 0, brake = 0;
+    bool coupled = false;  // braking slide: both directions share one friction ellipse
     float reference = kReferenceSpeed;
 };
 
@@ -147,15 +150,24 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         float nf = (omega * r - vf) / c.reference / std::max(cf.extremum_slip, 1e-3f);
         float ns = vs / c.reference / std::max(cs.extremum_slip, 1e-3f);
         float combined = std::sqrt(nf * nf + ns * ns);
-        if (combined <= 1) {
-            c.cap_f = c.load * std::max(0.0f, cf.extremum_value * cf.stiffness) * h;
-            c.cap_s = c.load * std::max(0.0f, cs.extremum_value * cs.stiffness) * h;
-        } else {
-            // Sliding: the grip left at the combined slip, shared along the slip direction.
+        // A wheel slower than the ground (braking, locked) slides on one friction ellipse, which
+        // is what lets a hand brake swing the rear out. A spinning wheel keeps each curve on its
+        // own: wheelspin alone must not take the bike's sideways grip and spin it round.
+        c.coupled = nf < 0 && combined > 1;
+        if (c.coupled) {
             c.cap_f = c.load * std::max(0.0f, cf.Evaluate(combined * cf.extremum_slip)) * h *
                       std::fabs(nf) / combined;
             c.cap_s = c.load * std::max(0.0f, cs.Evaluate(combined * cs.extremum_slip)) * h *
                       std::fabs(ns) / combined;
+        } else {
+            auto grip = [](const WheelFrictionCurve& curve, float normalised) {
+                float slip = std::fabs(normalised) * curve.extremum_slip;
+                float value = std::fabs(normalised) <= 1 ? curve.extremum_value * curve.stiffness
+                                                         : curve.Evaluate(slip);
+                return std::max(0.0f, value);
+            };
+            c.cap_f = c.load * grip(cf, nf) * h;
+            c.cap_s = c.load * grip(cs, ns) * h;
         }
         c.mass_f = EffectiveMass(body, c.rel, c.fwd);
         c.mass_s = EffectiveMass(body, c.rel, c.side);
@@ -182,13 +194,14 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
             float jf = Clamp(c.jf + slip * mass, -c.cap_f, c.cap_f);
             // Sideways: no sliding across the tyre.
             float js = Clamp(c.js - v.dot(c.side) * c.mass_s, -c.cap_s, c.cap_s);
-            // Both share one friction ellipse.
-            float ef = c.cap_f > 0 ? jf / c.cap_f : 0, es = c.cap_s > 0 ? js / c.cap_s : 0;
-            float q = ef * ef + es * es;
-            if (q > 1) {
-                float scale = 1.0f / std::sqrt(q);
-                jf *= scale;
-                js *= scale;
+            if (c.coupled) {
+                float ef = c.cap_f > 0 ? jf / c.cap_f : 0, es = c.cap_s > 0 ? js / c.cap_s : 0;
+                float q = ef * ef + es * es;
+                if (q > 1) {
+                    float scale = 1.0f / std::sqrt(q);
+                    jf *= scale;
+                    js *= scale;
+                }
             }
             body.applyImpulse(c.fwd * (jf - c.jf) + c.side * (js - c.js), c.rel);
             omega -= (jf - c.jf) * r / inertia;
