@@ -238,7 +238,9 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
     // A slippery capsule lying along the bike: when the suspension cannot follow a ramp's foot
     // or a kerb, the hull glances off it instead of digging in and stopping dead.
     auto& box = hull.AddComponent<engine::CapsuleCollider>();
-    box.center = {0, -0.3f, 0.05f};
+    // Its underside sits below the wheel mounts, so a hard landing rests the bike on its belly
+    // before a mount can sink under the road and lose its suspension ray.
+    box.center = {0, -0.56f, 0.05f};
     box.radius = 0.25f;
     box.height = look.wheelbase + 0.2f;
     box.direction = 2;

@@ -41,8 +41,27 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
     city.half_extents = {width / 2, 0, depth / 2};
     auto add = [&](CityPiece p) { city.pieces.push_back(p); };
 
-    // Ground under everything, its top at y = 0, with a margin of grass around the streets.
-    add({CityPieceKind::kGround, {city.center.x, -0.5f, city.center.z}, {width + 200, 1, depth + 200}, 0, 0, kGrass});
+    // Ground under everything, its top at y = 0, with a margin of grass around the streets and
+    // the avenue.
+    const float ground_depth = depth + s.avenue_length + 200;
+    add({CityPieceKind::kGround, {city.center.x, -0.5f, ground_depth / 2 - s.road_width / 2 - 100},
+         {width + 200, 1, ground_depth}, 0, 0, kGrass});
+    {
+        const float x = (s.blocks_x / 2) * pitch, z0 = depth - s.road_width / 2;
+        const float zc = z0 + s.avenue_length / 2;
+        add({CityPieceKind::kRoad, {x, 0.011f, zc}, {s.road_width, 0.02f, s.avenue_length}, 0, 0, kAsphalt, false});
+        for (float z = z0; z < z0 + s.avenue_length; z += 6)
+            add({CityPieceKind::kMarking, {x, 0.026f, z + 1.5f}, {0.2f, 0.01f, 3}, 0, 0, kMarking, false});
+        for (float side : {-1.0f, 1.0f})
+            add({CityPieceKind::kKerb, {x + side * (s.road_width / 2 + s.kerb_width / 2), s.kerb_height / 2, zc},
+                 {s.kerb_width, s.kerb_height, s.avenue_length}, 0, 0, kKerb});
+        for (float z = z0 + s.lamp_spacing; z < z0 + s.avenue_length; z += s.lamp_spacing * 2)
+            for (float side : {-1.0f, 1.0f}) {
+                float lx = x + side * (s.road_width / 2 + 1.0f);
+                add({CityPieceKind::kLampPost, {lx, 3, z}, {0.2f, 6, 0.2f}, 0, 0, kLampPost});
+                add({CityPieceKind::kLampHead, {lx - side * 0.6f, 6.1f, z}, {1.4f, 0.2f, 0.4f}, 0, 0, kLampHead, false});
+            }
+    }
 
     // Streets along X at every z line and along Z at every x line; a thin asphalt layer on the ground.
     for (int i = 0; i <= s.blocks_z; ++i) {

@@ -34,6 +34,8 @@ struct CityLayoutSettings {
     float kerb_width = 0.4f;
     float lamp_spacing = 30;
     int ramps = 6;
+    /// The middle street runs on out of the district as a long avenue for top-speed runs, metres.
+    float avenue_length = 1200;
     uint32_t seed = 7;
 };
 

@@ -86,7 +86,10 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         btVector3 fwd0 = basis.getColumn(2);
         LayerMask mask = world_.layers().CollisionMask(wheel.game_object().layer);
         RayResult ray;
-        bool hit = RayClosest(top, top - up * (d + r), mask, false, &b, ray);
+        // The ray starts a radius above the mount: a mount pushed under the road by a hard
+        // landing still finds the ground, and the fully compressed spring lifts the bike out.
+        const float reach = d + 2 * r;
+        bool hit = RayClosest(top + up * r, top - up * (d + r), mask, false, &b, ray);
         if (hit && ray.normal.dot(up) <= 0.05f)
             hit = false;  // a wall, not ground
         if (!hit) {
@@ -97,7 +100,7 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
             Publish(wheel, false, WheelHit{}, 0, FromBt(top - up * d), FromBt(mount.getRotation()));
             continue;
         }
-        float x = Clamp(d + r - ray.fraction * (d + r), 0.0f, d);
+        float x = Clamp(d + 2 * r - ray.fraction * reach, 0.0f, d);
         Contact c;
         c.wheel = w;
         c.normal = ray.normal;

@@ -1,0 +1,74 @@
+// A headless ride of the riding scene from the command line, read back from its report.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "engine/json.h"
+
+namespace {
+
+std::string Temp(const std::string& name) { return ::testing::TempDir() + "wheelie-ride-" + name; }
+
+int Ride(const std::string& timeline, const std::string& report, int bike) {
+    std::string input = Temp("input.txt");
+    std::ofstream(input) << timeline;
+    std::string cmd = "XDG_STATE_HOME=" + Temp("state") + " " + WHEELIE_BINARY +
+                      " --headless --scene 2 --seconds 20 --bike " + std::to_string(bike) + " --data-dir " +
+                      Temp("data") + " --input " + input + " --report " + report + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+engine::Json Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return engine::Json::parse(text.str(), nullptr, false);
+}
+
+// Full throttle up the middle street and on along the avenue, with a lane change on the way,
+// as a thumb would.
+constexpr const char* kRide =
+    "0.2 control:throttle 1\n"
+    "3.0 control:left 1\n3.15 control:left 0\n"
+    "3.5 control:right 1\n3.65 control:right 0\n";
+
+TEST(HeadlessRide, TwentySecondsOfThrottleStayOnTheRoadAndReachSpeed) {
+    std::string report = Temp("report.json");
+    std::remove(report.c_str());
+    ASSERT_EQ(Ride(kRide, report, 0), 0);
+    engine::Json r = Read(report);
+    ASSERT_TRUE(r.is_object()) << "no report";
+    EXPECT_EQ(r["bike"], "Sparrow");
+    EXPECT_NEAR(r["seconds"].get<double>(), 20, 0.1);
+    EXPECT_GE(r["max_speed"].get<double>(), 100);
+    EXPECT_GT(r["distance"].get<double>(), 200);
+    EXPECT_EQ(r["crashes"].get<int>(), 0);
+    // Still on its wheels at road height, between the kerbs of the middle street and avenue
+    // (x 164 … 180), and on past the district.
+    auto pos = r["position"];
+    EXPECT_GT(pos[1].get<double>(), 0.9);
+    EXPECT_LT(pos[1].get<double>(), 1.5);
+    EXPECT_GT(pos[0].get<double>(), 164);
+    EXPECT_LT(pos[0].get<double>(), 180);
+    EXPECT_GT(pos[2].get<double>(), 344);
+    EXPECT_GE(r["gear"].get<int>(), 1);
+}
+
+TEST(HeadlessRide, SameTimelineSameBikeSameReport) {
+    std::string a = Temp("a.json"), b = Temp("b.json");
+    ASSERT_EQ(Ride(kRide, a, 3), 0);
+    ASSERT_EQ(Ride(kRide, b, 3), 0);
+    std::ifstream fa(a), fb(b);
+    std::stringstream ta, tb;
+    ta << fa.rdbuf();
+    tb << fb.rdbuf();
+    EXPECT_FALSE(ta.str().empty());
+    EXPECT_EQ(ta.str(), tb.str());
+}
+
+}  // namespace
