@@ -109,6 +109,9 @@ int RunGame(const LaunchOptions& options) {
         return 1;
     }
     engine::ui::UiSystem& ui_system = world.Provide(std::move(ui));
+    // Headless, nothing draws the UI: its widgets are laid out for input but never turned into
+    // triangles.
+    ui_system.build_draw_lists = !options.headless;
     world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
     if (options.headless) world.Provide(engine::CreateSilentAudio(world));
     else world.Provide(engine::CreateOpenAlAudio(world));

@@ -27,7 +27,7 @@ struct RidingWorld {
     engine::PhysicsWorld* physics = nullptr;
     RidingWorld() {
         world.time().fixed_delta = kStep;
-        world.Provide(engine::ui::UiSystem::Create(world));
+        world.Provide(engine::ui::UiSystem::Create(world)).build_draw_lists = false;  // as headless runs do
         physics = &world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
         world.Provide(engine::CreateSilentAudio(world));
         world.Provide(engine::CreateHeadlessRenderer(world));

@@ -2,8 +2,10 @@
 // Behaviour components: the game's code lives in components attached to scene objects.
 // The world calls the hooks below; a component overrides the ones it needs.
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/handle.h"
 #include "engine/routine.h"
@@ -21,7 +23,7 @@ class Component : public Object {
 public:
     Component() = default;
     /// Copies carry the settings (fields) but none of the identity or lifecycle state.
-    Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+    Component(const Component& other) : Object(other), enabled_(other.enabled_), frame_hooks_(other.frame_hooks_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 
@@ -90,6 +92,19 @@ private:
     bool live_ = false;  // in the world's update list (awoken, enabled, object shown)
     bool destroy_pending_ = false;
     int update_index_ = -1;
+    // Which of Update, LateUpdate and FixedUpdate the type overrides; set when it is added, so
+    // the loop never calls empty hooks (a city's renderers have none).
+    enum : uint8_t { kUpdateHook = 1, kLateHook = 2, kFixedHook = 4, kAllHooks = 7 };
+    uint8_t frame_hooks_ = kAllHooks;
+
+public:
+    /// The frame hooks type T overrides, worked out at compile time.
+    template <class T>
+    static constexpr uint8_t HooksOf() {
+        return (std::is_same_v<decltype(&T::Update), void (Component::*)()> ? 0 : kUpdateHook) |
+               (std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()> ? 0 : kLateHook) |
+               (std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()> ? 0 : kFixedHook);
+    }
 };
 
 /// Gives a component type its Clone: `class Foo : public engine::Cloneable<Foo> {…}`.

@@ -29,6 +29,7 @@ void GameObject::OnParentChanged() {
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
+    ++component_version_;
     Component& c = *component;
     components_.push_back(std::move(component));
     if (active_in_hierarchy_) world_->Wake(c);

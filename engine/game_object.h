@@ -46,6 +46,7 @@ public:
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        static_cast<Component*>(component.get())->frame_hooks_ = Component::HooksOf<T>();
         T& ref = *component;
         Attach(std::move(component));
         return ref;
@@ -86,6 +87,8 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// Changes whenever a component is added to or removed from this object.
+    uint32_t component_version() const { return component_version_; }
     /// Calls operation `name` on every component that has it; false when none has.
     bool SendMessage(std::string_view name);
 
@@ -109,6 +112,7 @@ private:
     bool active_in_hierarchy_ = true;
     bool destroy_pending_ = false;
     bool survives_scene_load_ = false;
+    uint32_t component_version_ = 0;
 };
 
 }  // namespace engine

@@ -143,8 +143,10 @@ void World::GoLive(Component& c) {
     if (c.live_) return;
     Busy busy(*this);
     c.live_ = true;
-    c.update_index_ = static_cast<int>(update_list_.size());
-    update_list_.push_back(&c);
+    if (c.frame_hooks_) {
+        c.update_index_ = static_cast<int>(update_list_.size());
+        update_list_.push_back(&c);
+    }
     live_by_type_[std::type_index(typeid(c))].push_back(&c);
     c.OnEnable();
     if (!c.started_) pending_start_.push_back(&c);
@@ -284,6 +286,7 @@ void World::ProcessDestroys() {
             Component* c = ref.get();
             if (!c) continue;
             DestroyComponentNow(*c);
+            ++c->owner_->component_version_;
             auto& list = c->owner_->components_;
             std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
@@ -324,7 +327,9 @@ void World::Frame(float real_dt) {
             }
             time_.in_physics_step_ = true;
             FlushStarts();
-            ForEachLive([](Component& c) { c.FixedUpdate(); });
+            ForEachLive([](Component& c) {
+                if (c.frame_hooks_ & Component::kFixedHook) c.FixedUpdate();
+            });
             for (Subsystem* s : subsystems_) s->PhysicsStep(step);
             routines_.ResumePhysicsStep();
             time_.in_physics_step_ = false;
@@ -337,10 +342,14 @@ void World::Frame(float real_dt) {
     }
 
     FlushStarts();
-    ForEachLive([](Component& c) { c.Update(); });
+    ForEachLive([](Component& c) {
+        if (c.frame_hooks_ & Component::kUpdateHook) c.Update();
+    });
     routines_.ResumeFrame();
     delayed_calls_.Fire();
-    ForEachLive([](Component& c) { c.LateUpdate(); });
+    ForEachLive([](Component& c) {
+        if (c.frame_hooks_ & Component::kLateHook) c.LateUpdate();
+    });
     for (Subsystem* s : subsystems_) s->LateFrame();
     for (Subsystem* s : subsystems_) s->Render();
     routines_.ResumeEndOfFrame();
@@ -350,14 +359,25 @@ void World::Frame(float real_dt) {
     in_frame_ = false;
 }
 
+// Every live component hears these, frame hooks or not; they are rare, so a walk is fine.
+template <class Fn>
+static void ForEachLiveComponent(const std::vector<std::unique_ptr<GameObject>>& objects, Fn fn) {
+    std::vector<Ref<Component>> live;
+    for (auto& o : objects)
+        for (auto& c : o->components())
+            if (c->is_active_and_enabled()) live.emplace_back(c.get());
+    for (auto& ref : live)
+        if (Component* c = ref.get()) fn(*c);
+}
+
 void World::SetAppPaused(bool paused) {
     Busy busy(*this);
-    ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+    ForEachLiveComponent(objects_, [paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void World::SetAppFocused(bool focused) {
     Busy busy(*this);
-    ForEachLive([focused](Component& c) { c.OnApplicationFocus(focused); });
+    ForEachLiveComponent(objects_, [focused](Component& c) { c.OnApplicationFocus(focused); });
 }
 
 // --- Scenes ----------------------------------------------------------------------

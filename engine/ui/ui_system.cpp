@@ -138,8 +138,8 @@ void UiSystem::BeginFrame() {
 }
 
 void UiSystem::LateFrame() {
-    LayoutAll(true);
-    if (on_frame_built)
+    LayoutAll(build_draw_lists);
+    if (build_draw_lists && on_frame_built)
         on_frame_built(UiFrame{screen_, world_draws_, map_.screen});
 }
 

@@ -154,3 +154,21 @@ TEST_F(Lifecycle, DestroyingAParentDestroysChildrenAndDetaches) {
 }
 
 }  // namespace
+
+namespace {
+
+// Types without frame hooks stay out of the frame loop, yet still hear app pause and focus.
+TEST(LifecycleHooks, AppPauseReachesComponentsWithoutFrameHooks) {
+    struct Listener : engine::Cloneable<Listener> {
+        int pauses = 0;
+        void OnApplicationPause(bool) override { ++pauses; }
+    };
+    engine::World world;
+    auto& listener = world.CreateObject("l").AddComponent<Listener>();
+    world.Frame(0.02f);
+    world.SetAppPaused(true);
+    world.SetAppPaused(false);
+    EXPECT_EQ(listener.pauses, 2);
+}
+
+}  // namespace
