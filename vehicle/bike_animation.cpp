@@ -48,13 +48,14 @@ void BikeAnimation::DisableRagdoll(bool active) {
     engine::GameObject* rider = player.get();
     if (!rider)
         return;
-    if (!ragdoll_known_ || ragdoll_on_ != active) {
-        // The pose is taken as the ragdoll goes on and put back as it goes off.
-        if (auto* ragdoll = rider->GetComponent<engine::Ragdoll>())
-            ragdoll->SetActive(active);
-        ragdoll_on_ = active;
-        ragdoll_known_ = true;
-    }
+    // Called every frame while riding; the rider's bodies only change when the state does.
+    if (ragdoll_known_ && ragdoll_on_ == active)
+        return;
+    // The pose is taken as the ragdoll goes on and put back as it goes off.
+    if (auto* ragdoll = rider->GetComponent<engine::Ragdoll>())
+        ragdoll->SetActive(active);
+    ragdoll_on_ = active;
+    ragdoll_known_ = true;
     for (engine::Rigidbody* body : rider->GetComponentsInChildren<engine::Rigidbody>(true))
         body->is_kinematic = !active;
     for (engine::Collider* collider : rider->GetComponentsInChildren<engine::Collider>(true))

@@ -154,6 +154,12 @@ void EventSystem::SetSelected(Selectable* s) {
     selected_ = s;
 }
 
+void EventSystem::DropHiddenSelection() {
+    Selectable* sel = selected();
+    if (sel && (!sel->IsInteractable() || !sel->is_active_and_enabled()))
+        selected_.reset();
+}
+
 void EventSystem::Process(const Input& input, const UiHitMap& map) {
     for (const PointerEvent& e : input.pointer_events()) {
         switch (e.phase) {

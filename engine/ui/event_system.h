@@ -54,6 +54,8 @@ public:
     Callbacks<> on_back;
 
     /// Handles this frame's pointer events and navigation keys.
+    /// Drops the keyboard selection once its widget is hidden or greyed out.
+    void DropHiddenSelection();
     void Process(const Input& input, const UiHitMap& map);
 
     /// Top-most widget that would take a pointer going down at `screen`, or null.

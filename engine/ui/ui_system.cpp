@@ -39,15 +39,33 @@ std::vector<Canvas*> UiSystem::RootCanvases() const {
     return roots;
 }
 
+const UiSystem::Roles& UiSystem::RolesOf(GameObject& o) {
+    // Keyed by the object's identity, so a new object at a freed address never reads old roles.
+    uint64_t key = (static_cast<uint64_t>(o.id().index) << 32) | o.id().generation;
+    Roles& roles = roles_[key];
+    if (roles.version == o.component_version() + 1u)
+        return roles;
+    roles.version = o.component_version() + 1u;  // +1: a fresh entry never matches
+    roles.rect = o.GetComponent<RectTransform>();
+    roles.selectables = o.GetComponents<Selectable>();
+    roles.graphics = o.GetComponents<Graphic>();
+    roles.receives_pointers = false;
+    for (auto& c : o.components())
+        if (dynamic_cast<PointerReceiver*>(c.get()))
+            roles.receives_pointers = true;
+    return roles;
+}
+
 void UiSystem::Walk(GameObject& o, const Rect& rect, const Affine2D& matrix, const GameObject* root,
                     DrawContext* ctx, bool collect) {
-    auto* rt = o.GetComponent<RectTransform>();
+    const Roles& roles = RolesOf(o);
+    RectTransform* rt = roles.rect;
     const Rect& r = rt ? rt->rect() : rect;
     const Affine2D& m = rt ? rt->matrix() : matrix;
-    auto selectables = o.GetComponents<Selectable>();
+    const auto& selectables = roles.selectables;
     if (ctx) {
         for (Selectable* s : selectables) s->ApplyTint(s == ctx->selected);
-        for (Graphic* g : o.GetComponents<Graphic>())
+        for (Graphic* g : roles.graphics)
             if (g->enabled())
                 g->Populate(*ctx, r, m);
         for (Selectable* s : selectables)
@@ -55,13 +73,10 @@ void UiSystem::Walk(GameObject& o, const Rect& rect, const Affine2D& matrix, con
                 s->Populate(*ctx, r, m);
     }
     if (collect && rt) {
-        bool catches = false;
-        for (auto& c : o.components()) {
-            if (dynamic_cast<PointerReceiver*>(c.get()))
+        bool catches = roles.receives_pointers;
+        for (Graphic* g : roles.graphics)
+            if (g->enabled() && g->raycast_target)
                 catches = true;
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled() && g->raycast_target)
-                catches = true;
-        }
         if (catches)
             map_.hits.push_back({&o, rt, root});
         for (Selectable* s : selectables) {
@@ -77,6 +92,9 @@ void UiSystem::Walk(GameObject& o, const Rect& rect, const Affine2D& matrix, con
 }
 
 void UiSystem::LayoutAll(bool build) {
+    // Roles of destroyed objects are dropped now and then rather than tracked one by one.
+    if (roles_.size() > 4096)
+        roles_.clear();
     Vec2 screen = world_.input().screen_size();
     map_ = {};
     map_.screen = screen;
@@ -132,7 +150,26 @@ void UiSystem::LayoutAll(bool build) {
     }
 }
 
+// Whether this frame brings anything the event system acts on.
+static bool HasUiInput(const Input& in) {
+    if (!in.pointer_events().empty())
+        return true;
+    for (Key k : {Key::kUp, Key::kDown, Key::kLeft, Key::kRight, Key::kReturn, Key::kEscape})
+        if (in.GetKeyDown(k))
+            return true;
+    for (GamepadButton b : {GamepadButton::kDpadUp, GamepadButton::kDpadDown, GamepadButton::kDpadLeft,
+                            GamepadButton::kDpadRight, GamepadButton::kA, GamepadButton::kB})
+        if (in.GetGamepadButtonDown(b))
+            return true;
+    return false;
+}
+
 void UiSystem::BeginFrame() {
+    // Most frames bring no touch or menu key: the layout then waits for LateFrame.
+    if (!HasUiInput(world_.input())) {
+        events_.DropHiddenSelection();
+        return;
+    }
     LayoutAll(false);
     events_.Process(world_.input(), map_);
 }

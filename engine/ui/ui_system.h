@@ -6,6 +6,7 @@
 // on_frame_built once at start-up; the lists can also be read directly (tests, tools).
 
 #include <functional>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ namespace engine::ui {
 
 class Canvas;
 class DrawContext;
+class Graphic;
+class RectTransform;
+class Selectable;
 class Font;
 
 /// A world-space canvas or 3D label: positions (x, y) map to world points model × (x, y, 0, 1).
@@ -67,6 +71,15 @@ public:
     std::function<void(const UiFrame&)> on_frame_built;
 
 private:
+    /// What an object's components are to the UI, found once per change of its components.
+    struct Roles {
+        uint32_t version = 0;
+        RectTransform* rect = nullptr;
+        std::vector<Selectable*> selectables;
+        std::vector<Graphic*> graphics;
+        bool receives_pointers = false;
+    };
+    const Roles& RolesOf(GameObject& object);
     std::vector<Canvas*> RootCanvases() const;
     void LayoutAll(bool build);
     void Walk(GameObject& object, const Rect& rect, const Affine2D& matrix, const GameObject* root,
@@ -78,6 +91,7 @@ private:
     UiHitMap map_;
     DrawList2D screen_;
     std::vector<WorldUiDraw> world_draws_;
+    std::unordered_map<uint64_t, Roles> roles_;
 };
 
 }  // namespace engine::ui
