@@ -1,6 +1,6 @@
 #pragma once
-// The physics service: rigid bodies, colliders, wheels, triggers and queries. One backend is
-// chosen at start-up and handed to the world with World::Provide<PhysicsWorld>(…); physics
+// The physics service: rigid bodies, colliders, wheels, joints, triggers and queries. One backend
+// is chosen at start-up and handed to the world with World::Provide<PhysicsWorld>(…); physics
 // components find it with world().Get<PhysicsWorld>() when they go live.
 //
 // Each PhysicsStep: transforms the game moved are pushed in, wheels and forces act, the world
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/character_joint.h"
 #include "engine/collider.h"
 #include "engine/collision.h"
 #include "engine/handle.h"
@@ -65,6 +66,12 @@ public:
     virtual void RemoveBody(Rigidbody& body) = 0;
     virtual void AddWheel(WheelCollider& wheel) = 0;
     virtual void RemoveWheel(WheelCollider& wheel) = 0;
+    virtual void AddJoint(CharacterJoint& joint) = 0;
+    virtual void RemoveJoint(CharacterJoint& joint) = 0;
+
+    /// Keeps two live bodies' solid colliders from touching each other (or lets them again).
+    /// Forgotten once either body leaves the world.
+    virtual void IgnoreCollision(Rigidbody& a, Rigidbody& b, bool ignore = true) = 0;
     /// The rigid body a registered collider moves with, or null.
     virtual Rigidbody* AttachedBody(const Collider& collider) const = 0;
 
@@ -77,6 +84,8 @@ protected:
     static void* Handle(const Rigidbody& b) { return b.handle_; }
     static PhysicsWorld*& Owner(Rigidbody& b) { return b.physics_; }
     static PhysicsWorld*& Owner(WheelCollider& w) { return w.physics_; }
+    static void*& Handle(CharacterJoint& j) { return j.handle_; }
+    static PhysicsWorld*& Owner(CharacterJoint& j) { return j.physics_; }
     static Rigidbody::Pending& PendingOf(Rigidbody& b) { return b.pending_; }
     /// Writes what a step produced back into the component.
     static void Publish(Rigidbody& b, Vec3 velocity, Vec3 angular_velocity, Vec3 world_com,

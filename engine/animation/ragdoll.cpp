@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/character_joint.h"
+#include "engine/collider.h"
 #include "engine/game_object.h"
+#include "engine/physics_world.h"
+#include "engine/rigidbody.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -97,7 +101,7 @@ Limits LimitsOf(B b) {
             return {70, 70, 40};
         case B::kLeftLowerArm:
         case B::kRightLowerArm:
-            return {60, 10, 30};  // nearly a hinge
+            return {60, 20, 30};  // mostly a hinge
         case B::kLeftHand:
         case B::kRightHand:
             return {40, 30, 15};
@@ -128,11 +132,152 @@ void SwingAxes(Vec3 twist, Vec3& s1, Vec3& s2) {
     s2 = Cross(twist, s1).Normalized();
 }
 
+/// A part as a swept sphere in world space: boxes by their longest axis, rounded generously.
+struct Capsule {
+    Vec3 a, b;
+    float radius = 0;
+};
+
+Capsule WorldCapsule(const RagdollPart& part, const Transform& bone) {
+    Vec3 axis;
+    float half = 0, radius = part.size.x;
+    switch (part.shape) {
+        case RagdollShape::kCapsule:
+            axis = part.axis == 0 ? Vec3::Right() : part.axis == 1 ? Vec3::Up() : Vec3::Forward();
+            half = std::max(0.0f, part.size.y / 2 - radius);
+            break;
+        case RagdollShape::kBox: {
+            int longest = part.size.x >= part.size.y && part.size.x >= part.size.z ? 0
+                          : part.size.y >= part.size.z                             ? 1
+                                                                                   : 2;
+            Vec3 h = part.size * 0.5f;
+            float across[2] = {h[(longest + 1) % 3], h[(longest + 2) % 3]};
+            radius = std::sqrt(across[0] * across[0] + across[1] * across[1]);
+            half = std::max(0.0f, h[longest] - std::min(across[0], across[1]));
+            axis = longest == 0 ? Vec3::Right() : longest == 1 ? Vec3::Up() : Vec3::Forward();
+            break;
+        }
+        case RagdollShape::kSphere:
+            break;
+    }
+    Vec3 c = bone.TransformPoint(part.center), d = bone.TransformDirection(axis) * half;
+    return {c - d, c + d, radius};
+}
+
+/// Closest distance between segments p1-q1 and p2-q2.
+float SegmentDistance(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
+    Vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    float a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r);
+    float s = 0, t = 0;
+    if (a <= kEpsilon && e <= kEpsilon)
+        return Distance(p1, p2);
+    if (a <= kEpsilon) {
+        t = Clamp(f / e, 0.0f, 1.0f);
+    } else {
+        float c = Dot(d1, r);
+        if (e <= kEpsilon) {
+            s = Clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            float b = Dot(d1, d2), denom = a * e - b * b;
+            s = denom > kEpsilon ? Clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = Clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1) {
+                t = 1;
+                s = Clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    return Distance(p1 + d1 * s, p2 + d2 * t);
+}
+
 }  // namespace
 
 void Ragdoll::Awake() {
     if (parts_.empty())
         BuildLayout();
+    BuildBodies();
+}
+
+void Ragdoll::BuildBodies() {
+    HumanoidRig* rig = game_object().GetComponent<HumanoidRig>();
+    if (!rig || game_object().GetComponent<Rigidbody>())
+        return;
+    // One batch: the parts go live together, with their fields set. A copied figure brings its
+    // parts along and only gets what is missing.
+    World::BuildBatch batch(world());
+    for (const RagdollPart& part : parts_) {
+        GameObject* bone = rig->bone(part.bone);
+        if (!bone)
+            continue;
+        if (!bone->GetComponent<Rigidbody>()) {
+            auto& body = bone->AddComponent<Rigidbody>();
+            body.mass = part.mass;
+            body.drag = settings.drag;
+            body.angular_drag = settings.angular_drag;
+            body.is_kinematic = !active_;
+        }
+        if (!bone->GetComponent<Collider>()) {
+            Collider* collider = nullptr;
+            switch (part.shape) {
+                case RagdollShape::kCapsule: {
+                    auto& c = bone->AddComponent<CapsuleCollider>();
+                    c.radius = part.size.x;
+                    c.height = part.size.y;
+                    c.direction = part.axis;
+                    collider = &c;
+                    break;
+                }
+                case RagdollShape::kBox:
+                    collider = &bone->AddComponent<BoxCollider>();
+                    static_cast<BoxCollider*>(collider)->size = part.size;
+                    break;
+                case RagdollShape::kSphere:
+                    collider = &bone->AddComponent<SphereCollider>();
+                    static_cast<SphereCollider*>(collider)->radius = part.size.x;
+                    break;
+            }
+            collider->center = part.center;
+            collider->friction = settings.friction;
+            collider->SetEnabled(active_);
+        }
+    }
+    for (const RagdollJoint& j : joints_) {
+        GameObject* bone = rig->bone(j.bone);
+        GameObject* parent = rig->bone(j.parent);
+        if (!bone || !parent || bone->GetComponent<CharacterJoint>())
+            continue;
+        auto& joint = bone->AddComponent<CharacterJoint>();
+        joint.connected_body = parent->GetComponent<Rigidbody>();
+        joint.axis = j.twist_axis;
+        Vec3 s1, s2;
+        SwingAxes(j.twist_axis.Normalized(), s1, s2);
+        joint.swing_axis = s1;
+        joint.swing1_degrees = j.swing1_degrees;
+        joint.swing2_degrees = j.swing2_degrees;
+        joint.twist_degrees = j.twist_degrees;
+        joint.solver_iterations = settings.solver_iterations;
+    }
+}
+
+void Ragdoll::ApplyPhysicsState() {
+    HumanoidRig* rig = game_object().GetComponent<HumanoidRig>();
+    if (!rig)
+        return;
+    for (const RagdollPart& part : parts_) {
+        GameObject* bone = rig->bone(part.bone);
+        if (!bone)
+            continue;
+        if (auto* body = bone->GetComponent<Rigidbody>()) {
+            body->is_kinematic = !active_;
+            if (active_)
+                body->SetVelocity(bones_[static_cast<int>(part.bone)].velocity);
+        }
+        if (auto* collider = bone->GetComponent<Collider>())
+            collider->SetEnabled(active_);
+    }
 }
 
 void Ragdoll::BuildLayout() {
@@ -237,6 +382,49 @@ void Ragdoll::SetActive(bool active) {
     else if (captured_)
         RestorePose();
     active_ = active;
+    if (active)
+        if (HumanoidRig* rig = game_object().GetComponent<HumanoidRig>()) {
+            for (const RagdollJoint& j : joints_)
+                if (GameObject* bone = rig->bone(j.bone))
+                    if (auto* joint = bone->GetComponent<CharacterJoint>())
+                        joint->ResetReference();
+            SeparateOverlappingParts(*rig);
+        }
+    ApplyPhysicsState();
+}
+
+void Ragdoll::Settle(HumanoidRig& rig) {
+    GameObject* hips = rig.bone(B::kHips);
+    Rigidbody* hips_body = hips ? hips->GetComponent<Rigidbody>() : nullptr;
+    if (!hips_body)
+        return;
+    bool down = hips_body->velocity().Length() < settings.settle_speed;
+    for (const RagdollPart& part : parts_)
+        if (GameObject* bone = rig.bone(part.bone))
+            if (auto* body = bone->GetComponent<Rigidbody>()) {
+                body->drag = down ? settings.settle_drag : settings.drag;
+                body->angular_drag = down ? settings.settle_angular_drag : settings.angular_drag;
+            }
+}
+
+void Ragdoll::SeparateOverlappingParts(HumanoidRig& rig) {
+    // Parts the pose pushes into each other (a hand on a thigh, knees up at the chest) would
+    // fly apart at the first step; they pass through each other instead.
+    PhysicsWorld* physics = world().Get<PhysicsWorld>();
+    if (!physics)
+        return;
+    constexpr float kMargin = 0.01f;
+    std::vector<std::pair<Rigidbody*, Capsule>> shapes;
+    for (const RagdollPart& part : parts_)
+        if (GameObject* bone = rig.bone(part.bone))
+            if (auto* body = bone->GetComponent<Rigidbody>())
+                shapes.emplace_back(body, WorldCapsule(part, bone->transform()));
+    for (size_t i = 0; i < shapes.size(); ++i)
+        for (size_t k = i + 1; k < shapes.size(); ++k) {
+            const Capsule &x = shapes[i].second, &y = shapes[k].second;
+            bool overlap = SegmentDistance(x.a, x.b, y.a, y.b) < x.radius + y.radius + kMargin;
+            physics->IgnoreCollision(*shapes[i].first, *shapes[k].first, overlap);
+        }
 }
 
 void Ragdoll::CapturePose() {
@@ -279,6 +467,8 @@ void Ragdoll::FixedUpdate() {
     float dt = world().time().fixed_delta;
     if (!rig || dt <= 0)
         return;
+    if (active_)
+        Settle(*rig);
     for (int i = 0; i < kHumanBoneCount; ++i)
         if (GameObject* bone = rig->bone(static_cast<B>(i))) {
             BoneState& s = bones_[i];

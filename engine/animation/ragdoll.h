@@ -4,9 +4,9 @@
 // Off, the bones follow the animation; on, they are thrown by physics. SetActive(true/false) is
 // the crash code's DisableRagdoll(active).
 //
-// This file holds what does not depend on the physics layer: the body layout and masses, the
-// joint limits and their measurement, the pose taken when the ragdoll goes on and restored when
-// it goes off, and the bone velocities handed to the bodies at the switch.
+// Awake puts a Rigidbody, a collider and (below the hips) a CharacterJoint on every bone; while
+// off the bodies are kinematic and the colliders disabled. A figure whose root already carries a
+// Rigidbody falls as that one body: the ragdoll then adds none of its own.
 
 #include <array>
 #include <vector>
@@ -52,6 +52,15 @@ struct JointDeviation {
 struct RagdollSettings {
     float total_mass = 75;       // kg
     float limb_radius = 0.055f;  // upper limbs; lower limbs and neck are a little thinner
+    float friction = 0.8f;       // of every part's collider: clothes on asphalt
+    float drag = 0.05f;          // of every body, 1/s
+    float angular_drag = 0.8f;   // 1/s; limbs stop flailing once down
+    /// Once the hips move slower than this (m/s) the body is down: heavy damping lets the
+    /// limbs lie still instead of twitching between contacts and limits.
+    float settle_speed = 1.0f;
+    float settle_drag = 2;           // 1/s
+    float settle_angular_drag = 10;  // 1/s
+    int solver_iterations = 20;      // per joint; the light hands and neck need more than contacts
 };
 
 class Ragdoll : public Cloneable<Ragdoll> {
@@ -64,8 +73,9 @@ public:
     const std::vector<RagdollPart>& parts() const { return parts_; }
     const std::vector<RagdollJoint>& joints() const { return joints_; }
 
-    /// On: takes the current (animated) pose as the joints' reference and the bones' velocities
-    /// for the bodies. Off: puts every bone back in that pose, so the rig snaps back.
+    /// On: takes the current (animated) pose as the joints' reference, turns the bodies dynamic
+    /// with the bones' velocities and the colliders on. Off: bodies kinematic, colliders off,
+    /// and every bone back in the pose it went on with, so the rig snaps back.
     void SetActive(bool active);
     bool active() const { return active_; }
 
@@ -92,6 +102,10 @@ private:
     };
     void CapturePose();
     void RestorePose();
+    void BuildBodies();
+    void SeparateOverlappingParts(HumanoidRig& rig);
+    void Settle(HumanoidRig& rig);
+    void ApplyPhysicsState();
 
     std::vector<RagdollPart> parts_;
     std::vector<RagdollJoint> joints_;

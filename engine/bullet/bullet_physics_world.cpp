@@ -124,7 +124,9 @@ BulletPhysicsWorld::BulletPhysicsWorld(World& world) : world_(world) {
 }
 
 BulletPhysicsWorld::~BulletPhysicsWorld() {
-    // Components that outlive the service must not call back into it.
+    // Components that outlive the service must not call back into it. Constraints go first:
+    // they point at the bodies.
+    RemoveAllJoints();
     for (auto& [c, rec] : colliders_) {
         Owner(*rec->collider) = nullptr;
         Handle(*rec->collider) = nullptr;
@@ -164,6 +166,9 @@ bool BulletPhysicsWorld::PairAllowed(const ObjectRec* a, const ObjectRec* b) con
     if (!a || !b)
         return false;
     if (a->body && a->body == b->body)
+        return false;
+    if (!ignored_.empty() && a->kind == RecKind::kBody && b->kind == RecKind::kBody &&
+        ignored_.count(std::minmax<const BodyRec*>(a->body, b->body)))
         return false;
     bool a_trigger = a->kind == RecKind::kTrigger, b_trigger = b->kind == RecKind::kTrigger;
     if (a_trigger || b_trigger) {
@@ -441,6 +446,7 @@ void BulletPhysicsWorld::ApplyMassProps(BodyRec& b) {
 }
 
 void BulletPhysicsWorld::RebuildBody(BodyRec& b) {
+    DropConstraints(b);
     if (b.in_world) {
         dynamics_->removeRigidBody(b.body.get());
         b.in_world = false;
@@ -513,11 +519,13 @@ void BulletPhysicsWorld::RebuildBody(BodyRec& b) {
     ApplyMassProps(b);  // addRigidBody resets gravity and activation
     RecordFrozenAngles(b);
     PlaceAttachedTriggers(b);
+    BuildConstraints(b);  // their frames hang on the centre of mass
 }
 
 void BulletPhysicsWorld::ShiftCenterOfMass(BodyRec& b, Vec3 com) {
     if (com == b.com)
         return;
+    DropConstraints(b);
     // The object stays put; the body's origin and the children move.
     btTransform obj =
         b.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
@@ -540,6 +548,7 @@ void BulletPhysicsWorld::ShiftCenterOfMass(BodyRec& b, Vec3 com) {
     ApplyMassProps(b);
     if (b.in_world)
         dynamics_->updateSingleAabb(b.body.get());
+    BuildConstraints(b);
 }
 
 void BulletPhysicsWorld::PlaceAttachedTriggers(BodyRec& b) {
@@ -656,6 +665,7 @@ void BulletPhysicsWorld::AddBody(Rigidbody& rb) {
     bodies_[&rb] = std::move(rec);
     body_by_object_[b.object] = &b;
     body_order_.push_back(&b);
+    out_order_dirty_ = true;
     Owner(rb) = this;
     Handle(rb) = &b;
     RebuildBody(b);
@@ -669,11 +679,17 @@ void BulletPhysicsWorld::RemoveBody(Rigidbody& rb) {
     if (it == bodies_.end())
         return;
     BodyRec* b = it->second.get();
+    for (JointRec* j : std::vector<JointRec*>(b->joints)) {
+        DropConstraint(*j);
+        LinkJoint(*j, j->own == b ? nullptr : j->own, j->connected == b ? nullptr : j->connected);
+    }
     if (b->in_world)
         dynamics_->removeRigidBody(b->body.get());
     b->in_world = false;
+    std::erase_if(ignored_, [b](const auto& pair) { return pair.first == b || pair.second == b; });
     body_by_object_.erase(b->object);
     std::erase(body_order_, b);
+    out_order_dirty_ = true;
     Owner(rb) = nullptr;
     Handle(rb) = nullptr;
     Rehome(b, nullptr);
@@ -819,6 +835,8 @@ void BulletPhysicsWorld::SyncIn(float) {
         }
     }
     SyncTransforms();
+    if (!joint_order_.empty())
+        PollJoints();
     for (BodyRec* b : body_order_) {
         Rigidbody& rb = *b->rb;
         btRigidBody& body = *b->body;
@@ -907,17 +925,43 @@ void BulletPhysicsWorld::SyncIn(float) {
     }
 }
 
+void BulletPhysicsWorld::SortParentsFirst() {
+    if (out_order_dirty_) {
+        out_order_ = body_order_;
+        out_order_dirty_ = false;
+    }
+    // Objects can be re-parented at any time, so depths are read afresh.
+    bool sorted = true;
+    int previous = 0;
+    for (BodyRec* b : out_order_) {
+        int depth = 0;
+        for (GameObject* o = b->object->transform().parent(); o; o = o->transform().parent())
+            ++depth;
+        b->depth = depth;
+        sorted = sorted && depth >= previous;
+        previous = depth;
+    }
+    if (!sorted)
+        std::stable_sort(out_order_.begin(), out_order_.end(),
+                         [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+}
+
 void BulletPhysicsWorld::SyncOut() {
-    for (BodyRec* b : body_order_) {
+    // Parents first: a body under another body's object would otherwise be carried off the
+    // pose it was just given when its parent is written after it.
+    SortParentsFirst();
+    for (BodyRec* b : out_order_) {
         btRigidBody& body = *b->body;
         Transform& t = b->object->transform();
         btTransform pose = body.getWorldTransform();
         if (!b->kinematic || b->moved_kinematic) {
             btTransform obj = pose * btTransform(btQuaternion::getIdentity(), ToBt(-b->com));
             t.SetPositionAndRotation(FromBt(obj.getOrigin()), FromBt(obj.getRotation()));
+            b->synced_position = t.position();
+            b->synced_rotation = t.rotation();
         }
-        b->synced_position = t.position();
-        b->synced_rotation = t.rotation();
+        // A kinematic body keeps the pose it was given, so one that a moving parent carried
+        // along is placed anew at the next step.
         Publish(*b->rb, FromBt(body.getLinearVelocity()), FromBt(body.getAngularVelocity()),
                 FromBt(pose.getOrigin()), !body.isActive());
         PlaceAttachedTriggers(*b);

@@ -1,7 +1,8 @@
 #pragma once
 // The Bullet backend's world (private to engine/bullet/). Records tie components to Bullet
 // objects: a rigid body is one btRigidBody with a compound of its solid colliders; static and
-// trigger colliders are btCollisionObjects of their own (a trigger of a body follows it).
+// trigger colliders are btCollisionObjects of their own (a trigger of a body follows it); a joint
+// is a btConeTwistConstraint between two bodies (or a body and the world).
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <btBulletDynamicsCommon.h>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,6 +31,7 @@ namespace engine::bullet {
 
 struct BodyRec;
 struct ColliderRec;
+struct JointRec;
 
 enum class RecKind { kBody, kStatic, kTrigger };
 
@@ -109,8 +112,22 @@ struct BodyRec {
     uint32_t applied_constraints = 0;
     bool applied_gravity = true;
     btVector3 local_inertia{1, 1, 1};
-    Vec3 frozen_euler;  // Euler angles held by rotation freezes
+    Vec3 frozen_euler;              // Euler angles held by rotation freezes
+    std::vector<JointRec*> joints;  // joints on either side of this body
+    int depth = 0;                  // of its object in the hierarchy, for writing poses back
     bool in_world = false;
+};
+
+struct JointRec {
+    CharacterJoint* joint = nullptr;
+    BodyRec* own = nullptr;             // the body on the joint's object
+    BodyRec* connected = nullptr;       // null: the world, or a connected body not live
+    const Rigidbody* wanted = nullptr;  // connected_body as last resolved
+    std::unique_ptr<btConeTwistConstraint> constraint;  // only while it can act
+    uint32_t built_serial = 0;    // the reference the constraint was built from
+    float limits[3] = {0, 0, 0};  // swing 1, swing 2, twist as applied, degrees
+    bool collision = false;       // enable_collision as applied
+    int iterations = 0;           // solver_iterations as applied
 };
 
 /// Closest ray hit, as the queries and the wheels need it.
@@ -154,6 +171,9 @@ public:
     void RemoveBody(Rigidbody& body) override;
     void AddWheel(WheelCollider& wheel) override;
     void RemoveWheel(WheelCollider& wheel) override;
+    void AddJoint(CharacterJoint& joint) override;
+    void RemoveJoint(CharacterJoint& joint) override;
+    void IgnoreCollision(Rigidbody& a, Rigidbody& b, bool ignore) override;
     Rigidbody* AttachedBody(const Collider& collider) const override;
 
     void PhysicsStep(float dt) override;
@@ -192,9 +212,20 @@ private:
     void PollColliders();
     void SyncIn(float dt);
     void SyncOut();
+    void SortParentsFirst();
     void ProjectFrozenAxes(BodyRec& b);
     void HoldFrozenAngles(BodyRec& b);
     static void RecordFrozenAngles(BodyRec& b);
+
+    // Joints (bullet_joints.cpp).
+    void PollJoints();
+    void ResolveJoint(JointRec& j);
+    void LinkJoint(JointRec& j, BodyRec* own, BodyRec* connected);
+    void BuildConstraint(JointRec& j);
+    void DropConstraint(JointRec& j);
+    void DropConstraints(BodyRec& b);
+    void BuildConstraints(BodyRec& b);
+    void RemoveAllJoints();
 
     // Wheels (bullet_wheels.cpp).
     void SimulateWheels(BodyRec& b, float h);
@@ -221,6 +252,11 @@ private:
     std::unordered_map<const WheelCollider*, std::unique_ptr<WheelRec>> wheels_;
     std::vector<BodyRec*> body_order_;  // registration order, for a deterministic step
     std::vector<ColliderRec*> collider_order_;
+    std::unordered_map<const CharacterJoint*, std::unique_ptr<JointRec>> joints_;
+    std::vector<JointRec*> joint_order_;
+    std::vector<BodyRec*> out_order_;                              // parents before children
+    std::set<std::pair<const BodyRec*, const BodyRec*>> ignored_;  // lower address first
+    bool out_order_dirty_ = true;
     std::map<const void*, std::weak_ptr<MeshShape>> mesh_cache_;
     std::map<PairKey, PairData> pairs_;  // pairs of the last delivered step
     uint64_t next_serial_ = 1;

@@ -5,6 +5,11 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/procedural_clips.h"
 #include "engine/animation/rider_skeleton.h"
+#include "engine/bullet/bullet_physics.h"
+#include "engine/character_joint.h"
+#include "engine/collider.h"
+#include "engine/physics_world.h"
+#include "engine/rigidbody.h"
 #include "engine/world.h"
 
 using namespace engine;
@@ -23,6 +28,7 @@ struct Carrier : Cloneable<Carrier> {
 
 struct RagdollFixture : ::testing::Test {
     World world;
+    PhysicsWorld& physics = world.Provide<PhysicsWorld>(CreateBulletPhysics(world));
     GameObject& rider = BuildRiderSkeleton(world);
     HumanoidRig& rig = *rider.GetComponent<HumanoidRig>();
     Animator& animator = rider.AddComponent<Animator>(clips::RiderController());
@@ -47,6 +53,24 @@ struct RagdollFixture : ::testing::Test {
         }
     }
     Transform& Bone(HumanBone b) { return rig.bone(b)->transform(); }
+    Rigidbody& Body(HumanBone b) { return *rig.bone(b)->GetComponent<Rigidbody>(); }
+    Collider& Shape(HumanBone b) { return *rig.bone(b)->GetComponent<Collider>(); }
+    /// Every part kinematic with its collider off (riding), or dynamic with it on (thrown).
+    void ExpectBodies(bool simulated) {
+        for (int b = 0; b < kHumanBoneCount; ++b) {
+            auto bone = static_cast<HumanBone>(b);
+            EXPECT_EQ(Body(bone).is_kinematic, !simulated) << HumanBoneName(bone);
+            EXPECT_EQ(Shape(bone).enabled(), simulated) << HumanBoneName(bone);
+        }
+    }
+    /// A static box whose top is at y = 0.
+    void Ground() {
+        GameObject& g = world.CreateObject("ground");
+        g.transform().SetPosition({0, -0.5f, 30});
+        auto& box = g.AddComponent<BoxCollider>();
+        box.size = {40, 1, 100};
+        box.friction = 0.8f;
+    }
 };
 
 TEST_F(RagdollFixture, LayoutGivesEveryBoneABodyAndEveryJointAParent) {
@@ -90,6 +114,9 @@ TEST_F(RagdollFixture, SwitchedOffTheRigSnapsBackToTheAnimatedPose) {
         << "the animator is off";
     ragdoll.SetActive(false);
     ExpectPose(animated, 1e-5f, 1e-3f);
+    ExpectBodies(false);
+    world.Frame(kDt);
+    ExpectPose(animated, 1e-5f, 1e-3f);  // the kinematic bodies leave the bones be
     animator.SetEnabled(true);
     world.Frame(kDt);
     ExpectPose(animated, 0.01f, 1.0f);  // the idle breathes on
@@ -132,6 +159,47 @@ TEST_F(RagdollFixture, TracksBoneVelocitiesForTheHandOver) {
         EXPECT_NEAR(v.z, 20, 0.5f) << HumanBoneName(b);
         EXPECT_TRUE(IsFinite(v));
     }
+}
+
+TEST_F(RagdollFixture, SwitchedOnAtRidingSpeedItFallsTumblesAndComesToRest) {
+    using B = HumanBone;
+    Ground();
+    rider.transform().SetPosition({0, 0.4f, 0});  // feet on the pegs, above the road
+    auto& carrier = rider.AddComponent<Carrier>();
+    for (int i = 0; i < 10; ++i) world.Frame(kDt);
+    ExpectBodies(false);
+
+    carrier.speed = 0;  // the rider leaves the bike
+    ragdoll.SetActive(true);
+    animator.SetEnabled(false);
+    ExpectBodies(true);
+    const Vec3 start = Bone(B::kHips).position();
+    const Quat start_rotation = Bone(B::kHips).rotation();
+    world.Frame(kDt);
+    for (int b = 0; b < kHumanBoneCount; ++b)
+        EXPECT_GT(Body(static_cast<B>(b)).velocity().z, 15)
+            << HumanBoneName(static_cast<B>(b)) << ": the bones' speed goes to the bodies";
+
+    float turned = 0;
+    for (int step = 1; step < 150; ++step) {
+        world.Frame(kDt);
+        for (int b = 0; b < kHumanBoneCount; ++b) {
+            const Transform& t = Bone(static_cast<B>(b));
+            const Quat q = t.rotation();
+            ASSERT_TRUE(IsFinite(t.position()) && std::isfinite(q.x + q.y + q.z + q.w))
+                << HumanBoneName(static_cast<B>(b)) << " at step " << step;
+        }
+        turned = std::max(turned, Angle(Bone(B::kHips).rotation(), start_rotation));
+    }
+    EXPECT_GT(Bone(B::kHips).position().z - start.z, 5) << "it flew on";
+    EXPECT_LT(Bone(B::kHips).position().y, 0.3f) << "it lies on the road";
+    EXPECT_GT(turned, 45) << "it tumbled";
+    for (int b = 0; b < kHumanBoneCount; ++b)
+        EXPECT_LT(Body(static_cast<B>(b)).velocity().Length(), 0.1f)
+            << HumanBoneName(static_cast<B>(b)) << " comes to rest";
+    // The elbows and knees, nearly hinges, sag a few degrees past their narrow side under the
+    // body's weight.
+    EXPECT_TRUE(ragdoll.WithinLimits(10));
 }
 
 }  // namespace
