@@ -463,6 +463,9 @@ void Ragdoll::RestorePose() {
 }
 
 void Ragdoll::FixedUpdate() {
+    // A figure carried by one body of its own has no bone bodies to hand velocities to.
+    if (game_object().GetComponent<Rigidbody>())
+        return;
     HumanoidRig* rig = game_object().GetComponent<HumanoidRig>();
     float dt = world().time().fixed_delta;
     if (!rig || dt <= 0)

@@ -175,8 +175,11 @@ void UiSystem::BeginFrame() {
 }
 
 void UiSystem::LateFrame() {
-    LayoutAll(build_draw_lists);
-    if (build_draw_lists && on_frame_built)
+    // Nothing draws a headless UI, and input frames lay it out for themselves.
+    if (!build_draw_lists)
+        return;
+    LayoutAll(true);
+    if (on_frame_built)
         on_frame_built(UiFrame{screen_, world_draws_, map_.screen});
 }
 

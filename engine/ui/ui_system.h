@@ -65,7 +65,7 @@ public:
     const std::vector<WorldUiDraw>& world_draws() const { return world_draws_; }
     const UiHitMap& hit_map() const { return map_; }
 
-    /// False when nothing will draw the UI (headless runs): LateFrame then only lays out.
+    /// False when nothing will draw the UI (headless runs): only frames with input lay it out.
     bool build_draw_lists = true;
     /// Receives every frame's lists once built (the renderer's submission); may be empty.
     std::function<void(const UiFrame&)> on_frame_built;
