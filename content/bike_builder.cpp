@@ -131,8 +131,7 @@ void BuildBodyLook(Painter& p, GameObject& body, GameObject& bar, const BikeLook
                {0, -0.3f, 0.25f}, {15, 0, 0});
 }
 
-// The rider sits on the seat with hands on the grips and feet on the pegs; one body carries the
-// whole figure once it is thrown off.
+// The rider sits on the seat with hands on the grips and feet on the pegs.
 void BuildRider(engine::World& world, BuiltBike& out, const BikeLook& look, GameObject& main_body, GameObject& bar) {
     engine::Ref<GameObject> grips[2], pegs[2];
     for (int i = 0; i < 2; ++i) {
@@ -150,12 +149,8 @@ void BuildRider(engine::World& world, BuiltBike& out, const BikeLook& look, Game
     GameObject& rider = BuildRiderFigure(world, &main_body, colors);
     rider.transform().local_position = {0, -1.05f + (look.seat_height - 0.55f), 0.1f};
     rider.AddComponent<engine::Animator>(engine::clips::RiderController());
+    // One body per bone, kinematic while riding; thrown off, the figure falls limb by limb.
     rider.AddComponent<engine::Ragdoll>();
-    auto& rider_body = rider.AddComponent<engine::Rigidbody>();
-    rider_body.mass = 75;
-    auto& rider_collider = rider.AddComponent<engine::BoxCollider>();
-    rider_collider.center = {0, 1.0f, 0};
-    rider_collider.size = {0.45f, 1.6f, 0.4f};
 
     GameObject& root = *out.root;
     GameObject& holder = world.CreateObject("RiderAnimation", &root);
