@@ -481,9 +481,9 @@ void BulletPhysicsWorld::RebuildBody(BodyRec& b) {
     }
     btCollisionShape* shape = b.compound.get();
     if (b.solids.empty()) {
-        if (!b.placeholder)
-            b.placeholder = std::make_unique<btSphereShape>(0.05f);
-        shape = b.placeholder.get();
+        if (!b.point_shape)
+            b.point_shape = std::make_unique<btSphereShape>(0.05f);
+        shape = b.point_shape.get();
     }
     b.body->setCollisionShape(shape);
     int flags = b.body->getCollisionFlags();

@@ -92,7 +92,7 @@ struct BodyRec {
     GameObject* object = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btCollisionShape> placeholder;  // a body without solid colliders
+    std::unique_ptr<btCollisionShape> point_shape;  // the mass carrier of a body without solid colliders
     ObjectRec rec;
     std::vector<ColliderRec*> solids;  // compound children, in child order
     std::vector<ColliderRec*> triggers;
