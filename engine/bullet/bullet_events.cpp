@@ -22,7 +22,8 @@ bool HasTouchingManifold(btDiscreteDynamicsWorld& world, btCollisionObject* a,
     btBroadphasePair* pair = world.getPairCache()->findPair(a->getBroadphaseHandle(), b);
     if (!pair || !pair->m_algorithm)
         return false;
-    btManifoldArray manifolds;
+    thread_local btManifoldArray manifolds;  // reused: no allocation per query
+    manifolds.resize(0);
     pair->m_algorithm->getAllContactManifolds(manifolds);
     for (int i = 0; i < manifolds.size(); ++i)
         if (manifolds[i]->getNumContacts() > 0)
@@ -60,6 +61,48 @@ private:
     const BulletPhysicsWorld& world_;
     btDiscreteDynamicsWorld& bt_;
     BodyRec& body_;
+};
+
+// Whether anything a part's sweep could meet lies in a box: objects the sweep would test
+// whose bounds overlap it, and for a triangle mesh a triangle inside it. Conservative: a yes
+// only means the parts must be swept.
+class MayHit final : public btBroadphaseAabbCallback {
+public:
+    MayHit(const BulletPhysicsWorld& w, BodyRec& b, const btVector3& lo, const btVector3& hi)
+        : world_(w), body_(b), lo_(lo), hi_(hi) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const ObjectRec* rec = BulletPhysicsWorld::RecOf(o);
+        if (!rec || rec->kind == RecKind::kTrigger || !o->hasContactResponse())
+            return true;
+        if (!world_.PairAllowed(&body_.rec, rec))
+            return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (!shape->isConcave()) {
+            hit = true;
+            return false;
+        }
+        // The box in the mesh's own frame, then any triangle touching it.
+        btTransform inv = o->getWorldTransform().inverse();
+        btVector3 c = (lo_ + hi_) * 0.5f, e = (hi_ - lo_) * 0.5f;
+        btVector3 lc = inv * c;
+        const btMatrix3x3& r = inv.getBasis();
+        btVector3 le(r[0].absolute().dot(e), r[1].absolute().dot(e), r[2].absolute().dot(e));
+        AnyTriangle any;
+        static_cast<const btConcaveShape*>(shape)->processAllTriangles(&any, lc - le, lc + le);
+        hit = any.found;
+        return !hit;
+    }
+    bool hit = false;
+
+private:
+    struct AnyTriangle final : btTriangleCallback {
+        void processTriangle(btVector3*, int, int) override { found = true; }
+        bool found = false;
+    };
+    const BulletPhysicsWorld& world_;
+    BodyRec& body_;
+    btVector3 lo_, hi_;
 };
 
 // Every trigger the body's box passes through.
@@ -159,6 +202,25 @@ void BulletPhysicsWorld::SweepContinuous(BodyRec& b) {
         fast = distance > 0.5f * WidthAlong(b.child_half[i], basis, dir);
     }
     if (!fast)
+        return;
+    // Most fast steps cross open air: when nothing lies in the box all parts sweep through,
+    // none of the sweeps can hit.
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+        const btTransform& child = b.compound->getChildTransform(i);
+        btTransform from = b.pre_step * child;
+        btVector3 shift = (end * child).getOrigin() - from.getOrigin();
+        btVector3 plo, phi;
+        b.compound->getChildShape(i)->getAabb(from, plo, phi);
+        lo.setMin(plo);
+        hi.setMax(phi);
+        lo.setMin(plo + shift);
+        hi.setMax(phi + shift);
+    }
+    const btVector3 slack(0.05f, 0.05f, 0.05f);
+    MayHit may(*this, b, lo - slack, hi + slack);
+    broadphase_->aabbTest(lo - slack, hi + slack, may);
+    if (!may.hit)
         return;
     // Each convex part of the compound sweeps on its own, moving without turning: the first
     // part to meet a new surface stops the whole body there.

@@ -215,11 +215,38 @@ btTransform BulletPhysicsWorld::BodyPoseFromObject(BodyRec& b) const {
     return ObjectPose(*b.object) * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
 }
 
-static ShapeKey KeyOf(const Collider& c) {
+// Refreshes the collider's cached world pose and scale unless its transform chain is unchanged.
+static void ReadPose(ColliderRec& c) {
+    constexpr int kDepth = ColliderRec::kSeenDepth;
+    int n = 0;
+    bool same = c.seen_count >= 0;
+    const GameObject* o = c.object;
+    for (; o && n < kDepth; o = o->transform().parent(), ++n) {
+        const Transform& t = o->transform();
+        const ColliderRec::Seen& s = c.seen[n];
+        same = same && s.object == o && s.position == t.local_position &&
+               s.rotation == t.local_rotation && s.scale == t.local_scale;
+    }
+    bool deep = o != nullptr;  // more levels than the cache holds: read afresh every time
+    if (same && !deep && n == c.seen_count)
+        return;
+    const Transform& t = c.object->transform();
+    c.world_position = t.position();
+    c.world_rotation = t.rotation();
+    c.world_scale = t.lossy_scale();
+    c.seen_count = deep ? -1 : n;
+    n = 0;
+    for (o = c.object; o && n < kDepth; o = o->transform().parent(), ++n) {
+        const Transform& ot = o->transform();
+        c.seen[n] = {o, ot.local_position, ot.local_scale, ot.local_rotation};
+    }
+}
+
+static ShapeKey KeyOf(const Collider& c, Vec3 scale) {
     ShapeKey k;
     k.kind = static_cast<int>(c.shape());
     k.center = c.center;
-    k.scale = c.transform().lossy_scale();
+    k.scale = scale;
     k.trigger = c.is_trigger;
     switch (c.shape()) {
         case ColliderShape::kBox:
@@ -241,7 +268,8 @@ static ShapeKey KeyOf(const Collider& c) {
 }
 
 void BulletPhysicsWorld::BuildShape(ColliderRec& c) {
-    c.key = KeyOf(*c.collider);
+    ReadPose(c);
+    c.key = KeyOf(*c.collider, c.world_scale);
     c.shape.reset();
     c.mesh_shape.reset();
     Vec3 s = Abs(c.key.scale);
@@ -313,10 +341,10 @@ static btCollisionShape* ShapeOf(ColliderRec& c) {
     return c.mesh_shape ? c.mesh_shape->shape.get() : nullptr;
 }
 
-static void ColliderWorldPose(const ColliderRec& c, Vec3& p, Quat& q) {
-    const Transform& t = c.object->transform();
-    q = t.rotation();
-    p = t.position() + q * Scale(c.collider->center, c.key.scale);
+static void ColliderWorldPose(ColliderRec& c, Vec3& p, Quat& q) {
+    ReadPose(c);
+    q = c.world_rotation;
+    p = c.world_position + q * Scale(c.collider->center, c.key.scale);
 }
 
 BodyRec* BulletPhysicsWorld::FindBodyFor(GameObject& object) const {
@@ -771,9 +799,11 @@ void BulletPhysicsWorld::HoldFrozenAngles(BodyRec& b) {
 
 void BulletPhysicsWorld::PollColliders() {
     std::vector<ColliderRec*> reshaped;
-    for (ColliderRec* c : collider_order_)
-        if (!(KeyOf(*c->collider) == c->key))
+    for (ColliderRec* c : collider_order_) {
+        ReadPose(*c);
+        if (!(KeyOf(*c->collider, c->world_scale) == c->key))
             reshaped.push_back(c);
+    }
     for (ColliderRec* c : reshaped) {
         DetachCollider(*c);
         BuildShape(*c);
@@ -816,7 +846,9 @@ void BulletPhysicsWorld::SyncTransforms() {
 }
 
 void BulletPhysicsWorld::SyncIn(float) {
-    for (BodyRec* b : std::vector<BodyRec*>(body_order_)) {
+    // Rebuilding a body leaves the order alone, so no copy of it is needed.
+    for (size_t i = 0; i < body_order_.size(); ++i) {
+        BodyRec* b = body_order_[i];
         Rigidbody& rb = *b->rb;
         Rigidbody::Pending& p = PendingOf(rb);
         if (rb.is_kinematic != b->kinematic) {

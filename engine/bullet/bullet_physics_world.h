@@ -76,6 +76,18 @@ struct ColliderRec {
     Vec3 last_position;
     Quat last_rotation;
     int child_index = -1;  // in the body's compound
+    // Local transforms of the object and its parents when its world pose was last read: while
+    // they match, the cached pose and scale still hold.
+    struct Seen {
+        const GameObject* object = nullptr;
+        Vec3 position, scale;
+        Quat rotation;
+    };
+    static constexpr int kSeenDepth = 4;
+    Seen seen[kSeenDepth];
+    int seen_count = -1;  // -1: nothing cached
+    Vec3 world_position, world_scale;
+    Quat world_rotation;
 };
 
 struct WheelRec {
