@@ -24,6 +24,7 @@ Quat FrameOf(Vec3 twist, Vec3 swing) {
 
 CharacterJoint::CharacterJoint(const CharacterJoint& other)
     : Cloneable<CharacterJoint>(other),
+      kind(other.kind),
       connected_body(other.connected_body),
       anchor(other.anchor),
       axis(other.axis),

@@ -1,14 +1,15 @@
 #pragma once
-// A ball joint with a twist limit and an elliptical swing cone, as limbs need: it sits on the
+// A ball joint with a twist limit and an elliptical swing cone, as limbs need, or a hinge for
+// elbows and knees (turning only about the swing axis, within swing 1): it sits on the
 // object of the child body (which must carry a Rigidbody) and holds it to a parent body, or to
 // the world. The limits are half-spans around the relative pose the two had when the joint went
 // live (or at the last ResetReference).
 //
 // The limits start pushing back a little inside the spans, so a fast swing stops near them;
 // under a steady load (a limb pinned under a body) a narrow span can still give a few degrees.
-// Limits, enable_collision and solver_iterations take effect at the next physics step; anchor and
-// axes are read when the reference is taken. The joint is slack while either body is not live, and
-// while neither side is dynamic.
+// Kind, limits, enable_collision and solver_iterations take effect at the next physics step;
+// anchor and axes are read when the reference is taken. The joint is slack while either body is
+// not live, and while neither side is dynamic.
 
 #include <cstdint>
 #include <string_view>
@@ -22,12 +23,20 @@ namespace engine {
 class PhysicsWorld;
 class Rigidbody;
 
+/// How a joint lets its bodies turn.
+enum class JointKind {
+    kConeTwist,  // twist about `axis`, an elliptical swing cone around it
+    kHinge,      // about `swing_axis` only, ±swing1; swing 2 and twist are held at the reference
+};
+
 class CharacterJoint : public Cloneable<CharacterJoint> {
 public:
     CharacterJoint() = default;
     CharacterJoint(const CharacterJoint& other);
     ~CharacterJoint() override;
 
+    /// Cone-twist or hinge.
+    JointKind kind = JointKind::kConeTwist;
     /// The parent body; empty holds the joint to the world (also once that body is destroyed).
     Ref<Rigidbody> connected_body;
     /// The pivot, in this object's local frame (metres, scaled with the object).
@@ -37,7 +46,7 @@ public:
     /// Swing 1 turns about this local axis (made perpendicular to `axis`); swing 2 about the
     /// axis perpendicular to both.
     Vec3 swing_axis = Vec3::Up();
-    /// Half-spans of the swing cone and of the twist, degrees, 0 … 180.
+    /// Half-spans of the swing cone and of the twist, degrees, 0 … 180. A hinge uses swing 1 only.
     float swing1_degrees = 40;
     float swing2_degrees = 40;
     float twist_degrees = 20;

@@ -86,6 +86,7 @@ B ChildOf(B b) {
 
 struct Limits {
     float swing1, swing2, twist;
+    JointKind kind = JointKind::kConeTwist;
 };
 
 Limits LimitsOf(B b) {
@@ -101,7 +102,7 @@ Limits LimitsOf(B b) {
             return {70, 70, 40};
         case B::kLeftLowerArm:
         case B::kRightLowerArm:
-            return {60, 20, 30};  // mostly a hinge
+            return {60, 0, 0, JointKind::kHinge};  // the elbow
         case B::kLeftHand:
         case B::kRightHand:
             return {40, 30, 15};
@@ -110,7 +111,7 @@ Limits LimitsOf(B b) {
             return {50, 25, 20};
         case B::kLeftLowerLeg:
         case B::kRightLowerLeg:
-            return {60, 8, 8};  // the knee
+            return {60, 0, 0, JointKind::kHinge};  // the knee
         case B::kLeftFoot:
         case B::kRightFoot:
             return {25, 15, 10};
@@ -130,6 +131,24 @@ void SwingAxes(Vec3 twist, Vec3& s1, Vec3& s2) {
     if (s1.LengthSquared() == 0)
         s1 = ProjectOnPlane(Vec3::Forward(), twist).Normalized();
     s2 = Cross(twist, s1).Normalized();
+}
+
+/// Splits a turn into its twist about unit `axis` (degrees, returned) and the rest, as a
+/// rotation vector in degrees.
+float SplitAbout(Quat q, Vec3 axis, Vec3& rest) {
+    if (q.w < 0)
+        q = {-q.x, -q.y, -q.z, -q.w};
+    Vec3 v{q.x, q.y, q.z};
+    Vec3 along = axis * Dot(v, axis);
+    Quat twist = Quat{along.x, along.y, along.z, q.w}.Normalized();
+    Quat swing = q * twist.Inverse();
+    float twist_angle =
+        2 * std::atan2(Dot(Vec3{twist.x, twist.y, twist.z}, axis), twist.w) * kRad2Deg;
+    Vec3 sv{swing.x, swing.y, swing.z};
+    float sl = sv.Length();
+    float angle = 2 * std::atan2(sl, std::fabs(swing.w)) * kRad2Deg;
+    rest = sl > 1e-7f ? sv / sl * angle * (swing.w < 0 ? -1.0f : 1.0f) : Vec3::Zero();
+    return twist_angle;
 }
 
 /// A part as a swept sphere in world space: boxes by their longest axis, rounded generously.
@@ -250,6 +269,7 @@ void Ragdoll::BuildBodies() {
         if (!bone || !parent || bone->GetComponent<CharacterJoint>())
             continue;
         auto& joint = bone->AddComponent<CharacterJoint>();
+        joint.kind = j.kind;
         joint.connected_body = parent->GetComponent<Rigidbody>();
         joint.axis = j.twist_axis;
         Vec3 s1, s2;
@@ -369,7 +389,7 @@ void Ragdoll::BuildLayout() {
 
         if (parent_bone) {
             Limits l = LimitsOf(b);
-            joints_.push_back({b, HumanBoneParent(b), dir, l.swing1, l.swing2, l.twist});
+            joints_.push_back({b, HumanBoneParent(b), dir, l.swing1, l.swing2, l.twist, l.kind});
         }
     }
 }
@@ -489,37 +509,41 @@ JointDeviation Ragdoll::Deviation(const RagdollJoint& joint) const {
     if (!bone || !parent || !captured_)
         return {};
     Quat relative = parent->transform().rotation().Inverse() * bone->transform().rotation();
-    // The turn away from the reference, in the bone's reference frame, split into twist about
-    // the bone's axis and the swing of that axis.
+    // The turn away from the reference, in the bone's reference frame.
     Quat d =
         (bones_[static_cast<int>(joint.bone)].reference_relative.Inverse() * relative).Normalized();
-    if (d.w < 0)
-        d = {-d.x, -d.y, -d.z, -d.w};
     Vec3 axis = joint.twist_axis.Normalized();
-    Vec3 v{d.x, d.y, d.z};
-    Vec3 along = axis * Dot(v, axis);
-    Quat twist = Quat{along.x, along.y, along.z, d.w}.Normalized();
-    Quat swing = d * twist.Inverse();
-    float twist_angle =
-        2 * std::atan2(Dot(Vec3{twist.x, twist.y, twist.z}, axis), twist.w) * kRad2Deg;
     Vec3 s1, s2;
     SwingAxes(axis, s1, s2);
-    // Swing as a rotation vector: axis times angle, read on the two swing axes.
-    Vec3 sv{swing.x, swing.y, swing.z};
-    float sl = sv.Length();
-    float angle = 2 * std::atan2(sl, std::fabs(swing.w)) * kRad2Deg;
-    Vec3 rot = sl > 1e-7f ? sv / sl * angle * (swing.w < 0 ? -1.0f : 1.0f) : Vec3::Zero();
-    return {Dot(rot, s1), Dot(rot, s2), twist_angle};
+    if (joint.kind == JointKind::kHinge) {
+        Vec3 rest;
+        float turn = SplitAbout(d, s1, rest);
+        return {turn, Dot(rest, s2), Dot(rest, axis)};
+    }
+    Vec3 swing;
+    float twist = SplitAbout(d, axis, swing);
+    return {Dot(swing, s1), Dot(swing, s2), twist};
 }
 
 bool Ragdoll::WithinLimits(float tolerance) const {
+    // Rounding in the measurement: an untouched hinge reads a hair off its zero spans.
+    constexpr float kSlack = 0.01f;
     for (const RagdollJoint& j : joints_) {
         JointDeviation d = Deviation(j);
-        float a = d.swing1_degrees / (j.swing1_degrees + tolerance);
-        float b = d.swing2_degrees / (j.swing2_degrees + tolerance);
-        if (a * a + b * b > 1 || std::fabs(d.twist_degrees) > j.twist_degrees + tolerance)
+        if (!std::isfinite(d.swing1_degrees) || !std::isfinite(d.swing2_degrees) ||
+            !std::isfinite(d.twist_degrees))
             return false;
-        if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(d.twist_degrees))
+        if (std::fabs(d.twist_degrees) > j.twist_degrees + tolerance + kSlack)
+            return false;
+        if (j.kind == JointKind::kHinge) {
+            if (std::fabs(d.swing1_degrees) > j.swing1_degrees + tolerance + kSlack ||
+                std::fabs(d.swing2_degrees) > j.swing2_degrees + tolerance + kSlack)
+                return false;
+            continue;
+        }
+        float a = d.swing1_degrees / (j.swing1_degrees + tolerance + kSlack);
+        float b = d.swing2_degrees / (j.swing2_degrees + tolerance + kSlack);
+        if (a * a + b * b > 1)
             return false;
     }
     return true;

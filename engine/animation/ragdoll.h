@@ -1,6 +1,7 @@
 #pragma once
 // The rider's ragdoll: one body per bone of a HumanoidRig (capsules for limbs and neck, boxes for
-// hips and chest, a sphere for the head) joined to its parent bone with cone-twist limits.
+// hips and chest, a sphere for the head) joined to its parent bone with cone-twist limits, or
+// with hinges at the elbows and knees.
 // Off, the bones follow the animation; on, they are thrown by physics. SetActive(true/false) is
 // the crash code's DisableRagdoll(active).
 //
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/animation/humanoid_rig.h"
+#include "engine/character_joint.h"
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -30,8 +32,8 @@ struct RagdollPart {
     float mass = 1;  // kg
 };
 
-/// A cone-twist joint between a bone and its parent; limits are half-spans around the pose the
-/// ragdoll went on with.
+/// A joint between a bone and its parent; limits are half-spans around the pose the ragdoll went
+/// on with. A hinge turns about the bone's local X only, so its swing 2 and twist spans are 0.
 struct RagdollJoint {
     HumanBone bone = HumanBone::kSpine;
     HumanBone parent = HumanBone::kHips;
@@ -39,9 +41,11 @@ struct RagdollJoint {
     float swing1_degrees = 30;       // about the bone's local X
     float swing2_degrees = 30;       // about the axis perpendicular to X and the twist axis
     float twist_degrees = 20;
+    JointKind kind = JointKind::kConeTwist;
 };
 
-/// How far a joint stands from its reference pose.
+/// How far a joint stands from its reference pose. For a hinge, swing 1 is the turn about its
+/// axis and swing 2 and twist are what is left, read on the other two axes.
 struct JointDeviation {
     float swing1_degrees = 0;
     float swing2_degrees = 0;

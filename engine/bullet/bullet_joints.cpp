@@ -21,8 +21,16 @@ float Span(float degrees) {
     return Clamp(degrees, 0.0f, 180.0f) * kDeg2Rad;
 }
 
-void SetLimits(btConeTwistConstraint& c, const float degrees[3]) {
-    c.setLimit(Span(degrees[0]), Span(degrees[1]), Span(degrees[2]), kLimitSoftness);
+void SetLimits(btTypedConstraint& c, JointKind kind, const float degrees[3]) {
+    if (kind == JointKind::kHinge) {
+        // Bullet's hinge turns about its frames' Z, which is the joint's swing axis. Its
+        // relaxation is the limit's bounce: none, so a limb lands on its stop and stays.
+        float span = Span(degrees[0]);
+        static_cast<btHingeConstraint&>(c).setLimit(-span, span, kLimitSoftness, 0.3f, 0.0f);
+    } else {
+        static_cast<btConeTwistConstraint&>(c).setLimit(Span(degrees[0]), Span(degrees[1]),
+                                                        Span(degrees[2]), kLimitSoftness);
+    }
 }
 
 }  // namespace
@@ -110,13 +118,13 @@ void BulletPhysicsWorld::ResolveJoint(JointRec& j) {
     float limits[3] = {joint.swing1_degrees, joint.swing2_degrees, joint.twist_degrees};
     if (j.constraint &&
         (joint.reference_serial() != j.built_serial || joint.enable_collision != j.collision ||
-         joint.solver_iterations != j.iterations))
+         joint.solver_iterations != j.iterations || joint.kind != j.kind))
         DropConstraint(j);
     if (!j.constraint) {
         BuildConstraint(j);
     } else if (!std::equal(limits, limits + 3, j.limits)) {
         std::copy(limits, limits + 3, j.limits);
-        SetLimits(*j.constraint, j.limits);
+        SetLimits(*j.constraint, j.kind, j.limits);
         j.own->body->activate(true);
     }
 }
@@ -144,13 +152,22 @@ void BulletPhysicsWorld::BuildConstraint(JointRec& j) {
         ToBt(joint.connected_frame_rotation().Normalized()),
         ToBt(joint.connected_frame_position() - (j.connected ? j.connected->com : Vec3::Zero())));
     btRigidBody& a = j.connected ? *j.connected->body : btTypedConstraint::getFixedBody();
-    j.constraint = std::make_unique<btConeTwistConstraint>(a, *j.own->body, frame_a, frame_b);
+    j.kind = joint.kind;
+    if (j.kind == JointKind::kHinge) {
+        auto hinge = std::make_unique<btHingeConstraint>(a, *j.own->body, frame_a, frame_b);
+        // The pivot and the two locked axes pull together faster than the contact default.
+        hinge->setParam(BT_CONSTRAINT_ERP, kPivotErp, -1);
+        j.constraint = std::move(hinge);
+    } else {
+        auto cone = std::make_unique<btConeTwistConstraint>(a, *j.own->body, frame_a, frame_b);
+        // The pivot pulls together faster than the world's contact default.
+        for (int axis = 0; axis < 3; ++axis) cone->setParam(BT_CONSTRAINT_ERP, kPivotErp, axis);
+        j.constraint = std::move(cone);
+    }
     j.limits[0] = joint.swing1_degrees;
     j.limits[1] = joint.swing2_degrees;
     j.limits[2] = joint.twist_degrees;
-    SetLimits(*j.constraint, j.limits);
-    // The pivot pulls together faster than the world's contact default.
-    for (int axis = 0; axis < 3; ++axis) j.constraint->setParam(BT_CONSTRAINT_ERP, kPivotErp, axis);
+    SetLimits(*j.constraint, j.kind, j.limits);
     j.collision = joint.enable_collision;
     j.iterations = joint.solver_iterations;
     if (j.iterations > 0)

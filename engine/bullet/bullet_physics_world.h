@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/bullet/bullet_convert.h"
+#include "engine/character_joint.h"
 #include "engine/collision.h"
 #include "engine/game_object.h"
 #include "engine/physics_world.h"
@@ -132,14 +133,15 @@ struct BodyRec {
 
 struct JointRec {
     CharacterJoint* joint = nullptr;
-    BodyRec* own = nullptr;             // the body on the joint's object
-    BodyRec* connected = nullptr;       // null: the world, or a connected body not live
-    const Rigidbody* wanted = nullptr;  // connected_body as last resolved
-    std::unique_ptr<btConeTwistConstraint> constraint;  // only while it can act
-    uint32_t built_serial = 0;    // the reference the constraint was built from
-    float limits[3] = {0, 0, 0};  // swing 1, swing 2, twist as applied, degrees
-    bool collision = false;       // enable_collision as applied
-    int iterations = 0;           // solver_iterations as applied
+    BodyRec* own = nullptr;                         // the body on the joint's object
+    BodyRec* connected = nullptr;                   // null: the world, or a connected body not live
+    const Rigidbody* wanted = nullptr;              // connected_body as last resolved
+    std::unique_ptr<btTypedConstraint> constraint;  // only while it can act
+    JointKind kind = JointKind::kConeTwist;         // of the constraint built
+    uint32_t built_serial = 0;                      // the reference the constraint was built from
+    float limits[3] = {0, 0, 0};                    // swing 1, swing 2, twist as applied, degrees
+    bool collision = false;                         // enable_collision as applied
+    int iterations = 0;                             // solver_iterations as applied
 };
 
 /// Closest ray hit, as the queries and the wheels need it.

@@ -136,7 +136,10 @@ TEST_F(RagdollFixture, JointLimitsAreMeasuredFromThePoseTheRagdollWentOnWith) {
         {"untouched", HumanBone::kHips, {}, true},
         {"knee bends a little", HumanBone::kRightLowerLeg, {40, 0, 0}, true},
         {"knee bends too far", HumanBone::kRightLowerLeg, {75, 0, 0}, false},
-        {"knee bends sideways", HumanBone::kLeftLowerLeg, {0, 0, 15}, false},
+        {"knee bends sideways", HumanBone::kLeftLowerLeg, {0, 0, 4}, false},
+        {"knee twists", HumanBone::kLeftLowerLeg, {0, 4, 0}, false},
+        {"elbow bends", HumanBone::kRightLowerArm, {-50, 0, 0}, true},
+        {"elbow twists", HumanBone::kRightLowerArm, {0, 4, 0}, false},
         {"shoulder swings wide", HumanBone::kLeftUpperArm, {50, 0, 40}, true},
         {"upper arm twists too far", HumanBone::kLeftUpperArm, {0, 50, 0}, false},
         {"head turns", HumanBone::kHead, {0, 25, 0}, true},
@@ -197,9 +200,8 @@ TEST_F(RagdollFixture, SwitchedOnAtRidingSpeedItFallsTumblesAndComesToRest) {
     for (int b = 0; b < kHumanBoneCount; ++b)
         EXPECT_LT(Body(static_cast<B>(b)).velocity().Length(), 0.1f)
             << HumanBoneName(static_cast<B>(b)) << " comes to rest";
-    // The elbows and knees, nearly hinges, sag a few degrees past their narrow side under the
-    // body's weight.
-    EXPECT_TRUE(ragdoll.WithinLimits(10));
+    // Limits hold to within the solver's give, the hinged elbows and knees included.
+    EXPECT_TRUE(ragdoll.WithinLimits(2));
 }
 
 }  // namespace

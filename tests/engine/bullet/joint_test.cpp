@@ -104,6 +104,50 @@ TEST_F(JointTest, TwistIsHeldToItsHalfSpan) {
     EXPECT_LT(widest, 15 + 3);
 }
 
+TEST_F(JointTest, HingeTurnsOnlyAboutItsAxisAndWithinItsSpan) {
+    struct HingeCase {
+        const char* what;
+        Vec3 kick;   // velocity change of the lower link, m/s
+        Vec3 spin;   // angular velocity of the lower link, rad/s
+        bool bends;  // whether the kick has a part the hinge lets through
+    };
+    const HingeCase cases[] = {
+        {"kicked across its axis and along it", {2.5f, 0, 3}, {}, true},
+        {"kicked only along its axis", {3, 0, 0}, {}, false},
+        {"spun about the link", {}, {0, 4, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Link top = Hang("top", {0, 5, 0}, nullptr, 5, 5);
+        Link low = Hang("low", {0, 5 - kLength, 0}, &top, 40, 30);
+        low.joint->kind = JointKind::kHinge;  // about local X: the lower end swings in Y-Z
+        top.joint->solver_iterations = low.joint->solver_iterations = 20;
+        low.body->AddForce(c.kick, ForceMode::kVelocityChange);
+        low.body->SetAngularVelocity(c.spin);
+        float widest = 0, off_axis = 0, worst_gap = 0;
+        for (int i = 0; i < 150; ++i) {
+            Step();
+            const Transform& tt = top.object->transform();
+            Quat relative = tt.rotation().Inverse() * low.object->transform().rotation();
+            Vec3 hinge = relative * Vec3::Right();  // the hinge axis seen from the parent
+            off_axis = std::max(off_axis, Angle(hinge, Vec3::Right()));
+            widest = std::max(widest, SwingOf(low, &top));
+            worst_gap = std::max(worst_gap, Gap(low, top));
+            ASSERT_TRUE(IsFinite(low.object->transform().position()));
+        }
+        // A hard sideways kick gives a few degrees for a step or two; the solver takes them back.
+        EXPECT_LT(off_axis, 4) << "no twist or sideways swing, though their spans are wide";
+        EXPECT_LT(widest, 40 + 3);
+        if (c.bends)
+            EXPECT_GT(widest, 0.8f * 40) << "the kick reaches the limit";
+        else
+            EXPECT_LT(widest, 5);
+        EXPECT_LT(worst_gap, 0.02f);
+        world.DestroyImmediate(*low.object);
+        world.DestroyImmediate(*top.object);
+    }
+}
+
 TEST_F(JointTest, SurvivesKinematicSwitchesRebuildsAndBodiesComingAndGoing) {
     Link top = Hang("top", {0, 5, 0}, nullptr, 10, 5);
     Link low = Hang("low", {0, 5 - kLength, 0}, &top, 40, 10);
