@@ -74,7 +74,8 @@ void AddBoxTriangles(const CityPiece& p, engine::TriangleMesh& out) {
 
 engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout) {
     engine::GameObject& root = world.CreateObject("City");
-    engine::TriangleMesh collision;
+    // Ground the wheels ride on, and the obstacles a rider can crash into, on their own layers.
+    engine::TriangleMesh ground_mesh, obstacle_mesh;
     auto unit_box = engine::MakeBox();
     // One material per colour, so the whole district batches into a few draw calls.
     std::map<std::tuple<float, float, float, float>, std::shared_ptr<engine::Material>> materials;
@@ -114,16 +115,20 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout) {
         r.is_static = true;
         r.cast_shadows = p.kind == CityPieceKind::kBuilding || p.kind == CityPieceKind::kLampPost ||
                          p.kind == CityPieceKind::kRamp;
-        if (p.solid) AddBoxTriangles(p, collision);
+        if (p.solid) AddBoxTriangles(p, o.layer == kCityLayer ? obstacle_mesh : ground_mesh);
     }
     // Everything solid but the ramps is one static triangle mesh: ray casts against big thin boxes
     // are unreliable, and one tree of triangles is quicker to query than a thousand boxes.
-    engine::GameObject& solid = world.CreateObject("CityCollision", &root);
-    solid.layer = kRoadLayer;
-    solid.tag = "street";
-    auto& collider = solid.AddComponent<engine::MeshCollider>();
-    collider.friction = 0.9f;
-    collider.SetMesh(std::move(collision.vertices), std::move(collision.indices));
+    auto add_mesh = [&](const char* name, int layer, const char* tag, engine::TriangleMesh& mesh) {
+        engine::GameObject& solid = world.CreateObject(name, &root);
+        solid.layer = layer;
+        solid.tag = tag;
+        auto& collider = solid.AddComponent<engine::MeshCollider>();
+        collider.friction = 0.9f;
+        collider.SetMesh(std::move(mesh.vertices), std::move(mesh.indices));
+    };
+    add_mesh("CityGround", kRoadLayer, "street", ground_mesh);
+    add_mesh("CityObstacles", kCityLayer, "Untagged", obstacle_mesh);
     return root;
 }
 

@@ -127,8 +127,12 @@ void BikeAnimation::Recover() {
         body->AddForce(Vec3::Up() * kRecoveryForce, engine::ForceMode::kForce);
         body->MoveRotation(upright);
     }
-    if (myBike)
-        myBike->transform().SetRotation(upright);
+    if (engine::GameObject* b = myBike.get()) {
+        // Righting a bike that lies on its side turns its underside into the ground; lifted by
+        // its own height first, it drops back onto its wheels instead of falling through.
+        engine::Vec3 p = b->transform().position();
+        b->transform().SetPositionAndRotation({p.x, p.y + kRecoveryLift, p.z}, upright);
+    }
     bike.crash = false;
 }
 

@@ -38,6 +38,8 @@ public:
     static constexpr float kProbeLength = 2;
     /// Upward push (N, one frame) that rights the bike after a fall.
     static constexpr float kRecoveryForce = 10000;
+    /// Height a fallen bike is lifted by as it is set upright, m.
+    static constexpr float kRecoveryLift = 1;
 
     /// The rider's animator; found on `player` at creation.
     engine::Ref<engine::Animator> animator;

@@ -59,6 +59,20 @@ TEST(HeadlessRide, TwentySecondsOfThrottleStayOnTheRoadAndReachSpeed) {
     EXPECT_GE(r["gear"].get<int>(), 1);
 }
 
+// Turned off the street at speed into the buildings: the rider is thrown off once, and after the
+// rest time the bike stands on its wheels again and rides on.
+TEST(HeadlessRide, CrashIntoABuildingAndRecover) {
+    std::string report = Temp("crash.json");
+    std::remove(report.c_str());
+    ASSERT_EQ(Ride("0.2 control:throttle 1\n9.5 control:right 1\n10.1 control:right 0\n", report, 0), 0);
+    engine::Json r = Read(report);
+    ASSERT_TRUE(r.is_object()) << "no report";
+    EXPECT_EQ(r["crashes"].get<int>(), 1);
+    EXPECT_GT(r["position"][1].get<double>(), 0.9);
+    EXPECT_LT(r["position"][1].get<double>(), 1.5);
+    EXPECT_LT(r["max_speed"].get<double>(), 250);  // never flung off by the recovery
+}
+
 TEST(HeadlessRide, SameTimelineSameBikeSameReport) {
     std::string a = Temp("a.json"), b = Temp("b.json");
     ASSERT_EQ(Ride(kRide, a, 3), 0);
