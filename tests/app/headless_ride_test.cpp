@@ -13,12 +13,13 @@ namespace {
 
 std::string Temp(const std::string& name) { return ::testing::TempDir() + "wheelie-ride-" + name; }
 
+// Each ride has its own files: the tests run in parallel.
 int Ride(const std::string& timeline, const std::string& report, int bike) {
-    std::string input = Temp("input.txt");
+    std::string input = report + ".input.txt";
     std::ofstream(input) << timeline;
     std::string cmd = "XDG_STATE_HOME=" + Temp("state") + " " + WHEELIE_BINARY +
                       " --headless --scene 2 --seconds 20 --bike " + std::to_string(bike) + " --data-dir " +
-                      Temp("data") + " --input " + input + " --report " + report + " >/dev/null 2>&1";
+                      report + ".data --input " + input + " --report " + report + " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
