@@ -398,7 +398,7 @@ void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
     enum class Kind { kEnter, kStay, kExit, kCross };
     struct Event {
         Kind kind;
-        PairData data;
+        const PairData* data;  // in `prev` or `current`, both untouched until the end
     };
     std::vector<Event> events;
     auto prev = std::move(pairs_);
@@ -407,17 +407,22 @@ void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
     auto c = current.begin();
     while (p != prev.end() || c != current.end()) {
         if (c == current.end() || (p != prev.end() && p->first < c->first)) {
-            events.push_back({Kind::kExit, std::move(p->second)});
+            events.push_back({Kind::kExit, &p->second});
             ++p;
         } else if (p == prev.end() || c->first < p->first) {
-            events.push_back({c->second.swept ? Kind::kCross : Kind::kEnter, c->second});
+            events.push_back({c->second.swept ? Kind::kCross : Kind::kEnter, &c->second});
             if (!c->second.swept)
-                pairs_.insert(*c);
+                pairs_.emplace_hint(pairs_.end(), *c);
             ++c;
         } else {
-            if (c->second.trigger)
-                events.push_back({Kind::kStay, c->second});
-            pairs_.insert(*c);
+            // Keys ascend, so each insert lands at the end; a lasting contact raises no
+            // event and can give its record away.
+            if (c->second.trigger) {
+                events.push_back({Kind::kStay, &c->second});
+                pairs_.emplace_hint(pairs_.end(), *c);
+            } else {
+                pairs_.emplace_hint(pairs_.end(), c->first, std::move(c->second));
+            }
             ++p;
             ++c;
         }
@@ -425,8 +430,8 @@ void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
     // Callbacks may disable colliders (their exits go out at once and they drop out of
     // pairs_); events of colliders gone that way are skipped.
     auto live = [](const Ref<Collider>& r) { return r && Handle(*r.get()) != nullptr; };
-    for (Event& e : events) {
-        const PairData& d = e.data;
+    for (const Event& e : events) {
+        const PairData& d = *e.data;
         if (e.kind == Kind::kExit) {
             DeliverExit(d);
             continue;

@@ -235,6 +235,7 @@ static void ReadPose(ColliderRec& c) {
     c.world_rotation = t.rotation();
     c.world_scale = t.lossy_scale();
     c.seen_count = deep ? -1 : n;
+    ++c.pose_version;
     n = 0;
     for (o = c.object; o && n < kDepth; o = o->transform().parent(), ++n) {
         const Transform& ot = o->transform();
@@ -379,6 +380,7 @@ void BulletPhysicsWorld::AttachCollider(ColliderRec& c) {
     c.object_bt->setFriction(c.collider->friction);
     c.object_bt->setRestitution(c.collider->bounciness);
     ColliderWorldPose(c, c.last_position, c.last_rotation);
+    c.placed_version = c.pose_version;
     c.object_bt->setWorldTransform(ToBt(c.last_position, c.last_rotation));
     if (c.collider->is_trigger) {
         c.object_bt->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
@@ -812,9 +814,12 @@ void BulletPhysicsWorld::PollColliders() {
     for (ColliderRec* c : collider_order_) {
         if (!c->object_bt || c->body)
             continue;  // attached triggers follow their body
-        Vec3 p;
-        Quat q;
-        ColliderWorldPose(*c, p, q);
+        // The pose was read above: an unchanged cache means an unchanged placement.
+        if (c->placed_version == c->pose_version)
+            continue;
+        c->placed_version = c->pose_version;
+        Quat q = c->world_rotation;
+        Vec3 p = c->world_position + q * Scale(c->collider->center, c->key.scale);
         if (!SamePose(p, q, c->last_position, c->last_rotation)) {
             c->last_position = p;
             c->last_rotation = q;
@@ -946,11 +951,13 @@ void BulletPhysicsWorld::SyncIn(float) {
                 w->seen_rotation = t.local_rotation;
                 w->local_position = Scale(t.local_position, b->object->transform().lossy_scale());
                 w->local_rotation = t.local_rotation;
+                w->local = ToBt(w->local_position, w->local_rotation);
             } else {
                 btTransform rel =
                     ObjectPose(*b->object).inverse() * ObjectPose(w->wheel->game_object());
                 w->local_position = FromBt(rel.getOrigin());
                 w->local_rotation = FromBt(rel.getRotation());
+                w->local = ToBt(w->local_position, w->local_rotation);
                 w->seen_position = {NAN, NAN, NAN};
             }
         }
@@ -1005,7 +1012,7 @@ void BulletPhysicsWorld::SyncOut() {
         if (BodyRec* b = rec->body) {
             btTransform mount = b->body->getWorldTransform() *
                                 btTransform(btQuaternion::getIdentity(), ToBt(-b->com)) *
-                                ToBt(rec->local_position, rec->local_rotation);
+                                rec->local;
             top = FromBt(mount.getOrigin());
             rotation = FromBt(mount.getRotation());
         } else {
@@ -1013,7 +1020,8 @@ void BulletPhysicsWorld::SyncOut() {
             rotation = wheel.transform().rotation();
         }
         Vec3 up = rotation * Vec3::Up();
-        rotation = rotation * Quat::AngleAxis(wheel.steer_angle, Vec3::Up());
+        if (wheel.steer_angle != 0)
+            rotation = rotation * Quat::AngleAxis(wheel.steer_angle, Vec3::Up());
         Vec3 center = top - up * (std::max(0.0f, wheel.suspension_distance) - wheel.compression());
         float& spin = SpinAngle(wheel);
         spin = Repeat(spin + Omega(wheel) * step_dt_ * kRad2Deg, 360.0f);

@@ -89,6 +89,8 @@ struct ColliderRec {
     int seen_count = -1;  // -1: nothing cached
     Vec3 world_position, world_scale;
     Quat world_rotation;
+    uint32_t pose_version = 0;    // counts refreshes of the cached pose
+    uint32_t placed_version = 0;  // the refresh `last_position` was computed from
 };
 
 struct WheelRec {
@@ -96,6 +98,7 @@ struct WheelRec {
     BodyRec* body = nullptr;
     Vec3 local_position;  // relative to the body object, world metres in body axes
     Quat local_rotation;
+    btTransform local = btTransform::getIdentity();  // the two above, as Bullet takes them
     Vec3 seen_position{NAN, NAN, NAN};  // the transform's local values they came from
     Quat seen_rotation;
 };

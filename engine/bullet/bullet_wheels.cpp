@@ -78,10 +78,11 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         float r = std::max(0.01f, wheel.radius);
         float inertia = std::max(0.5f * wheel.mass * r * r, 1e-3f);
         float& omega = Omega(wheel);
-        btTransform mount = obj * ToBt(w->local_position, w->local_rotation);
+        btTransform mount = obj * w->local;
         btVector3 top = mount.getOrigin();
-        btMatrix3x3 steer(btQuaternion(btVector3(0, 1, 0), wheel.steer_angle * kDeg2Rad));
-        btMatrix3x3 basis = mount.getBasis() * steer;
+        btMatrix3x3 basis = mount.getBasis();
+        if (wheel.steer_angle != 0)
+            basis *= btMatrix3x3(btQuaternion(btVector3(0, 1, 0), wheel.steer_angle * kDeg2Rad));
         btVector3 up = basis.getColumn(1);
         btVector3 fwd0 = basis.getColumn(2);
         LayerMask mask = world_.layers().CollisionMask(wheel.game_object().layer);
