@@ -243,6 +243,23 @@ static void ReadPose(ColliderRec& c) {
     }
 }
 
+// Refreshes the cached scale only; cheaper while the chain's scales hold, as they nearly always
+// do. The cached pose may be left stale: ReadPose checks it afresh.
+static void ReadScale(ColliderRec& c) {
+    constexpr int kDepth = ColliderRec::kSeenDepth;
+    if (c.seen_count < 0)
+        return ReadPose(c);
+    int n = 0;
+    const GameObject* o = c.object;
+    for (; o && n < kDepth; o = o->transform().parent(), ++n) {
+        const ColliderRec::Seen& s = c.seen[n];
+        if (s.object != o || !(s.scale == o->transform().local_scale))
+            return ReadPose(c);
+    }
+    if (o || n != c.seen_count)
+        ReadPose(c);
+}
+
 static ShapeKey KeyOf(const Collider& c, Vec3 scale) {
     ShapeKey k;
     k.kind = static_cast<int>(c.shape());
@@ -802,7 +819,11 @@ void BulletPhysicsWorld::HoldFrozenAngles(BodyRec& b) {
 void BulletPhysicsWorld::PollColliders() {
     std::vector<ColliderRec*> reshaped;
     for (ColliderRec* c : collider_order_) {
-        ReadPose(*c);
+        // Parts of a body are placed from the body; only their scale matters here.
+        if (c->body)
+            ReadScale(*c);
+        else
+            ReadPose(*c);
         if (!(KeyOf(*c->collider, c->world_scale) == c->key))
             reshaped.push_back(c);
     }

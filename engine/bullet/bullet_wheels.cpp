@@ -98,7 +98,8 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
                 omega += wheel.motor_torque * h / inertia;
             float stop = std::max(0.0f, wheel.brake_torque) * h / inertia;
             omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
-            Publish(wheel, false, WheelHit{}, 0, FromBt(top - up * d), FromBt(mount.getRotation()));
+            // The pose is SyncOut's to publish, from where the step leaves the body.
+            Publish(wheel, false, WheelHit{}, 0, Vec3::Zero(), Quat::Identity());
             continue;
         }
         float x = Clamp(d + 2 * r - ray.fraction * reach, 0.0f, d);
@@ -136,7 +137,7 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         wheel_hit.force = c.load;
         if (ray.collider)
             wheel_hit.collider = ray.collider->collider;
-        Publish(wheel, true, wheel_hit, x, FromBt(top - up * (d - x)), FromBt(mount.getRotation()));
+        Publish(wheel, true, wheel_hit, x, Vec3::Zero(), Quat::Identity());
 
         if (!dynamic)
             continue;
