@@ -282,7 +282,23 @@ void BulletPhysicsWorld::CollectPairs(std::map<PairKey, PairData>& out) {
                 continue;
             bool swap = ca->serial > cb->serial;
             PairKey key = swap ? PairKey{cb->serial, ca->serial} : PairKey{ca->serial, cb->serial};
-            auto [it, fresh] = out.try_emplace(key);
+            auto it = out.find(key);
+            bool fresh = it == out.end();
+            if (fresh) {
+                if (spare_pairs_.empty()) {
+                    it = out.try_emplace(key).first;
+                } else {
+                    // A node of an earlier step, its contact list kept for its capacity.
+                    auto node = std::move(spare_pairs_.back());
+                    spare_pairs_.pop_back();
+                    node.key() = key;
+                    std::vector<ContactPoint> contacts = std::move(node.mapped().contacts_on_a);
+                    contacts.clear();
+                    node.mapped() = PairData{};
+                    node.mapped().contacts_on_a = std::move(contacts);
+                    it = out.insert(std::move(node)).position;
+                }
+            }
             PairData& d = it->second;
             if (fresh) {
                 if (swap)
@@ -379,6 +395,13 @@ Collision MakeCollision(const PairData& d, bool for_a, bool with_contacts) {
 
 }  // namespace
 
+void BulletPhysicsWorld::RecyclePairs(std::map<PairKey, PairData>& pairs) {
+    constexpr size_t kMaxSpare = 64;
+    while (!pairs.empty() && spare_pairs_.size() < kMaxSpare)
+        spare_pairs_.push_back(pairs.extract(pairs.begin()));
+    pairs.clear();
+}
+
 void BulletPhysicsWorld::DeliverExit(const PairData& d) {
     Collider* a = d.a.get();
     Collider* b = d.b.get();
@@ -416,15 +439,17 @@ void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
             ++c;
         } else {
             // Keys ascend, so each insert lands at the end; a lasting contact raises no
-            // event and can give its record away.
+            // event and can hand its node over.
+            ++p;
             if (c->second.trigger) {
                 events.push_back({Kind::kStay, &c->second});
                 pairs_.emplace_hint(pairs_.end(), *c);
+                ++c;
             } else {
-                pairs_.emplace_hint(pairs_.end(), c->first, std::move(c->second));
+                auto next = std::next(c);
+                pairs_.insert(pairs_.end(), current.extract(c));
+                c = next;
             }
-            ++p;
-            ++c;
         }
     }
     // Callbacks may disable colliders (their exits go out at once and they drop out of
@@ -458,6 +483,7 @@ void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
             Send(d.b_object, d.b_body_object, [&](Component& x) { x.OnCollisionEnter(for_b); });
         }
     }
+    RecyclePairs(prev);
 }
 
 }  // namespace engine::bullet

@@ -1064,6 +1064,7 @@ void BulletPhysicsWorld::PhysicsStep(float dt) {
     CollectPairs(current);
     CollectSweptTriggers(current);
     DeliverEvents(current);
+    RecyclePairs(current);
 }
 
 }  // namespace engine::bullet

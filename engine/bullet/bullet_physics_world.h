@@ -252,6 +252,7 @@ private:
     void CollectPairs(std::map<PairKey, PairData>& out);
     void CollectSweptTriggers(std::map<PairKey, PairData>& out);
     void DeliverEvents(std::map<PairKey, PairData>& current);
+    void RecyclePairs(std::map<PairKey, PairData>& pairs);
     void DeliverExit(const PairData& pair);
 
     World& world_;
@@ -276,6 +277,7 @@ private:
     bool out_order_dirty_ = true;
     std::map<const void*, std::weak_ptr<MeshShape>> mesh_cache_;
     std::map<PairKey, PairData> pairs_;  // pairs of the last delivered step
+    std::vector<std::map<PairKey, PairData>::node_type> spare_pairs_;  // reused map nodes
     uint64_t next_serial_ = 1;
     float step_dt_ = 0;
 };
