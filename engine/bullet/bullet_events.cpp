@@ -282,7 +282,23 @@ void BulletPhysicsWorld::CollectPairs(std::map<PairKey, PairData>& out) {
                 continue;
             bool swap = ca->serial > cb->serial;
             PairKey key = swap ? PairKey{cb->serial, ca->serial} : PairKey{ca->serial, cb->serial};
-            auto [it, fresh] = out.try_emplace(key);
+            auto it = out.find(key);
+            bool fresh = it == out.end();
+            if (fresh) {
+                if (spare_pairs_.empty()) {
+                    it = out.try_emplace(key).first;
+                } else {
+                    // A node of an earlier step, its contact list kept for its capacity.
+                    auto node = std::move(spare_pairs_.back());
+                    spare_pairs_.pop_back();
+                    node.key() = key;
+                    std::vector<ContactPoint> contacts = std::move(node.mapped().contacts_on_a);
+                    contacts.clear();
+                    node.mapped() = PairData{};
+                    node.mapped().contacts_on_a = std::move(contacts);
+                    it = out.insert(std::move(node)).position;
+                }
+            }
             PairData& d = it->second;
             if (fresh) {
                 if (swap)
@@ -379,6 +395,13 @@ Collision MakeCollision(const PairData& d, bool for_a, bool with_contacts) {
 
 }  // namespace
 
+void BulletPhysicsWorld::RecyclePairs(std::map<PairKey, PairData>& pairs) {
+    constexpr size_t kMaxSpare = 64;
+    while (!pairs.empty() && spare_pairs_.size() < kMaxSpare)
+        spare_pairs_.push_back(pairs.extract(pairs.begin()));
+    pairs.clear();
+}
+
 void BulletPhysicsWorld::DeliverExit(const PairData& d) {
     Collider* a = d.a.get();
     Collider* b = d.b.get();
@@ -398,7 +421,7 @@ void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
     enum class Kind { kEnter, kStay, kExit, kCross };
     struct Event {
         Kind kind;
-        PairData data;
+        const PairData* data;  // in `prev` or `current`, both untouched until the end
     };
     std::vector<Event> events;
     auto prev = std::move(pairs_);
@@ -407,26 +430,33 @@ void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
     auto c = current.begin();
     while (p != prev.end() || c != current.end()) {
         if (c == current.end() || (p != prev.end() && p->first < c->first)) {
-            events.push_back({Kind::kExit, std::move(p->second)});
+            events.push_back({Kind::kExit, &p->second});
             ++p;
         } else if (p == prev.end() || c->first < p->first) {
-            events.push_back({c->second.swept ? Kind::kCross : Kind::kEnter, c->second});
+            events.push_back({c->second.swept ? Kind::kCross : Kind::kEnter, &c->second});
             if (!c->second.swept)
-                pairs_.insert(*c);
+                pairs_.emplace_hint(pairs_.end(), *c);
             ++c;
         } else {
-            if (c->second.trigger)
-                events.push_back({Kind::kStay, c->second});
-            pairs_.insert(*c);
+            // Keys ascend, so each insert lands at the end; a lasting contact raises no
+            // event and can hand its node over.
             ++p;
-            ++c;
+            if (c->second.trigger) {
+                events.push_back({Kind::kStay, &c->second});
+                pairs_.emplace_hint(pairs_.end(), *c);
+                ++c;
+            } else {
+                auto next = std::next(c);
+                pairs_.insert(pairs_.end(), current.extract(c));
+                c = next;
+            }
         }
     }
     // Callbacks may disable colliders (their exits go out at once and they drop out of
     // pairs_); events of colliders gone that way are skipped.
     auto live = [](const Ref<Collider>& r) { return r && Handle(*r.get()) != nullptr; };
-    for (Event& e : events) {
-        const PairData& d = e.data;
+    for (const Event& e : events) {
+        const PairData& d = *e.data;
         if (e.kind == Kind::kExit) {
             DeliverExit(d);
             continue;
@@ -453,6 +483,7 @@ void BulletPhysicsWorld::DeliverEvents(std::map<PairKey, PairData>& current) {
             Send(d.b_object, d.b_body_object, [&](Component& x) { x.OnCollisionEnter(for_b); });
         }
     }
+    RecyclePairs(prev);
 }
 
 }  // namespace engine::bullet

@@ -235,11 +235,29 @@ static void ReadPose(ColliderRec& c) {
     c.world_rotation = t.rotation();
     c.world_scale = t.lossy_scale();
     c.seen_count = deep ? -1 : n;
+    ++c.pose_version;
     n = 0;
     for (o = c.object; o && n < kDepth; o = o->transform().parent(), ++n) {
         const Transform& ot = o->transform();
         c.seen[n] = {o, ot.local_position, ot.local_scale, ot.local_rotation};
     }
+}
+
+// Refreshes the cached scale only; cheaper while the chain's scales hold, as they nearly always
+// do. The cached pose may be left stale: ReadPose checks it afresh.
+static void ReadScale(ColliderRec& c) {
+    constexpr int kDepth = ColliderRec::kSeenDepth;
+    if (c.seen_count < 0)
+        return ReadPose(c);
+    int n = 0;
+    const GameObject* o = c.object;
+    for (; o && n < kDepth; o = o->transform().parent(), ++n) {
+        const ColliderRec::Seen& s = c.seen[n];
+        if (s.object != o || !(s.scale == o->transform().local_scale))
+            return ReadPose(c);
+    }
+    if (o || n != c.seen_count)
+        ReadPose(c);
 }
 
 static ShapeKey KeyOf(const Collider& c, Vec3 scale) {
@@ -379,6 +397,7 @@ void BulletPhysicsWorld::AttachCollider(ColliderRec& c) {
     c.object_bt->setFriction(c.collider->friction);
     c.object_bt->setRestitution(c.collider->bounciness);
     ColliderWorldPose(c, c.last_position, c.last_rotation);
+    c.placed_version = c.pose_version;
     c.object_bt->setWorldTransform(ToBt(c.last_position, c.last_rotation));
     if (c.collider->is_trigger) {
         c.object_bt->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
@@ -800,7 +819,11 @@ void BulletPhysicsWorld::HoldFrozenAngles(BodyRec& b) {
 void BulletPhysicsWorld::PollColliders() {
     std::vector<ColliderRec*> reshaped;
     for (ColliderRec* c : collider_order_) {
-        ReadPose(*c);
+        // Parts of a body are placed from the body; only their scale matters here.
+        if (c->body)
+            ReadScale(*c);
+        else
+            ReadPose(*c);
         if (!(KeyOf(*c->collider, c->world_scale) == c->key))
             reshaped.push_back(c);
     }
@@ -812,9 +835,12 @@ void BulletPhysicsWorld::PollColliders() {
     for (ColliderRec* c : collider_order_) {
         if (!c->object_bt || c->body)
             continue;  // attached triggers follow their body
-        Vec3 p;
-        Quat q;
-        ColliderWorldPose(*c, p, q);
+        // The pose was read above: an unchanged cache means an unchanged placement.
+        if (c->placed_version == c->pose_version)
+            continue;
+        c->placed_version = c->pose_version;
+        Quat q = c->world_rotation;
+        Vec3 p = c->world_position + q * Scale(c->collider->center, c->key.scale);
         if (!SamePose(p, q, c->last_position, c->last_rotation)) {
             c->last_position = p;
             c->last_rotation = q;
@@ -946,11 +972,13 @@ void BulletPhysicsWorld::SyncIn(float) {
                 w->seen_rotation = t.local_rotation;
                 w->local_position = Scale(t.local_position, b->object->transform().lossy_scale());
                 w->local_rotation = t.local_rotation;
+                w->local = ToBt(w->local_position, w->local_rotation);
             } else {
                 btTransform rel =
                     ObjectPose(*b->object).inverse() * ObjectPose(w->wheel->game_object());
                 w->local_position = FromBt(rel.getOrigin());
                 w->local_rotation = FromBt(rel.getRotation());
+                w->local = ToBt(w->local_position, w->local_rotation);
                 w->seen_position = {NAN, NAN, NAN};
             }
         }
@@ -1005,7 +1033,7 @@ void BulletPhysicsWorld::SyncOut() {
         if (BodyRec* b = rec->body) {
             btTransform mount = b->body->getWorldTransform() *
                                 btTransform(btQuaternion::getIdentity(), ToBt(-b->com)) *
-                                ToBt(rec->local_position, rec->local_rotation);
+                                rec->local;
             top = FromBt(mount.getOrigin());
             rotation = FromBt(mount.getRotation());
         } else {
@@ -1013,7 +1041,8 @@ void BulletPhysicsWorld::SyncOut() {
             rotation = wheel.transform().rotation();
         }
         Vec3 up = rotation * Vec3::Up();
-        rotation = rotation * Quat::AngleAxis(wheel.steer_angle, Vec3::Up());
+        if (wheel.steer_angle != 0)
+            rotation = rotation * Quat::AngleAxis(wheel.steer_angle, Vec3::Up());
         Vec3 center = top - up * (std::max(0.0f, wheel.suspension_distance) - wheel.compression());
         float& spin = SpinAngle(wheel);
         spin = Repeat(spin + Omega(wheel) * step_dt_ * kRad2Deg, 360.0f);
@@ -1035,6 +1064,7 @@ void BulletPhysicsWorld::PhysicsStep(float dt) {
     CollectPairs(current);
     CollectSweptTriggers(current);
     DeliverEvents(current);
+    RecyclePairs(current);
 }
 
 }  // namespace engine::bullet

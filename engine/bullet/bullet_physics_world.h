@@ -89,6 +89,8 @@ struct ColliderRec {
     int seen_count = -1;  // -1: nothing cached
     Vec3 world_position, world_scale;
     Quat world_rotation;
+    uint32_t pose_version = 0;    // counts refreshes of the cached pose
+    uint32_t placed_version = 0;  // the refresh `last_position` was computed from
 };
 
 struct WheelRec {
@@ -96,6 +98,7 @@ struct WheelRec {
     BodyRec* body = nullptr;
     Vec3 local_position;  // relative to the body object, world metres in body axes
     Quat local_rotation;
+    btTransform local = btTransform::getIdentity();  // the two above, as Bullet takes them
     Vec3 seen_position{NAN, NAN, NAN};  // the transform's local values they came from
     Quat seen_rotation;
 };
@@ -249,6 +252,7 @@ private:
     void CollectPairs(std::map<PairKey, PairData>& out);
     void CollectSweptTriggers(std::map<PairKey, PairData>& out);
     void DeliverEvents(std::map<PairKey, PairData>& current);
+    void RecyclePairs(std::map<PairKey, PairData>& pairs);
     void DeliverExit(const PairData& pair);
 
     World& world_;
@@ -273,6 +277,7 @@ private:
     bool out_order_dirty_ = true;
     std::map<const void*, std::weak_ptr<MeshShape>> mesh_cache_;
     std::map<PairKey, PairData> pairs_;  // pairs of the last delivered step
+    std::vector<std::map<PairKey, PairData>::node_type> spare_pairs_;  // reused map nodes
     uint64_t next_serial_ = 1;
     float step_dt_ = 0;
 };

@@ -78,10 +78,11 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         float r = std::max(0.01f, wheel.radius);
         float inertia = std::max(0.5f * wheel.mass * r * r, 1e-3f);
         float& omega = Omega(wheel);
-        btTransform mount = obj * ToBt(w->local_position, w->local_rotation);
+        btTransform mount = obj * w->local;
         btVector3 top = mount.getOrigin();
-        btMatrix3x3 steer(btQuaternion(btVector3(0, 1, 0), wheel.steer_angle * kDeg2Rad));
-        btMatrix3x3 basis = mount.getBasis() * steer;
+        btMatrix3x3 basis = mount.getBasis();
+        if (wheel.steer_angle != 0)
+            basis *= btMatrix3x3(btQuaternion(btVector3(0, 1, 0), wheel.steer_angle * kDeg2Rad));
         btVector3 up = basis.getColumn(1);
         btVector3 fwd0 = basis.getColumn(2);
         LayerMask mask = world_.layers().CollisionMask(wheel.game_object().layer);
@@ -97,7 +98,8 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
                 omega += wheel.motor_torque * h / inertia;
             float stop = std::max(0.0f, wheel.brake_torque) * h / inertia;
             omega = std::fabs(omega) <= stop ? 0.0f : omega - std::copysign(stop, omega);
-            Publish(wheel, false, WheelHit{}, 0, FromBt(top - up * d), FromBt(mount.getRotation()));
+            // The pose is SyncOut's to publish, from where the step leaves the body.
+            Publish(wheel, false, WheelHit{}, 0, Vec3::Zero(), Quat::Identity());
             continue;
         }
         float x = Clamp(d + 2 * r - ray.fraction * reach, 0.0f, d);
@@ -135,7 +137,7 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         wheel_hit.force = c.load;
         if (ray.collider)
             wheel_hit.collider = ray.collider->collider;
-        Publish(wheel, true, wheel_hit, x, FromBt(top - up * (d - x)), FromBt(mount.getRotation()));
+        Publish(wheel, true, wheel_hit, x, Vec3::Zero(), Quat::Identity());
 
         if (!dynamic)
             continue;
