@@ -801,7 +801,26 @@ void BulletPhysicsWorld::HoldFrozenAngles(BodyRec& b) {
     if (!frozen || b.kinematic)
         return;
     btTransform pose = b.body->getWorldTransform();
-    Vec3 e = FromBt(pose.getRotation()).EulerAngles();
+    const Quat r = FromBt(pose.getRotation());
+    // Most steps nothing drifted: check the frozen angles alone (atan2/asin of two matrix
+    // entries each) before paying for the full conversion. Near gimbal lock, always convert.
+    const float m12 = 2 * (r.y * r.z - r.x * r.w);
+    if (std::fabs(m12) < 0.999f) {
+        auto angle = [&](int axis) {
+            switch (axis) {
+                case 0: return std::asin(-m12) * kRad2Deg;
+                case 1: return std::atan2(2 * (r.x * r.z + r.y * r.w), 1 - 2 * (r.x * r.x + r.y * r.y)) * kRad2Deg;
+                default: return std::atan2(2 * (r.x * r.y + r.z * r.w), 1 - 2 * (r.x * r.x + r.z * r.z)) * kRad2Deg;
+            }
+        };
+        bool any = false;
+        for (int i = 0; i < 3; ++i)
+            if ((frozen & (kFreezeRotationX << i)) && std::fabs(DeltaAngle(angle(i), b.frozen_euler[i])) > 1e-4f)
+                any = true;
+        if (!any)
+            return;
+    }
+    Vec3 e = r.EulerAngles();
     bool drifted = false;
     for (int i = 0; i < 3; ++i) {
         if (!(frozen & (kFreezeRotationX << i)))

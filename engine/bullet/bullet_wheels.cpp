@@ -32,6 +32,7 @@ namespace {
 
 constexpr int kPasses = 3;
 constexpr float kReferenceSpeed = 1.0f;  // m/s, floor of the slip denominator
+constexpr float kMountClearance = 0.15f;  // m above the mount where the suspension ray starts
 
 struct Contact {
     WheelRec* wheel;
@@ -87,10 +88,10 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         btVector3 fwd0 = basis.getColumn(2);
         LayerMask mask = world_.layers().CollisionMask(wheel.game_object().layer);
         RayResult ray;
-        // The ray starts a radius above the mount: a mount pushed under the road by a hard
+        // The ray starts a little above the mount: a mount pushed just under the road by a hard
         // landing still finds the ground, and the fully compressed spring lifts the bike out.
-        const float reach = d + 2 * r;
-        bool hit = RayClosest(top + up * r, top - up * (d + r), mask, false, &b, ray);
+        const float reach = d + r + kMountClearance;
+        bool hit = RayClosest(top + up * kMountClearance, top - up * (d + r), mask, false, &b, ray);
         if (hit && ray.normal.dot(up) <= 0.05f)
             hit = false;  // a wall, not ground
         if (!hit) {
@@ -102,7 +103,7 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
             Publish(wheel, false, WheelHit{}, 0, Vec3::Zero(), Quat::Identity());
             continue;
         }
-        float x = Clamp(d + 2 * r - ray.fraction * reach, 0.0f, d);
+        float x = Clamp(reach - ray.fraction * reach, 0.0f, d);
         Contact c;
         c.wheel = w;
         c.normal = ray.normal;
