@@ -10,8 +10,9 @@
 namespace app {
 
 void RideRecorder::FixedUpdate() {
-    auto* selection = world().FindFirst<races::Car_Selection>();
-    vehicle::BikeControl* bike = selection ? selection->currentBike.get() : nullptr;
+    // Looked up once per scene, not every step: a scene search visits thousands of objects.
+    if (!selection_) selection_ = world().FindFirst<races::Car_Selection>();
+    vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
     if (!bike) return;
     engine::Vec3 p = bike->transform().position();
     if (has_last_) {

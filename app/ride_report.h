@@ -5,7 +5,12 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/handle.h"
 #include "engine/math.h"
+
+namespace races {
+class Car_Selection;
+}
 
 namespace app {
 
@@ -32,6 +37,7 @@ public:
 
 private:
     RideReport report_;
+    engine::Ref<races::Car_Selection> selection_;
     engine::Vec3 last_;
     bool has_last_ = false;
     bool was_crashed_ = false;
