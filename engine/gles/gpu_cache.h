@@ -4,7 +4,6 @@
 // object has gone are freed by Sweep.
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "engine/gles/gl.h"
@@ -76,9 +75,8 @@ private:
     };
     static void Free(GpuMesh& m);
     static void Free(GpuTexture& t);
-    // Deques: draw items keep pointers to slots while new meshes are uploaded in the same frame.
-    std::deque<MeshSlot> meshes_;
-    std::deque<TextureSlot> textures_;
+    std::vector<MeshSlot> meshes_;
+    std::vector<TextureSlot> textures_;
     std::vector<uint32_t> free_meshes_, free_textures_;
     GLuint white_ = 0;
 };
