@@ -274,6 +274,12 @@ Vec3 Mat4::MultiplyVector(Vec3 v) const {
             at(2, 0) * v.x + at(2, 1) * v.y + at(2, 2) * v.z};
 }
 
+bool Mat4::Mirrors() const {
+    Vec3 cx{at(0, 0), at(1, 0), at(2, 0)}, cy{at(0, 1), at(1, 1), at(2, 1)},
+        cz{at(0, 2), at(1, 2), at(2, 2)};
+    return Dot(Cross(cx, cy), cz) < 0;
+}
+
 Mat4 Mat4::Inverse() const {
     const float* a = m;
     float inv[16];

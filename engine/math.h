@@ -150,6 +150,9 @@ struct Mat4 {
     Vec3 MultiplyPoint(Vec3 p) const;
     Vec3 MultiplyVector(Vec3 v) const;
     Mat4 Inverse() const;
+    /// True when the transform mirrors space (an odd number of negative scales), which turns
+    /// triangle winding inside out.
+    bool Mirrors() const;
 };
 Mat4 operator*(const Mat4& a, const Mat4& b);
 Vec4 operator*(const Mat4& a, Vec4 v);

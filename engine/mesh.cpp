@@ -89,9 +89,7 @@ void Mesh::Append(const Mesh& other, const Mat4& m) {
         if (want_colors) colors.push_back(i < other.colors.size() ? other.colors[i] : Color::White());
     }
     // A mirroring transform turns the winding inside out; flip it back.
-    Vec3 cx = m.MultiplyVector(Vec3::Right()), cy = m.MultiplyVector(Vec3::Up()),
-         cz = m.MultiplyVector(Vec3::Forward());
-    bool mirrored = Dot(Cross(cx, cy), cz) < 0;
+    bool mirrored = m.Mirrors();
     for (size_t i = 0; i + 2 < other.indices.size(); i += 3) {
         uint32_t a = other.indices[i] + base, b = other.indices[i + 1] + base,
                  c = other.indices[i + 2] + base;

@@ -66,15 +66,16 @@ void GlesRenderer::DrawDecals(Pass& pass) {
         std::shared_ptr<Texture> tex = p->texture();
         if (!tex) continue;
         if (!any) {
-            decal_.Use();
-            decal_.Set("u_view_proj", pass.view.view_projection);
-            decal_.Set("u_camera_pos", pass.view.position);
-            decal_.Set("u_cull_distance", 0.0f);
-            decal_.Set("u_uv_st", Vec4{1, 1, 0, 0});
-            decal_.Set("u_decal_tex", static_cast<int>(kUnitDecal));
-            decal_.SetRgb("u_ambient", settings.ambient);
-            decal_.Set("u_sun_dir", pass.light.sun_dir);
-            decal_.SetRgb("u_sun_color", pass.light.sun_color);
+            for (ShaderProgram& d : decal_) {
+                d.Use();
+                d.Set("u_view_proj", pass.view.view_projection);
+                d.Set("u_camera_pos", pass.view.position);
+                d.Set("u_cull_distance", 0.0f);
+                d.Set("u_decal_tex", static_cast<int>(kUnitDecal));
+                d.SetRgb("u_ambient", settings.ambient);
+                d.Set("u_sun_dir", pass.light.sun_dir);
+                d.SetRgb("u_sun_color", pass.light.sun_color);
+            }
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
             glDepthMask(GL_FALSE);
@@ -86,23 +87,25 @@ void GlesRenderer::DrawDecals(Pass& pass) {
         }
         Mat4 vp = p->ViewProjection();
         Frustum f = Frustum::FromMatrix(vp);
-        decal_.Set("u_decal_vp", vp);
-        decal_.Set("u_decal_forward", p->transform().forward());
-        decal_.Set("u_decal_color", p->material->color);
         bool flip = false;
         BindTexture(kUnitDecal, tex.get(), &flip);
-        decal_.Set("u_flip_v", flip ? 1 : 0);
+        for (ShaderProgram& d : decal_) {
+            d.Use();
+            d.Set("u_decal_vp", vp);
+            d.Set("u_decal_forward", p->transform().forward());
+            d.Set("u_decal_color", p->material->color);
+            d.Set("u_flip_v", flip ? 1 : 0);
+        }
         if (batching) {
-            decal_.Set("u_static", 1);
+            decal_[1].Use();
             for (const StaticBatch& b : statics_->draw_batches()) {
                 if (!InMask(pass.camera->culling_mask, b.layer) || InMask(p->ignore_layers, b.layer)) continue;
                 if ((b.material && b.material->blended()) || !f.Intersects(b.bounds)) continue;
                 glBindVertexArray(b.gpu.vao);
-                SetConstantModel(Mat4::Identity().m);
                 DrawElements(b.gpu.index_count);
             }
         }
-        decal_.Set("u_static", 0);
+        decal_[0].Use();
         for (const DrawItem& it : pass.opaque) {
             if (InMask(p->ignore_layers, it.renderer->game_object().layer) || !f.Intersects(it.bounds)) continue;
             glBindVertexArray(it.gpu.vao);

@@ -28,8 +28,6 @@ std::unique_ptr<Renderer> CreateGlesRenderer(World& world, Window& window) {
 namespace engine::gles {
 namespace {
 
-const Mat4 kIdentity = Mat4::Identity();
-
 bool InMask(LayerMask mask, int layer) { return (mask & MaskOf(layer)) != 0; }
 
 }  // namespace
@@ -99,12 +97,17 @@ bool GlesRenderer::Init() {
         return false;
     }
     using namespace shaders;
-    bool ok = lit_.Build("lit", kMeshVertex, kLitFragment) && decal_.Build("decal", kMeshVertex, kDecalFragment) &&
-              depth_.Build("depth", kMeshVertex, kDepthFragment) && sky_.Build("sky", kSkyVertex, kSkyFragment) &&
-              downsample_.Build("downsample", kFullscreenVertex, kDownsampleFragment) &&
-              blur_.Build("blur", kFullscreenVertex, kBlurFragment) &&
-              composite_.Build("composite", kFullscreenVertex, kCompositeFragment) &&
-              sprite_.Build("sprite", kSpriteVertex, kSpriteFragment);
+    bool ok = true;
+    for (int v = 0; v < kMeshVariants && ok; ++v)
+        ok = lit_[v].Build("lit", WithVariant(kMeshVertex, v), WithVariant(kLitFragment, v));
+    for (int v = 0; v < 2 && ok; ++v)
+        ok = decal_[v].Build("decal", WithVariant(kMeshVertex, v), kDecalFragment) &&
+             depth_[v].Build("depth", WithVariant(kMeshVertex, v), kDepthFragment);
+    ok = ok && sky_.Build("sky", kSkyVertex, kSkyFragment) &&
+         downsample_.Build("downsample", kFullscreenVertex, kDownsampleFragment) &&
+         blur_.Build("blur", kFullscreenVertex, kBlurFragment) &&
+         composite_.Build("composite", kFullscreenVertex, kCompositeFragment) &&
+         sprite_.Build("sprite", kSpriteVertex, kSpriteFragment);
     if (!ok) return false;
     scene_ = &RenderScene::Of(world_);
     cache_ = std::make_unique<GpuCache>();
@@ -154,9 +157,11 @@ Vec2 GlesRenderer::screen_size() const {
     return {static_cast<float>(window_.drawable_width()), static_cast<float>(window_.drawable_height())};
 }
 
-void GlesRenderer::DrawElements(GLsizei count, GLsizei instances) {
-    if (instances == 1) glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-    else glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, instances);
+void GlesRenderer::DrawElements(GLsizei count, GLsizei instances, GLsizei first) {
+    const void* offset =
+        reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t));
+    if (instances == 1) glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset);
+    else glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset, instances);
     ++stats_.draw_calls;
     stats_.triangles += count / 3 * instances;
 }
@@ -305,8 +310,7 @@ void GlesRenderer::RenderCameraTo(Camera& camera, const Output& out) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     switch (camera.clear) {
         case CameraClear::kSky:
-            glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(pass);
+            glClear(GL_DEPTH_BUFFER_BIT);  // the sky fills what opaque geometry leaves
             break;
         case CameraClear::kSolidColor:
             glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
@@ -326,6 +330,7 @@ void GlesRenderer::RenderCameraTo(Camera& camera, const Output& out) {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     DrawOpaque(pass);
+    if (camera.clear == CameraClear::kSky) DrawSky(pass);
     DrawDecals(pass);
     DrawWorldUi(pass);
     DrawBlended(pass);
@@ -369,7 +374,6 @@ GlesRenderer::Lighting GlesRenderer::SetUpLighting(const CameraView& view, Layer
     Mat4 proj = Mat4::Orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - depth_reach,
                                    c.z + radius + 50);
     l.light_vp = proj * light_view;
-    l.shadow_texel = 1.0f / q.shadow_map_size;
     return l;
 }
 
@@ -404,21 +408,18 @@ void GlesRenderer::DrawShadowMap(const Lighting& light, LayerMask mask) {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    depth_.Use();
-    depth_.Set("u_view_proj", light.light_vp);
-    depth_.Set("u_light_vp", light.light_vp);
-    depth_.Set("u_cull_distance", 0.0f);
     Frustum frustum = Frustum::FromMatrix(light.light_vp);
     if (batching) {
-        depth_.Set("u_static", 1);
+        ShaderProgram& p = depth_[1];
+        p.Use();
+        p.Set("u_view_proj", light.light_vp);
+        p.Set("u_cull_distance", 0.0f);
         for (const StaticBatch& b : statics_->shadow_batches()) {
             if (!InMask(mask, b.layer) || !frustum.Intersects(b.bounds)) continue;
             glBindVertexArray(b.gpu.vao);
-            SetConstantModel(kIdentity.m);
             DrawElements(b.gpu.index_count);
         }
     }
-    depth_.Set("u_static", 0);
     std::vector<DrawItem> casters;
     for (const MeshRenderer* r : scene_->mesh_renderers.items()) {
         if ((batching && r->is_static) || !r->cast_shadows || !r->mesh) continue;
@@ -428,10 +429,13 @@ void GlesRenderer::DrawShadowMap(const Lighting& light, LayerMask mask) {
         Mat4 model = r->transform().LocalToWorld();
         Bounds b = r->mesh->bounds().Transformed(model);
         if (!frustum.Intersects(b)) continue;
-        casters.push_back({r, *g, nullptr, model, b, 0});
+        casters.push_back({r, *g, nullptr, model, b, 0, model.Mirrors()});
     }
-    Pass shadow_pass{};
-    DrawItems(depth_, casters, shadow_pass, batching);
+    ShaderProgram& p = depth_[0];
+    p.Use();
+    p.Set("u_view_proj", light.light_vp);
+    p.Set("u_cull_distance", 0.0f);
+    DrawItems(casters, nullptr, batching);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
@@ -449,7 +453,7 @@ void GlesRenderer::CollectVisible(Pass& pass) {
         if (d > cam.CullDistance(layer)) continue;
         const GpuMesh* g = cache_->Get(*r->mesh);
         if (!g) continue;
-        DrawItem item{r, *g, r->material.get(), model, b, d};
+        DrawItem item{r, *g, r->material.get(), model, b, d, model.Mirrors()};
         (r->material && r->material->blended() ? pass.blended : pass.opaque).push_back(item);
     }
     stats_.visible_renderers += static_cast<int>(pass.opaque.size() + pass.blended.size());
@@ -457,7 +461,9 @@ void GlesRenderer::CollectVisible(Pass& pass) {
 
 void GlesRenderer::DrawSky(const Pass& pass) {
     const RenderSettings& s = settings;
-    glDisable(GL_DEPTH_TEST);
+    // Drawn at the far plane after opaque geometry, so covered pixels never run its shader.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -476,60 +482,77 @@ void GlesRenderer::DrawSky(const Pass& pass) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
 }
 
-void GlesRenderer::BindLitProgram(const Pass& pass) {
-    const RenderSettings& s = settings;
-    lit_.Use();
-    lit_.Set("u_view_proj", pass.view.view_projection);
-    lit_.Set("u_camera_pos", pass.view.position);
-    lit_.SetRgb("u_ambient", s.ambient);
-    lit_.Set("u_sun_dir", pass.light.sun_dir);
-    lit_.SetRgb("u_sun_color", pass.light.sun_color);
-    lit_.Set("u_light_vp", pass.light.light_vp);
-    lit_.Set("u_shadow_texel", pass.light.shadow_texel);
-    lit_.Set("u_fog_mode", s.fog == FogMode::kLinear ? 1 : s.fog == FogMode::kExponential ? 2 : 0);
-    lit_.Set("u_fog", Vec3{s.fog_start, s.fog_end, s.fog_density});
-    lit_.SetRgb("u_fog_color", s.fog_color);
-    lit_.Set("u_tex", static_cast<int>(kUnitMain));
-    lit_.Set("u_shadow_map", static_cast<int>(kUnitShadow));
+void GlesRenderer::BeginLitPass(Pass& pass) {
+    pass.serial = ++pass_serial_;
     glActiveTexture(GL_TEXTURE0 + kUnitShadow);
     glBindTexture(GL_TEXTURE_2D, pass.light.shadows ? shadow_tex_ : dummy_shadow_);
-
     // The point lights nearest the camera.
     std::vector<std::pair<float, const Light*>> points;
     for (const Light* l : scene_->lights.items())
         if (l->type == LightType::kPoint && l->is_active_and_enabled() && l->intensity > 0)
             points.push_back({Distance(l->transform().position(), pass.view.position) - l->range, l});
     std::sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    int n = std::min<int>(4, static_cast<int>(points.size()));
-    float pos[16] = {}, col[12] = {};
-    for (int i = 0; i < n; ++i) {
+    PointLights& out = pass.points;
+    out = {};
+    out.count = std::min<int>(4, static_cast<int>(points.size()));
+    for (int i = 0; i < out.count; ++i) {
         const Light* l = points[static_cast<size_t>(i)].second;
         Vec3 p = l->transform().position();
-        pos[i * 4] = p.x, pos[i * 4 + 1] = p.y, pos[i * 4 + 2] = p.z, pos[i * 4 + 3] = std::max(0.01f, l->range);
-        col[i * 3] = l->color.r * l->intensity, col[i * 3 + 1] = l->color.g * l->intensity,
-                col[i * 3 + 2] = l->color.b * l->intensity;
+        float* pos = &out.position[i * 4];
+        pos[0] = p.x, pos[1] = p.y, pos[2] = p.z, pos[3] = std::max(0.01f, l->range);
+        float* col = &out.color[i * 3];
+        col[0] = l->color.r * l->intensity, col[1] = l->color.g * l->intensity,
+        col[2] = l->color.b * l->intensity;
     }
-    glUniform4fv(lit_.Location("u_point_pos[0]"), 4, pos);
-    glUniform3fv(lit_.Location("u_point_color[0]"), 4, col);
-    lit_.Set("u_point_count", n);
 }
 
-void GlesRenderer::BindMaterial(ShaderProgram& p, const Material* m, const Pass& pass) {
+ShaderProgram& GlesRenderer::UseLit(int variant, const Pass& pass) {
+    ShaderProgram& p = lit_[variant];
+    p.Use();
+    if (lit_serial_[variant] == pass.serial) return p;
+    lit_serial_[variant] = pass.serial;
+    const RenderSettings& s = settings;
+    p.Set("u_view_proj", pass.view.view_projection);
+    p.Set("u_camera_pos", pass.view.position);
+    p.Set("u_cull_distance", 0.0f);
+    p.SetRgb("u_ambient", s.ambient);
+    p.Set("u_sun_dir", pass.light.sun_dir);
+    p.SetRgb("u_sun_color", pass.light.sun_color);
+    p.Set("u_fog_mode", s.fog == FogMode::kLinear ? 1 : s.fog == FogMode::kExponential ? 2 : 0);
+    p.Set("u_fog", Vec3{s.fog_start, s.fog_end, s.fog_density});
+    p.SetRgb("u_fog_color", s.fog_color);
+    glUniform4fv(p.Location("u_point_pos[0]"), 4, pass.points.position);
+    glUniform3fv(p.Location("u_point_color[0]"), 4, pass.points.color);
+    p.Set("u_point_count", pass.points.count);
+    if (variant & shaders::kTextured) p.Set("u_tex", static_cast<int>(kUnitMain));
+    if (variant & shaders::kShadowed) {
+        p.Set("u_light_vp", pass.light.light_vp);
+        p.Set("u_shadow_map", static_cast<int>(kUnitShadow));
+    }
+    return p;
+}
+
+ShaderProgram& GlesRenderer::UseMaterial(const Material* m, const Pass& pass, int geometry) {
     if (!m) m = &default_material_;
+    int variant = geometry;
+    if (m->texture) variant |= shaders::kTextured;
+    if (m->lit && m->receive_shadows && pass.light.shadows) variant |= shaders::kShadowed;
+    ShaderProgram& p = UseLit(variant, pass);
     p.Set("u_color", m->color);
     p.SetRgb("u_emission", m->emission);
-    bool flip = false;
-    BindTexture(kUnitMain, m->texture.get(), &flip);
-    p.Set("u_has_tex", m->texture ? 1 : 0);
-    p.Set("u_flip_v", flip ? 1 : 0);
     p.Set("u_lit", m->lit ? 1 : 0);
-    p.Set("u_uv_st", Vec4{m->texture_scale.x, m->texture_scale.y, m->texture_offset.x, m->texture_offset.y});
-    p.Set("u_shadows", pass.light.shadows && m->receive_shadows ? 1 : 0);
+    if (m->texture) {
+        bool flip = false;
+        BindTexture(kUnitMain, m->texture.get(), &flip);
+        p.Set("u_flip_v", flip ? 1 : 0);
+        p.Set("u_uv_st", Vec4{m->texture_scale.x, m->texture_scale.y, m->texture_offset.x,
+                              m->texture_offset.y});
+    }
     if (m->double_sided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
+    return p;
 }
 
 void GlesRenderer::ApplyBlend(const Material* m) {
@@ -545,28 +568,38 @@ void GlesRenderer::ApplyBlend(const Material* m) {
 }
 
 // Draws items sorted into runs of one mesh and material: instanced when asked, else one call each.
-void GlesRenderer::DrawItems(ShaderProgram& p, std::vector<DrawItem>& items, const Pass& pass, bool instanced) {
+void GlesRenderer::DrawItems(std::vector<DrawItem>& items, const Pass* lit, bool instanced) {
     if (items.empty()) return;
-    bool with_material = &p == &lit_;
-    const Material* bound = reinterpret_cast<const Material*>(1);
+    auto geometry = [](const DrawItem& it) {
+        return it.gpu.vertex_colors ? shaders::kVertexColor : 0;
+    };
+    const Material* bound = nullptr;
+    int bound_geometry = -1;
+    auto bind = [&](const DrawItem& it) {
+        if (!lit || (it.material == bound && geometry(it) == bound_geometry)) return;
+        UseMaterial(it.material, *lit, geometry(it));
+        bound = it.material;
+        bound_geometry = geometry(it);
+    };
     if (!instanced) {
         GLuint vao_mesh = 0;
         for (const DrawItem& it : items) {
-            if (with_material && it.material != bound) {
-                BindMaterial(p, it.material, pass);
-                bound = it.material;
-            }
+            bind(it);
             if (it.gpu.vao != vao_mesh) {
                 glBindVertexArray(it.gpu.vao);
                 vao_mesh = it.gpu.vao;
             }
+            SetMirroredWinding(it.mirrored);
             SetConstantModel(it.model.m);
             DrawElements(it.gpu.index_count);
         }
+        SetMirroredWinding(false);
         return;
     }
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.gpu.vao != b.gpu.vao ? a.gpu.vao < b.gpu.vao : a.material < b.material;
+        if (a.gpu.vao != b.gpu.vao) return a.gpu.vao < b.gpu.vao;
+        if (a.material != b.material) return a.material < b.material;
+        return a.mirrored < b.mirrored;
     });
     instance_data_.resize(items.size() * 16);
     for (size_t i = 0; i < items.size(); ++i) std::memcpy(&instance_data_[i * 16], items[i].model.m, 64);
@@ -576,79 +609,85 @@ void GlesRenderer::DrawItems(ShaderProgram& p, std::vector<DrawItem>& items, con
     for (size_t start = 0; start < items.size();) {
         size_t end = start + 1;
         while (end < items.size() && items[end].gpu.vao == items[start].gpu.vao &&
-               (!with_material || items[end].material == items[start].material))
+               items[end].mirrored == items[start].mirrored &&
+               (!lit || items[end].material == items[start].material))
             ++end;
         const DrawItem& it = items[start];
-        if (with_material && it.material != bound) {
-            BindMaterial(p, it.material, pass);
-            bound = it.material;
-        }
+        bind(it);
+        SetMirroredWinding(it.mirrored);
         glBindVertexArray(it.gpu.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         SetInstanceAttributes(static_cast<GLintptr>(start * 64));
         DrawElements(it.gpu.index_count, static_cast<GLsizei>(end - start));
         start = end;
     }
+    SetMirroredWinding(false);
+}
+
+void GlesRenderer::SetMirroredWinding(bool mirrored) {
+    if (mirrored == mirrored_winding_) return;
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
+    mirrored_winding_ = mirrored;
+}
+
+void GlesRenderer::DrawStaticBatch(const StaticBatch& b, const Pass& pass) {
+    const Camera& cam = *pass.camera;
+    int geometry = shaders::kStaticGeometry | (b.gpu.vertex_colors ? shaders::kVertexColor : 0);
+    ShaderProgram& p = UseMaterial(b.material.get(), pass, geometry);
+    p.Set("u_cull_distance",
+          cam.layer_cull_distances[b.layer] > 0 ? cam.CullDistance(b.layer) : 0.0f);
+    glBindVertexArray(b.gpu.vao);
+    if (b.material && b.material->double_sided) {
+        DrawElements(b.gpu.index_count);
+        return;
+    }
+    IndexRanges parts = FacingRanges(b, pass.view.position);
+    for (int i = 0; i < parts.size; ++i) DrawElements(parts.ranges[i].count, 1, parts.ranges[i].first);
 }
 
 void GlesRenderer::DrawOpaque(Pass& pass) {
     const Camera& cam = *pass.camera;
-    BindLitProgram(pass);
+    BeginLitPass(pass);
     ApplyBlend(nullptr);
     if (batching) {
-        lit_.Set("u_static", 1);
         for (const StaticBatch& b : statics_->draw_batches()) {
             if (b.material && b.material->blended()) continue;
             if (!InMask(cam.culling_mask, b.layer) || !pass.view.frustum.Intersects(b.bounds)) continue;
-            float cull = cam.CullDistance(b.layer);
-            if (b.bounds.DistanceTo(pass.view.position) > cull) continue;
-            lit_.Set("u_cull_distance", cam.layer_cull_distances[b.layer] > 0 ? cull : 0.0f);
-            BindMaterial(lit_, b.material.get(), pass);
-            glBindVertexArray(b.gpu.vao);
-            SetConstantModel(kIdentity.m);
-            DrawElements(b.gpu.index_count);
+            if (b.bounds.DistanceTo(pass.view.position) > cam.CullDistance(b.layer)) continue;
+            DrawStaticBatch(b, pass);
         }
-        lit_.Set("u_cull_distance", 0.0f);
     }
-    lit_.Set("u_static", 0);
-    lit_.Set("u_cull_distance", 0.0f);
-    DrawItems(lit_, pass.opaque, pass, batching);
+    DrawItems(pass.opaque, &pass, batching);
 }
 
 void GlesRenderer::DrawBlended(Pass& pass) {
     const Camera& cam = *pass.camera;
-    BindLitProgram(pass);
+    BeginLitPass(pass);
     if (batching) {
-        lit_.Set("u_static", 1);
         for (const StaticBatch& b : statics_->draw_batches()) {
             if (!b.material || !b.material->blended()) continue;
             if (!InMask(cam.culling_mask, b.layer) || !pass.view.frustum.Intersects(b.bounds)) continue;
-            float cull = cam.CullDistance(b.layer);
-            if (b.bounds.DistanceTo(pass.view.position) > cull) continue;
-            lit_.Set("u_cull_distance", cam.layer_cull_distances[b.layer] > 0 ? cull : 0.0f);
-            BindMaterial(lit_, b.material.get(), pass);
+            if (b.bounds.DistanceTo(pass.view.position) > cam.CullDistance(b.layer)) continue;
             ApplyBlend(b.material.get());
-            glBindVertexArray(b.gpu.vao);
-            SetConstantModel(kIdentity.m);
-            DrawElements(b.gpu.index_count);
+            DrawStaticBatch(b, pass);
         }
     }
-    lit_.Set("u_static", 0);
-    lit_.Set("u_cull_distance", 0.0f);
     // Farthest first so nearer glass covers farther glass.
     std::sort(pass.blended.begin(), pass.blended.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     GLuint vao_mesh = 0;
     for (const DrawItem& it : pass.blended) {
-        BindMaterial(lit_, it.material, pass);
+        UseMaterial(it.material, pass, it.gpu.vertex_colors ? shaders::kVertexColor : 0);
         ApplyBlend(it.material);
         if (it.gpu.vao != vao_mesh) {
             glBindVertexArray(it.gpu.vao);
             vao_mesh = it.gpu.vao;
         }
+        SetMirroredWinding(it.mirrored);
         SetConstantModel(it.model.m);
         DrawElements(it.gpu.index_count);
     }
+    SetMirroredWinding(false);
     ApplyBlend(nullptr);
 }
 

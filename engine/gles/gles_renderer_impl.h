@@ -10,6 +10,7 @@
 #include "engine/gles/gl.h"
 #include "engine/gles/gpu_cache.h"
 #include "engine/gles/shader_program.h"
+#include "engine/gles/shaders.h"
 #include "engine/gles/static_batches.h"
 #include "engine/material.h"
 #include "engine/renderer.h"
@@ -66,6 +67,7 @@ private:
         Mat4 model;
         Bounds bounds;
         float distance;
+        bool mirrored;
     };
     struct Lighting {
         const Light* sun = nullptr;
@@ -73,13 +75,19 @@ private:
         Color sun_color = Color::Black();
         bool shadows = false;
         Mat4 light_vp;
-        float shadow_texel = 0;
+    };
+    struct PointLights {
+        float position[16] = {};  // xyz, range
+        float color[12] = {};
+        int count = 0;
     };
     struct Pass {
         const Camera* camera;
         CameraView view;
         Lighting light;
         std::vector<DrawItem> opaque, blended;
+        uint64_t serial = 0;  // which lit programs already hold this pass's uniforms
+        PointLights points;
     };
 
     // gles_renderer.cpp
@@ -89,13 +97,20 @@ private:
     Lighting SetUpLighting(const CameraView& view, LayerMask mask);
     void DrawShadowMap(const Lighting& light, LayerMask mask);
     void DrawSky(const Pass& pass);
-    void BindLitProgram(const Pass& pass);
-    void BindMaterial(ShaderProgram& p, const Material* m, const Pass& pass);
+    void BeginLitPass(Pass& pass);
+    ShaderProgram& UseLit(int variant, const Pass& pass);
+    /// Picks and binds the lit variant for `m` on geometry described by `geometry` bits.
+    ShaderProgram& UseMaterial(const Material* m, const Pass& pass, int geometry);
     void DrawOpaque(Pass& pass);
     void DrawBlended(Pass& pass);
-    void DrawItems(ShaderProgram& p, std::vector<DrawItem>& items, const Pass& pass, bool instanced);
+    /// Draws a static batch with the material bound: only the parts that may face the camera.
+    void DrawStaticBatch(const StaticBatch& b, const Pass& pass);
+    /// With `lit` null the bound program draws and no material is applied (shadow casters).
+    void DrawItems(std::vector<DrawItem>& items, const Pass* lit, bool instanced);
     void ApplyBlend(const Material* m);
-    void DrawElements(GLsizei count, GLsizei instances = 1);
+    /// Mirrored objects wind their triangles the other way round.
+    void SetMirroredWinding(bool mirrored);
+    void DrawElements(GLsizei count, GLsizei instances = 1, GLsizei first = 0);
     void BindTexture(GLint unit, const Texture* t, bool* flip_v = nullptr);
 
     // gles_effects.cpp
@@ -118,7 +133,11 @@ private:
     RenderScene* scene_ = nullptr;
     std::unique_ptr<GpuCache> cache_;
     std::unique_ptr<StaticBatches> statics_;
-    ShaderProgram lit_, decal_, depth_, sky_, downsample_, blur_, composite_, sprite_;
+    // Mesh programs by variant bits; decal and depth ones only differ in kStaticGeometry.
+    ShaderProgram lit_[shaders::kMeshVariants], decal_[2], depth_[2];
+    uint64_t lit_serial_[shaders::kMeshVariants] = {};
+    uint64_t pass_serial_ = 0;
+    ShaderProgram sky_, downsample_, blur_, composite_, sprite_;
     GLuint empty_vao_ = 0, instance_vbo_ = 0;
     GLuint sprite_vao_ = 0, sprite_vbo_ = 0;
     GLuint ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
@@ -129,6 +148,7 @@ private:
     std::vector<float> instance_data_;
     Material default_material_;
     long frame_ = 0;
+    bool mirrored_winding_ = false;
 };
 
 }  // namespace engine::gles

@@ -1,5 +1,6 @@
 #include "engine/gles/gpu_cache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -69,6 +70,9 @@ void UploadMesh(GpuMesh& gpu, const std::vector<GpuVertex>& vertices, const std:
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
     gpu.index_count = static_cast<GLsizei>(indices.size());
+    gpu.vertex_colors = std::any_of(vertices.begin(), vertices.end(), [](const GpuVertex& v) {
+        return (v.color[0] & v.color[1] & v.color[2] & v.color[3]) != 255;
+    });
     glBindVertexArray(0);
 }
 

@@ -12,7 +12,7 @@
 namespace engine {
 class Mesh;
 class Texture;
-}
+}  // namespace engine
 
 namespace engine::gles {
 
@@ -35,6 +35,7 @@ void SetConstantModel(const float* model);
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei index_count = 0;
+    bool vertex_colors = false;  // some vertex is not white
 };
 
 struct GpuTexture {

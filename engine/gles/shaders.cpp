@@ -2,6 +2,21 @@
 
 namespace engine::gles::shaders {
 
+std::string WithVariant(const char* source, int variant) {
+    std::string s(source);
+    size_t line_end = s.find('\n');
+    std::string defines;
+    if (variant & kStaticGeometry) defines += "#define STATIC_GEOMETRY 1\n";
+    if (variant & kTextured) defines += "#define TEXTURED 1\n";
+    if (variant & kShadowed) defines += "#define SHADOWED 1\n";
+    if (variant & kVertexColor) defines += "#define VERTEX_COLOR 1\n";
+    s.insert(line_end == std::string::npos ? s.size() : line_end + 1, defines);
+    return s;
+}
+
+// The mesh programs come in variants chosen by defines, so a software rasteriser never pays
+// for a texture fetch, a shadow lookup or an interpolated value the draw does not use:
+// STATIC_GEOMETRY (merged buffers already in world space), TEXTURED, SHADOWED, VERTEX_COLOR.
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -13,39 +28,52 @@ layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
 layout(location = 8) in vec3 a_pivot;
 uniform mat4 u_view_proj;
-uniform mat4 u_light_vp;
 uniform vec3 u_camera_pos;
-uniform vec4 u_uv_st;
-// Merged static geometry is already in world space; its pivots carry each object's centre so
-// a per-layer cull distance still removes whole objects.
-uniform int u_static;
 uniform float u_cull_distance;
 out vec3 v_world;
 out vec3 v_normal;
+#ifdef TEXTURED
+uniform vec4 u_uv_st;
 out vec2 v_uv;
+#endif
+#ifdef VERTEX_COLOR
 out vec4 v_color;
+#endif
+#ifdef SHADOWED
+uniform mat4 u_light_vp;
 out vec4 v_shadow;
+#endif
 void main() {
+#ifdef STATIC_GEOMETRY
+    // Merged geometry carries each object's centre as its pivot, so a per-layer cull distance
+    // still removes whole objects.
+    vec4 world = vec4(a_position, 1.0);
+    vec3 pivot = a_pivot;
+    v_normal = a_normal;
+#else
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
-    vec3 pivot = u_static == 1 ? a_pivot : model[3].xyz;
+    vec3 pivot = model[3].xyz;
+    // Inverse transpose of a rotation-and-scale matrix without the inverse: divide by the
+    // squared column lengths.
+    vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
+                   dot(model[2].xyz, model[2].xyz));
+    v_normal = mat3(model) * (a_normal / max(s2, vec3(1e-12)));
+#endif
     if (u_cull_distance > 0.0 && distance(pivot, u_camera_pos) > u_cull_distance) {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
         return;
     }
     v_world = world.xyz;
-    if (u_static == 1) {
-        v_normal = a_normal;
-    } else {
-        // Inverse transpose of a rotation-and-scale matrix without the inverse: divide by the
-        // squared column lengths.
-        vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
-                       dot(model[2].xyz, model[2].xyz));
-        v_normal = mat3(model) * (a_normal / max(s2, vec3(1e-12)));
-    }
+#ifdef TEXTURED
     v_uv = a_uv * u_uv_st.xy + u_uv_st.zw;
+#endif
+#ifdef VERTEX_COLOR
     v_color = a_color;
+#endif
+#ifdef SHADOWED
     v_shadow = u_light_vp * world;
+#endif
     gl_Position = u_view_proj * world;
 }
 )";
@@ -55,14 +83,8 @@ precision highp float;
 precision highp sampler2DShadow;
 in vec3 v_world;
 in vec3 v_normal;
-in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_shadow;
 uniform vec4 u_color;
 uniform vec3 u_emission;
-uniform sampler2D u_tex;
-uniform int u_has_tex;
-uniform int u_flip_v;
 uniform int u_lit;
 uniform vec3 u_camera_pos;
 uniform vec3 u_ambient;
@@ -71,30 +93,45 @@ uniform vec3 u_sun_color;  // zero without a sun
 uniform vec4 u_point_pos[4];    // xyz position, w range
 uniform vec3 u_point_color[4];
 uniform int u_point_count;
-uniform sampler2DShadow u_shadow_map;
-uniform int u_shadows;
-uniform float u_shadow_texel;
 uniform int u_fog_mode;
 uniform vec3 u_fog;        // start, end, density
 uniform vec3 u_fog_color;
+#ifdef TEXTURED
+in vec2 v_uv;
+uniform sampler2D u_tex;
+uniform int u_flip_v;
+#endif
+#ifdef VERTEX_COLOR
+in vec4 v_color;
+#endif
+#ifdef SHADOWED
+in vec4 v_shadow;
+uniform sampler2DShadow u_shadow_map;
+#endif
 out vec4 o_color;
 
 float SunShadow(vec3 n) {
-    if (u_shadows == 0) return 1.0;
+#ifdef SHADOWED
     vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, u_sun_dir), 0.0, 1.0);
     float ref = p.z - (0.0008 + 0.003 * slope);
     // One linear-filtered comparison already blends a 2 × 2 texel footprint.
     return texture(u_shadow_map, vec3(p.xy, ref));
+#else
+    return 1.0;
+#endif
 }
 
 void main() {
-    vec4 base = u_color * v_color;
-    if (u_has_tex == 1) {
-        vec2 uv = u_flip_v == 1 ? vec2(v_uv.x, 1.0 - v_uv.y) : v_uv;
-        base *= texture(u_tex, uv);
-    }
+    vec4 base = u_color;
+#ifdef VERTEX_COLOR
+    base *= v_color;
+#endif
+#ifdef TEXTURED
+    vec2 uv = u_flip_v == 1 ? vec2(v_uv.x, 1.0 - v_uv.y) : v_uv;
+    base *= texture(u_tex, uv);
+#endif
     vec3 rgb = base.rgb;
     if (u_lit == 1) {
         vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
@@ -124,9 +161,6 @@ const char* const kDecalFragment = R"(#version 300 es
 precision highp float;
 in vec3 v_world;
 in vec3 v_normal;
-in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_shadow;
 uniform mat4 u_decal_vp;
 uniform vec3 u_decal_forward;
 uniform sampler2D u_decal_tex;
@@ -196,8 +230,17 @@ void main() {
     float h = dir.y;
     vec3 c = h >= 0.0 ? mix(u_horizon, u_top, sqrt(h)) : mix(u_horizon, u_ground, sqrt(-h));
     if (u_sun_disc > 0.0) {
-        float sun = max(dot(dir, u_sun_dir), 0.0);
-        c += u_sun_color * u_sun_disc * (pow(sun, 800.0) * 4.0 + pow(sun, 12.0) * 0.15);
+        // Powers by squaring: pow() is dear on software rasterisers and this runs on every sky pixel.
+        float s2 = max(dot(dir, u_sun_dir), 0.0);
+        s2 *= s2;
+        float s4 = s2 * s2, s8 = s4 * s4;
+        float s32 = s8 * s8;
+        s32 *= s32;
+        float s256 = s32 * s32;
+        s256 *= s256;
+        s256 *= s256;
+        float s512 = s256 * s256;
+        c += u_sun_color * u_sun_disc * (s512 * s256 * s32 * 4.0 + s8 * s4 * 0.15);
     }
     o_color = vec4(c, 1.0);
 }

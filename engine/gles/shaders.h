@@ -1,7 +1,20 @@
 #pragma once
 // GLSL ES 3.00 sources of the backend's programs.
 
+#include <string>
+
 namespace engine::gles::shaders {
+
+/// Bits that choose a variant of the mesh programs.
+enum MeshVariant : int {
+    kStaticGeometry = 1,  // merged world-space buffers instead of a model matrix
+    kTextured = 2,
+    kShadowed = 4,
+    kVertexColor = 8,
+};
+constexpr int kMeshVariants = 16;
+/// `source` with the defines of `variant` after its version line.
+std::string WithVariant(const char* source, int variant);
 
 /// Mesh vertex stage shared by the lit, decal and depth programs.
 extern const char* const kMeshVertex;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -15,7 +16,12 @@ namespace {
 // A batch past this many vertices is split in space, so culling can still drop parts of a city.
 constexpr size_t kMaxBatchVertices = 1u << 18;
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+constexpr float kDrawExtent = 1e9f;
+constexpr float kShadowExtent = 40.0f;
+
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
 
 struct Item {
     const MeshRenderer* renderer;
@@ -23,7 +29,34 @@ struct Item {
     Bounds bounds;
 };
 
-void AppendItem(const Item& it, std::vector<GpuVertex>& verts, std::vector<uint32_t>& indices) {
+// A triangle's group: the axis its face normal lies along, or kFacingAxisCount.
+int FacingAxis(Vec3 a, Vec3 b, Vec3 c, float* slack) {
+    Vec3 n = Cross(b - a, c - a);  // the front side, as the renderer's winding has it
+    float len = n.Length();
+    if (len < 1e-12f) return kFacingAxisCount;
+    n = n / len;
+    for (int k = 0; k < kFacingAxisCount; ++k) {
+        float d = Dot(n, kFacingAxes[k]);
+        if (d > 0.9999f) {
+            *slack = std::sqrt(std::max(0.0f, 1 - d * d));
+            return k;
+        }
+    }
+    return kFacingAxisCount;
+}
+
+struct Groups {
+    std::vector<uint32_t> indices[kFacingAxisCount + 1];
+    FacingGroup info[kFacingAxisCount + 1];
+    Groups() {
+        for (int k = 0; k <= kFacingAxisCount; ++k) {
+            info[k].axis = k < kFacingAxisCount ? k : -1;
+            info[k].nearest = std::numeric_limits<float>::max();
+        }
+    }
+};
+
+void AppendItem(const Item& it, std::vector<GpuVertex>& verts, Groups& groups) {
     const Mesh& m = *it.renderer->mesh;
     uint32_t base = static_cast<uint32_t>(verts.size());
     Mat4 nm = NormalMatrix(it.model);
@@ -36,34 +69,48 @@ void AppendItem(const Item& it, std::vector<GpuVertex>& verts, std::vector<uint3
         verts.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y},
                          {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}, {pivot.x, pivot.y, pivot.z}});
     }
-    Vec3 cx = it.model.MultiplyVector(Vec3::Right()), cy = it.model.MultiplyVector(Vec3::Up()),
-         cz = it.model.MultiplyVector(Vec3::Forward());
-    bool mirrored = Dot(Cross(cx, cy), cz) < 0;
+    bool mirrored = it.model.Mirrors();
+    auto world = [&](uint32_t v) {
+        const float* p = verts[base + v].position;
+        return Vec3{p[0], p[1], p[2]};
+    };
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
         uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
         if (a >= m.positions.size() || b >= m.positions.size() || c >= m.positions.size()) continue;
         if (mirrored) std::swap(b, c);
-        indices.insert(indices.end(), {base + a, base + b, base + c});
+        Vec3 pa = world(a), pb = world(b), pc = world(c);
+        float slack = 0;
+        int k = FacingAxis(pa, pb, pc, &slack);
+        groups.indices[k].insert(groups.indices[k].end(), {base + a, base + b, base + c});
+        FacingGroup& g = groups.info[k];
+        for (Vec3 p : {pa, pb, pc}) {
+            g.bounds.Encapsulate(p);
+            if (k < kFacingAxisCount) g.nearest = std::min(g.nearest, Dot(p, kFacingAxes[k]));
+        }
+        g.slack = std::max(g.slack, slack);
     }
 }
 
-// Splits items into runs of at most kMaxBatchVertices, neighbours in space together.
-std::vector<std::vector<Item>> SplitBySpace(std::vector<Item> items) {
+// Splits items into runs of at most kMaxBatchVertices and at most `max_extent` metres across,
+// neighbours in space together.
+std::vector<std::vector<Item>> SplitBySpace(std::vector<Item> items, float max_extent) {
     size_t total = 0;
     for (const Item& it : items) total += it.renderer->mesh->positions.size();
-    if (total <= kMaxBatchVertices) return {std::move(items)};
     Bounds all;
     for (const Item& it : items) all.Encapsulate(it.bounds.Center());
     Vec3 size = all.max - all.min;
+    if (total <= kMaxBatchVertices && std::max(size.x, size.z) <= max_extent)
+        return {std::move(items)};
     int axis = size.x >= size.z ? 0 : 2;
     std::sort(items.begin(), items.end(), [axis](const Item& a, const Item& b) {
         return a.bounds.Center()[axis] < b.bounds.Center()[axis];
     });
     std::vector<Item> left(items.begin(), items.begin() + static_cast<long>(items.size() / 2));
     std::vector<Item> right(items.begin() + static_cast<long>(items.size() / 2), items.end());
-    if (left.empty() || right.empty()) return {std::move(items)};
-    auto out = SplitBySpace(std::move(left));
-    for (auto& part : SplitBySpace(std::move(right))) out.push_back(std::move(part));
+    if (left.empty() || right.empty())
+        return {std::move(items)};
+    auto out = SplitBySpace(std::move(left), max_extent);
+    for (auto& part : SplitBySpace(std::move(right), max_extent)) out.push_back(std::move(part));
     return out;
 }
 
@@ -72,10 +119,20 @@ StaticBatch MakeBatch(const std::vector<Item>& items, std::shared_ptr<Material> 
     b.material = std::move(material);
     b.layer = layer;
     std::vector<GpuVertex> verts;
-    std::vector<uint32_t> indices;
+    Groups groups;
     for (const Item& it : items) {
-        AppendItem(it, verts, indices);
+        AppendItem(it, verts, groups);
         b.bounds.Encapsulate(it.bounds);
+    }
+    const int order[] = {0, 1, 2, kFacingAxisCount, 3, 4, 5};
+    std::vector<uint32_t> indices;
+    for (int k : order) {
+        if (groups.indices[k].empty()) continue;
+        FacingGroup g = groups.info[k];
+        g.first = static_cast<GLsizei>(indices.size());
+        g.count = static_cast<GLsizei>(groups.indices[k].size());
+        indices.insert(indices.end(), groups.indices[k].begin(), groups.indices[k].end());
+        b.groups.push_back(g);
     }
     b.triangles = static_cast<int>(indices.size() / 3);
     UploadMesh(b.gpu, verts, indices);
@@ -91,7 +148,36 @@ void FreeBatch(StaticBatch& b) {
 
 }  // namespace
 
-StaticBatches::~StaticBatches() { Clear(); }
+// -X, -Z, +Y, (mixed), +Z, +X, -Y: a camera above a block sees +Y, one of each X and Z pair,
+// and the mixed group, which this order mostly keeps in one or two runs.
+const Vec3 kFacingAxes[kFacingAxisCount] = {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0},
+                                            {0, 0, 1},  {1, 0, 0},  {0, -1, 0}};
+
+IndexRanges FacingRanges(const StaticBatch& batch, Vec3 eye) {
+    IndexRanges out;
+    for (const FacingGroup& g : batch.groups) {
+        if (g.axis >= 0) {
+            // Every face lies behind the eye when the eye is behind the nearest one, with room
+            // for normals a little off the axis.
+            Vec3 half = g.bounds.Extents();
+            float reach = Distance(eye, g.bounds.Center()) + half.Length();
+            if (Dot(eye, kFacingAxes[g.axis]) + g.slack * reach + 1e-3f <= g.nearest) continue;
+        }
+        if (out.size > 0) {
+            IndexRanges::Range& last = out.ranges[out.size - 1];
+            if (last.first + last.count == g.first) {
+                last.count += g.count;
+                continue;
+            }
+        }
+        out.ranges[out.size++] = {g.first, g.count};
+    }
+    return out;
+}
+
+StaticBatches::~StaticBatches() {
+    Clear();
+}
 
 void StaticBatches::Clear() {
     for (auto& b : draw_) FreeBatch(b);
@@ -129,10 +215,11 @@ void StaticBatches::Build(const std::vector<MeshRenderer*>& renderers) {
         if (r->cast_shadows && !blended) casters[layer].push_back(it);
     }
     for (auto& [key, items] : groups)
-        for (auto& part : SplitBySpace(std::move(items)))
+        for (auto& part : SplitBySpace(std::move(items), kDrawExtent))
             draw_.push_back(MakeBatch(part, materials[key.first], key.second));
     for (auto& [layer, items] : casters)
-        for (auto& part : SplitBySpace(std::move(items))) shadow_.push_back(MakeBatch(part, nullptr, layer));
+        for (auto& part : SplitBySpace(std::move(items), kShadowExtent))
+            shadow_.push_back(MakeBatch(part, nullptr, layer));
 }
 
 }  // namespace engine::gles

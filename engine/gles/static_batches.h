@@ -11,9 +11,32 @@
 namespace engine {
 class Material;
 class MeshRenderer;
-}
+}  // namespace engine
 
 namespace engine::gles {
+
+/// Triangles of a batch that all face along one world axis, so a camera behind every one of
+/// them can skip the lot (back faces would be culled anyway, after their vertices were shaded).
+struct FacingGroup {
+    GLsizei first = 0, count = 0;  // in indices
+    int axis = -1;                 // kFacingAxes index; -1: mixed directions, always drawn
+    float nearest = 0;             // least offset of the group's vertices along the axis
+    float slack = 0;               // how far the face normals stray from the axis (a sine)
+    Bounds bounds;
+};
+
+/// Facing directions in index-buffer order, chosen so the groups one view sees mostly touch.
+inline constexpr int kFacingAxisCount = 6;
+extern const Vec3 kFacingAxes[kFacingAxisCount];
+
+/// Index ranges of a batch to draw, neighbours merged.
+struct IndexRanges {
+    struct Range {
+        GLsizei first, count;
+    };
+    Range ranges[kFacingAxisCount + 1];
+    int size = 0;
+};
 
 struct StaticBatch {
     GpuMesh gpu;
@@ -21,7 +44,11 @@ struct StaticBatch {
     int layer = 0;
     Bounds bounds;
     int triangles = 0;
+    std::vector<FacingGroup> groups;  // in index order, covering every index
 };
+
+/// The parts of `batch` that may face `eye`.
+IndexRanges FacingRanges(const StaticBatch& batch, Vec3 eye);
 
 class StaticBatches {
 public:

@@ -119,31 +119,58 @@ TEST_F(SceneRenderTest, MaterialColourChangesReachBatchedStaticGeometry) {
     EXPECT_EQ(DominantHue(Shoot(cam).GetPixel(80, 45)), Hue::kGreen);
 }
 
-TEST_F(SceneRenderTest, BatchingCutsDrawCallsWithoutChangingThePicture) {
+// Merged batches skip the faces that point away from the eye; from any side the picture must
+// match drawing every object on its own.
+struct Viewpoint {
+    const char* name;
+    Vec3 eye;
+    bool skips_faces;  // from inside the batch every facing is in view
+};
+
+class BatchingTest : public wheelie_test::GlTest,
+                     public ::testing::WithParamInterface<Viewpoint> {};
+
+TEST_P(BatchingTest, CutsDrawCallsWithoutChangingThePicture) {
     Camera& cam = AddCamera(320, 180);
+    cam.transform().SetPosition(GetParam().eye);
+    cam.transform().LookAt({0, 0, 6});
     AddSun();
     auto mesh = MakeBox({0.8f, 0.8f, 0.8f});
     std::shared_ptr<Material> mats[4];
     for (int i = 0; i < 4; ++i) mats[i] = std::make_shared<Material>(ColorFromHSV(i / 4.0f, 0.8f, 0.9f));
     for (int i = 0; i < 200; ++i) {
         auto& o = world.CreateObject("crate");
-        o.transform().SetPosition({(i % 20) - 9.5f, (i / 20) * 0.9f - 3, 6});
+        o.transform().SetPosition({(i % 20) - 9.5f, (i / 20) * 0.9f - 3, 6 + (i % 3) * 1.5f});
+        if (i % 7 == 0) o.transform().SetEulerAngles({0, 30, 10});  // faces off the axes
+        if (i % 11 == 0) o.transform().local_scale = {-1, 1.5f, 1};  // mirrored
         auto& r = o.AddComponent<MeshRenderer>(mesh, mats[i % 4]);
         r.is_static = i % 2 == 0;  // half merged, half instanced
     }
     Texture batched = Shoot(cam);
-    int batched_calls = renderer->stats().draw_calls;
+    RenderStats merged = renderer->stats();
     renderer->batching = false;
     Texture single = Shoot(cam);
-    int single_calls = renderer->stats().draw_calls;
-    EXPECT_LE(batched_calls, 20);
-    EXPECT_GE(single_calls, 200);
+    RenderStats separate = renderer->stats();
+    EXPECT_LE(merged.draw_calls, 30);
+    EXPECT_GE(separate.draw_calls, 200);
+    if (GetParam().skips_faces) {
+        EXPECT_LT(merged.triangles, separate.triangles) << "faces turned away were sent";
+    }
     int differing = 0;
     for (int y = 0; y < batched.height(); ++y)
         for (int x = 0; x < batched.width(); ++x)
             if (!Near(batched.GetPixel(x, y), single.GetPixel(x, y), 0.03f)) ++differing;
     EXPECT_LT(differing, batched.width() * batched.height() / 200) << "pictures should match";
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, BatchingTest,
+                         ::testing::Values(Viewpoint{"Front", {0, 1, -10}, true},
+                                           Viewpoint{"Behind", {2, 1, 22}, true},
+                                           Viewpoint{"Above", {0, 14, 7}, true},
+                                           Viewpoint{"Below", {1, -12, 5}, true},
+                                           Viewpoint{"Side", {-20, 2, 7}, true},
+                                           Viewpoint{"Inside", {0.3f, 0.2f, 7.4f}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneRenderTest, SunShadowsFollowTheQualityLevel) {
     Camera& cam = AddCamera();
