@@ -99,7 +99,7 @@ bool GlesRenderer::Init() {
     using namespace shaders;
     bool ok = true;
     for (int v = 0; v < kMeshVariants && ok; ++v)
-        ok = lit_[v].Build("lit", WithVariant(kMeshVertex, v), WithVariant(kLitFragment, v));
+        if (IsMeshVariantUsed(v)) ok = lit_[v].Build("lit", WithVariant(kMeshVertex, v), WithVariant(kLitFragment, v));
     for (int v = 0; v < 2 && ok; ++v)
         ok = decal_[v].Build("decal", WithVariant(kMeshVertex, v), kDecalFragment) &&
              depth_[v].Build("depth", WithVariant(kMeshVertex, v), kDepthFragment);
@@ -632,8 +632,25 @@ void GlesRenderer::SetMirroredWinding(bool mirrored) {
 
 void GlesRenderer::DrawStaticBatch(const StaticBatch& b, const Pass& pass) {
     const Camera& cam = *pass.camera;
-    int geometry = shaders::kStaticGeometry | (b.gpu.vertex_colors ? shaders::kVertexColor : 0);
+    int geometry = shaders::kStaticGeometry | (b.gpu.vertex_colors ? shaders::kVertexColor : 0) |
+                   (b.palette.empty() ? 0 : shaders::kPalette);
     ShaderProgram& p = UseMaterial(b.material.get(), pass, geometry);
+    if (!b.palette.empty()) {
+        static_assert(kPaletteSize == 32, "the lit program's palette arrays hold 32");
+        float colors[kPaletteSize * 4], emissions[kPaletteSize * 3];
+        int n = static_cast<int>(b.palette.size());
+        for (int i = 0; i < n; ++i) {
+            const Material* m = b.palette[static_cast<size_t>(i)].get();
+            if (!m) m = &default_material_;
+            const Color c = m->color, e = m->emission;
+            float* col = &colors[i * 4];
+            col[0] = c.r, col[1] = c.g, col[2] = c.b, col[3] = c.a;
+            float* em = &emissions[i * 3];
+            em[0] = e.r, em[1] = e.g, em[2] = e.b;
+        }
+        glUniform4fv(p.Location("u_palette_color[0]"), n, colors);
+        glUniform3fv(p.Location("u_palette_emission[0]"), n, emissions);
+    }
     p.Set("u_cull_distance",
           cam.layer_cull_distances[b.layer] > 0 ? cam.CullDistance(b.layer) : 0.0f);
     glBindVertexArray(b.gpu.vao);

@@ -20,7 +20,7 @@ std::vector<GpuVertex> Interleave(const Mesh& m) {
         Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3::Up();
         Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
         Color c = i < m.colors.size() ? m.colors[i] : Color::White();
-        v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}, {0, 0, 0}};
+        v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}, {0, 0, 0, 0}};
     }
     return out;
 }
@@ -38,7 +38,7 @@ void SetMeshAttributes() {
     glEnableVertexAttribArray(kAttrColor);
     glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
     glEnableVertexAttribArray(kAttrPivot);
-    glVertexAttribPointer(kAttrPivot, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, pivot)));
+    glVertexAttribPointer(kAttrPivot, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, pivot)));
 }
 
 void SetInstanceAttributes(GLintptr offset) {

@@ -22,7 +22,7 @@ struct GpuVertex {
     float normal[3];
     float uv[2];
     uint8_t color[4];
-    float pivot[3];
+    float pivot[4];  // merged geometry: the object's centre, and its palette slot
 };
 
 /// Points the vertex attributes of the bound VAO at a GpuVertex buffer bound to GL_ARRAY_BUFFER.

@@ -10,13 +10,15 @@ std::string WithVariant(const char* source, int variant) {
     if (variant & kTextured) defines += "#define TEXTURED 1\n";
     if (variant & kShadowed) defines += "#define SHADOWED 1\n";
     if (variant & kVertexColor) defines += "#define VERTEX_COLOR 1\n";
+    if (variant & kPalette) defines += "#define PALETTE 1\n";
     s.insert(line_end == std::string::npos ? s.size() : line_end + 1, defines);
     return s;
 }
 
 // The mesh programs come in variants chosen by defines, so a software rasteriser never pays
 // for a texture fetch, a shadow lookup or an interpolated value the draw does not use:
-// STATIC_GEOMETRY (merged buffers already in world space), TEXTURED, SHADOWED, VERTEX_COLOR.
+// STATIC_GEOMETRY (merged buffers already in world space), TEXTURED, SHADOWED, VERTEX_COLOR and
+// PALETTE (merged materials told apart by a slot per vertex).
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -26,7 +28,7 @@ layout(location = 4) in vec4 a_model0;
 layout(location = 5) in vec4 a_model1;
 layout(location = 6) in vec4 a_model2;
 layout(location = 7) in vec4 a_model3;
-layout(location = 8) in vec3 a_pivot;
+layout(location = 8) in vec4 a_pivot;  // merged geometry: the object's centre, its palette slot
 uniform mat4 u_view_proj;
 uniform vec3 u_camera_pos;
 uniform float u_cull_distance;
@@ -43,12 +45,15 @@ out vec4 v_color;
 uniform mat4 u_light_vp;
 out vec4 v_shadow;
 #endif
+#ifdef PALETTE
+flat out int v_slot;
+#endif
 void main() {
 #ifdef STATIC_GEOMETRY
     // Merged geometry carries each object's centre as its pivot, so a per-layer cull distance
     // still removes whole objects.
     vec4 world = vec4(a_position, 1.0);
-    vec3 pivot = a_pivot;
+    vec3 pivot = a_pivot.xyz;
     v_normal = a_normal;
 #else
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
@@ -73,6 +78,9 @@ void main() {
 #endif
 #ifdef SHADOWED
     v_shadow = u_light_vp * world;
+#endif
+#ifdef PALETTE
+    v_slot = int(a_pivot.w + 0.5);
 #endif
     gl_Position = u_view_proj * world;
 }
@@ -108,6 +116,11 @@ in vec4 v_color;
 in vec4 v_shadow;
 uniform sampler2DShadow u_shadow_map;
 #endif
+#ifdef PALETTE
+flat in int v_slot;
+uniform vec4 u_palette_color[32];
+uniform vec3 u_palette_emission[32];
+#endif
 out vec4 o_color;
 
 float SunShadow(vec3 n) {
@@ -124,7 +137,13 @@ float SunShadow(vec3 n) {
 }
 
 void main() {
+#ifdef PALETTE
+    vec4 base = u_palette_color[v_slot];
+    vec3 emission = u_palette_emission[v_slot];
+#else
     vec4 base = u_color;
+    vec3 emission = u_emission;
+#endif
 #ifdef VERTEX_COLOR
     base *= v_color;
 #endif
@@ -144,14 +163,14 @@ void main() {
             float att = clamp(1.0 - dist / u_point_pos[i].w, 0.0, 1.0);
             light += u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
         }
-        rgb = rgb * light + u_emission;
+        rgb = rgb * light + emission;
         float dist = distance(v_world, u_camera_pos);
         float fog = 0.0;
         if (u_fog_mode == 1) fog = clamp((dist - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
         else if (u_fog_mode == 2) fog = 1.0 - exp(-(u_fog.z * dist) * (u_fog.z * dist));
         rgb = mix(rgb, u_fog_color, fog);
     } else {
-        rgb += u_emission;
+        rgb += emission;
     }
     o_color = vec4(rgb, base.a);
 }

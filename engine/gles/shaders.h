@@ -11,8 +11,13 @@ enum MeshVariant : int {
     kTextured = 2,
     kShadowed = 4,
     kVertexColor = 8,
+    kPalette = 16,  // colour and emission by the vertex's palette slot (untextured merged geometry)
 };
-constexpr int kMeshVariants = 16;
+constexpr int kMeshVariants = 32;
+/// Whether `variant` is one the renderer builds and draws with.
+constexpr bool IsMeshVariantUsed(int variant) {
+    return !(variant & kPalette) || ((variant & kStaticGeometry) && !(variant & kTextured));
+}
 /// `source` with the defines of `variant` after its version line.
 std::string WithVariant(const char* source, int variant);
 

@@ -16,18 +16,26 @@ namespace {
 // A batch past this many vertices is split in space, so culling can still drop parts of a city.
 constexpr size_t kMaxBatchVertices = 1u << 18;
 
-constexpr float kDrawExtent = 1e9f;
+// Blocks of the city per batch: small enough that the view culls most of a long street and
+// that faces turned away can be skipped, big enough to keep draw calls few.
+constexpr float kDrawExtent = 96.0f;
 constexpr float kShadowExtent = 40.0f;
 
-uint8_t ToByte(float v) {
-    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
-}
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
 
 struct Item {
     const MeshRenderer* renderer;
     Mat4 model;
     Bounds bounds;
+    float slot = 0;
 };
+
+// Materials with the same kind can share a palette batch; -1: never shared.
+int MaterialKind(const Material* m) {
+    if (!m) return 1 | 4;  // the renderer's default: lit, one-sided, shadowed
+    if (m->texture || m->blended()) return -1;
+    return (m->lit ? 1 : 0) | (m->double_sided ? 2 : 0) | (m->receive_shadows ? 4 : 0);
+}
 
 // A triangle's group: the axis its face normal lies along, or kFacingAxisCount.
 int FacingAxis(Vec3 a, Vec3 b, Vec3 c, float* slack) {
@@ -67,7 +75,8 @@ void AppendItem(const Item& it, std::vector<GpuVertex>& verts, Groups& groups) {
         Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
         Color c = i < m.colors.size() ? m.colors[i] : Color::White();
         verts.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y},
-                         {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}, {pivot.x, pivot.y, pivot.z}});
+                         {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)},
+                         {pivot.x, pivot.y, pivot.z, it.slot}});
     }
     bool mirrored = it.model.Mirrors();
     auto world = [&](uint32_t v) {
@@ -99,24 +108,24 @@ std::vector<std::vector<Item>> SplitBySpace(std::vector<Item> items, float max_e
     Bounds all;
     for (const Item& it : items) all.Encapsulate(it.bounds.Center());
     Vec3 size = all.max - all.min;
-    if (total <= kMaxBatchVertices && std::max(size.x, size.z) <= max_extent)
-        return {std::move(items)};
+    if (total <= kMaxBatchVertices && std::max(size.x, size.z) <= max_extent) return {std::move(items)};
     int axis = size.x >= size.z ? 0 : 2;
     std::sort(items.begin(), items.end(), [axis](const Item& a, const Item& b) {
         return a.bounds.Center()[axis] < b.bounds.Center()[axis];
     });
     std::vector<Item> left(items.begin(), items.begin() + static_cast<long>(items.size() / 2));
     std::vector<Item> right(items.begin() + static_cast<long>(items.size() / 2), items.end());
-    if (left.empty() || right.empty())
-        return {std::move(items)};
+    if (left.empty() || right.empty()) return {std::move(items)};
     auto out = SplitBySpace(std::move(left), max_extent);
     for (auto& part : SplitBySpace(std::move(right), max_extent)) out.push_back(std::move(part));
     return out;
 }
 
-StaticBatch MakeBatch(const std::vector<Item>& items, std::shared_ptr<Material> material, int layer) {
+StaticBatch MakeBatch(const std::vector<Item>& items, std::shared_ptr<Material> material, int layer,
+                      std::vector<std::shared_ptr<Material>> palette = {}) {
     StaticBatch b;
     b.material = std::move(material);
+    b.palette = std::move(palette);
     b.layer = layer;
     std::vector<GpuVertex> verts;
     Groups groups;
@@ -175,9 +184,32 @@ IndexRanges FacingRanges(const StaticBatch& batch, Vec3 eye) {
     return out;
 }
 
-StaticBatches::~StaticBatches() {
-    Clear();
+// Palette batches of at most kPaletteSize materials from items of one kind.
+void MakePaletteBatches(std::vector<Item> items, int layer, std::vector<StaticBatch>& out) {
+    std::stable_sort(items.begin(), items.end(),
+                     [](const Item& a, const Item& b) { return a.renderer->material < b.renderer->material; });
+    std::vector<Item> chunk;
+    std::vector<std::shared_ptr<Material>> palette;
+    auto flush = [&] {
+        if (chunk.empty()) return;
+        std::shared_ptr<Material> state = palette.front();
+        if (palette.size() == 1) palette.clear();
+        out.push_back(MakeBatch(chunk, std::move(state), layer, std::move(palette)));
+        chunk.clear();
+        palette.clear();
+    };
+    for (Item& it : items) {
+        if (palette.empty() || palette.back() != it.renderer->material) {
+            if (palette.size() == kPaletteSize) flush();
+            palette.push_back(it.renderer->material);
+        }
+        it.slot = static_cast<float>(palette.size() - 1);
+        chunk.push_back(it);
+    }
+    flush();
 }
+
+StaticBatches::~StaticBatches() { Clear(); }
 
 void StaticBatches::Clear() {
     for (auto& b : draw_) FreeBatch(b);
@@ -192,7 +224,7 @@ void StaticBatches::Update(const std::vector<MeshRenderer*>& renderers, uint64_t
     sig.reserve(renderers.size());
     for (const MeshRenderer* r : renderers)
         sig.push_back({r, r->mesh.get(), r->mesh ? r->mesh->version() : 0, r->material.get(),
-                       r->game_object().layer, r->cast_shadows});
+                       MaterialKind(r->material.get()), r->game_object().layer, r->cast_shadows});
     if (generation == generation_ && sig == signature_) return;
     Clear();
     signature_ = std::move(sig);
@@ -201,22 +233,26 @@ void StaticBatches::Update(const std::vector<MeshRenderer*>& renderers, uint64_t
 }
 
 void StaticBatches::Build(const std::vector<MeshRenderer*>& renderers) {
-    std::map<std::pair<const Material*, int>, std::vector<Item>> groups;
-    std::map<const Material*, std::shared_ptr<Material>> materials;
+    // Keyed by layer, then by material kind (palettes) or by the material itself.
+    std::map<std::tuple<int, int, const Material*>, std::vector<Item>> groups;
     std::map<int, std::vector<Item>> casters;
     for (const MeshRenderer* r : renderers) {
         if (!r->mesh || r->mesh->indices.empty()) continue;
         Item it{r, r->transform().LocalToWorld(), {}};
         it.bounds = r->mesh->bounds().Transformed(it.model);
         int layer = r->game_object().layer;
-        groups[{r->material.get(), layer}].push_back(it);
-        materials[r->material.get()] = r->material;
+        int kind = MaterialKind(r->material.get());
+        groups[{layer, kind, kind < 0 ? r->material.get() : nullptr}].push_back(it);
         bool blended = r->material && r->material->blended();
         if (r->cast_shadows && !blended) casters[layer].push_back(it);
     }
-    for (auto& [key, items] : groups)
-        for (auto& part : SplitBySpace(std::move(items), kDrawExtent))
-            draw_.push_back(MakeBatch(part, materials[key.first], key.second));
+    for (auto& [key, items] : groups) {
+        int layer = std::get<0>(key), kind = std::get<1>(key);
+        for (auto& part : SplitBySpace(std::move(items), kDrawExtent)) {
+            if (kind >= 0) MakePaletteBatches(std::move(part), layer, draw_);
+            else draw_.push_back(MakeBatch(part, part.front().renderer->material, layer));
+        }
+    }
     for (auto& [layer, items] : casters)
         for (auto& part : SplitBySpace(std::move(items), kShadowExtent))
             shadow_.push_back(MakeBatch(part, nullptr, layer));

@@ -1,6 +1,8 @@
 #pragma once
-// Static renderers merged into big world-space buffers: one per material and layer for drawing,
-// one per layer for the shadow pass. Rebuilt when the set of static renderers changes.
+// Static renderers merged into big world-space buffers, split into blocks of the city so culling
+// still works: for drawing, one per layer and material, except that untextured opaque materials
+// differing only in colour share a batch through a palette; for the shadow pass, one per layer.
+// Rebuilt when the set of static renderers or their materials' kind changes.
 
 #include <memory>
 #include <vector>
@@ -38,9 +40,16 @@ struct IndexRanges {
     int size = 0;
 };
 
+/// Materials one batch can draw at once; each vertex carries its material's slot.
+inline constexpr int kPaletteSize = 32;
+
 struct StaticBatch {
     GpuMesh gpu;
-    std::shared_ptr<Material> material;  // null: default white; unused for shadow batches
+    /// The batch's material, or its palette's first (for the state they share); null: default
+    /// white. Unused for shadow batches.
+    std::shared_ptr<Material> material;
+    /// Empty, or the materials by slot (null entries: default white).
+    std::vector<std::shared_ptr<Material>> palette;
     int layer = 0;
     Bounds bounds;
     int triangles = 0;
@@ -69,6 +78,7 @@ private:
         const void* mesh;
         uint64_t mesh_version;
         const void* material;
+        int material_kind;  // whether it can join a palette, and with which others
         int layer;
         bool cast_shadows;
         bool operator==(const Entry&) const = default;

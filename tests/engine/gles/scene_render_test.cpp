@@ -119,6 +119,29 @@ TEST_F(SceneRenderTest, MaterialColourChangesReachBatchedStaticGeometry) {
     EXPECT_EQ(DominantHue(Shoot(cam).GetPixel(80, 45)), Hue::kGreen);
 }
 
+TEST_F(SceneRenderTest, MaterialsSharingAMergedBatchKeepTheirOwnLooks) {
+    Camera& cam = AddCamera();
+    AddSun();
+    MeshRenderer& left = AddBox({-2.5f, 1, 0}, Color::Red(), 0, true);
+    AddBox({2.5f, 1, 0}, Color::Blue(), 0, true);
+    Texture shot = Shoot(cam);
+    EXPECT_EQ(renderer->stats().static_batches, 1) << "one palette for both colours";
+    EXPECT_EQ(DominantHue(shot.GetPixel(58, 45)), Hue::kRed);
+    EXPECT_EQ(DominantHue(shot.GetPixel(102, 45)), Hue::kBlue);
+
+    left.material->SetTint(Color::Green());
+    shot = Shoot(cam);
+    EXPECT_EQ(DominantHue(shot.GetPixel(58, 45)), Hue::kGreen);
+    EXPECT_EQ(DominantHue(shot.GetPixel(102, 45)), Hue::kBlue);
+
+    // A material that takes a texture leaves the palette.
+    left.material->color = Color::White();
+    left.material->texture = std::make_shared<Texture>(1, 1, Color::Red());
+    shot = Shoot(cam);
+    EXPECT_EQ(DominantHue(shot.GetPixel(58, 45)), Hue::kRed);
+    EXPECT_EQ(DominantHue(shot.GetPixel(102, 45)), Hue::kBlue);
+}
+
 // Merged batches skip the faces that point away from the eye; from any side the picture must
 // match drawing every object on its own.
 struct Viewpoint {
