@@ -3,7 +3,7 @@
 // Each step (length h) a ray runs from the wheel's mount down its suspension axis u for
 // d + r (travel plus radius); a hit at distance t gives the compression x = clamp(d + r − t,
 // 0, d) and the spring force F = max(0, k·(x − (1 − p)·d) + c·ẋ), with p the target position
-// and ẋ = −(v_mount − v_ground)·u; F·h is applied along the ground normal n, and F is the
+// and ẋ = −(v_mount − v_ground)·n; F·h is applied along the ground normal n, and F is the
 // tyre's load N. The tyre frame is the steered rolling direction f projected on the ground and
 // the side s = n × f. The wheel spins with ω and inertia I = ½·m_w·r²; motor torque adds T·h/I.
 // Slips at the start of the step are σ_f = (ω·r − v·f)/V and σ_s = (v·s)/V with
@@ -115,10 +115,12 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
                 ray.point - c.ground->getWorldTransform().getOrigin());
         }
         const SuspensionSpring& spring = wheel.suspension_spring;
-        // The damper sees the velocity the body has now, not this step's prediction.
+        // The damper sees the velocity the body has now, not this step's prediction, and only
+        // how fast the mount closes on the ground along its normal: a pitched bike running over
+        // flat road is not compressing its springs, however fast it goes.
         btVector3 mount_velocity = body.getLinearVelocity() +
                                    body.getAngularVelocity().cross(top - com) - c.ground_velocity;
-        float rate = -mount_velocity.dot(up);
+        float rate = -mount_velocity.dot(c.normal);
         // The damper may at most stop the compression within the step, never throw the body.
         float damping = spring.damper * rate;
         float stop = EffectiveMass(body, top - com, up) * std::fabs(rate) / h;

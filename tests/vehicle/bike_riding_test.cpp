@@ -134,6 +134,29 @@ TEST(BikeRiding, BrakesToAStopAndTheIdleBrakeHoldsIt) {
     EXPECT_NEAR(rig.Roll(), 0, 0.5f);
 }
 
+// Speed alone must not move the springs: a slightly pitched body running fast over flat road
+// once lifted the bike under throttle and sank it onto its belly under hard braking.
+TEST(BikeRiding, RideHeightHoldsFromTopSpeedDownToAStop) {
+    BikeRig rig;
+    rig.Run(0.5f);
+    Accelerate(rig, 40);
+    const float cruising = rig.root->transform().position().y;
+    Accelerate(rig, 210);
+    ASSERT_GE(rig.bike->speed, 210);
+    EXPECT_NEAR(rig.root->transform().position().y, cruising, 0.03f) << "lifted by speed";
+    rig.bike->accelFwd = 0;
+    rig.bike->accelBack = -1;
+    float t = 0, lowest = cruising;
+    while (rig.bike->speed > 0.5f && t < 20) {
+        rig.Step();
+        t += kStep;
+        lowest = std::min(lowest, rig.root->transform().position().y);
+        ASSERT_TRUE(rig.front().is_grounded() && rig.back().is_grounded()) << "at " << t << " s";
+    }
+    EXPECT_LT(t, 20);
+    EXPECT_GT(lowest, cruising - 0.1f) << "sank under braking";
+}
+
 TEST(BikeRiding, TurnsAtFullLockWithoutTipping) {
     BikeRig rig;
     rig.Run(0.5f);
