@@ -658,7 +658,9 @@ void GlesRenderer::DrawStaticBatch(const StaticBatch& b, const Pass& pass) {
         DrawElements(b.gpu.index_count);
         return;
     }
-    IndexRanges parts = FacingRanges(b, pass.view.position);
+    // An orthographic view looks the same way from everywhere: its eye sits far behind it.
+    Vec3 eye = cam.orthographic ? pass.view.position - pass.view.forward * 1e4f : pass.view.position;
+    IndexRanges parts = FacingRanges(b, eye);
     for (int i = 0; i < parts.size; ++i) DrawElements(parts.ranges[i].count, 1, parts.ranges[i].first);
 }
 

@@ -148,6 +148,8 @@ struct Viewpoint {
     const char* name;
     Vec3 eye;
     bool skips_faces;  // from inside the batch every facing is in view
+    float orthographic_size = 0;  // 0: perspective
+    Vec3 look_at{0, 0, 6};
 };
 
 class BatchingTest : public wheelie_test::GlTest,
@@ -156,7 +158,9 @@ class BatchingTest : public wheelie_test::GlTest,
 TEST_P(BatchingTest, CutsDrawCallsWithoutChangingThePicture) {
     Camera& cam = AddCamera(320, 180);
     cam.transform().SetPosition(GetParam().eye);
-    cam.transform().LookAt({0, 0, 6});
+    cam.transform().LookAt(GetParam().look_at);
+    cam.orthographic = GetParam().orthographic_size > 0;
+    cam.orthographic_size = GetParam().orthographic_size;
     AddSun();
     auto mesh = MakeBox({0.8f, 0.8f, 0.8f});
     std::shared_ptr<Material> mats[4];
@@ -192,7 +196,9 @@ INSTANTIATE_TEST_SUITE_P(Views, BatchingTest,
                                            Viewpoint{"Above", {0, 14, 7}, true},
                                            Viewpoint{"Below", {1, -12, 5}, true},
                                            Viewpoint{"Side", {-20, 2, 7}, true},
-                                           Viewpoint{"Inside", {0.3f, 0.2f, 7.4f}, false}),
+                                           Viewpoint{"Inside", {0.3f, 0.2f, 7.4f}, false},
+                                           // Sees the +X faces though it stands left of them all.
+                                           Viewpoint{"Orthographic", {-9.2f, 1, -10}, false, 12, {-14.2f, 1, -1.3f}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneRenderTest, SunShadowsFollowTheQualityLevel) {
