@@ -664,33 +664,28 @@ void GlesRenderer::DrawStaticBatch(const StaticBatch& b, const Pass& pass) {
     for (int i = 0; i < parts.size; ++i) DrawElements(parts.ranges[i].count, 1, parts.ranges[i].first);
 }
 
-void GlesRenderer::DrawOpaque(Pass& pass) {
+void GlesRenderer::DrawStaticBatches(const Pass& pass, bool blended) {
+    if (!batching) return;
     const Camera& cam = *pass.camera;
+    for (const StaticBatch& b : statics_->draw_batches()) {
+        if ((b.material && b.material->blended()) != blended) continue;
+        if (!InMask(cam.culling_mask, b.layer) || !pass.view.frustum.Intersects(b.bounds)) continue;
+        if (b.bounds.DistanceTo(pass.view.position) > cam.CullDistance(b.layer)) continue;
+        if (blended) ApplyBlend(b.material.get());
+        DrawStaticBatch(b, pass);
+    }
+}
+
+void GlesRenderer::DrawOpaque(Pass& pass) {
     BeginLitPass(pass);
     ApplyBlend(nullptr);
-    if (batching) {
-        for (const StaticBatch& b : statics_->draw_batches()) {
-            if (b.material && b.material->blended()) continue;
-            if (!InMask(cam.culling_mask, b.layer) || !pass.view.frustum.Intersects(b.bounds)) continue;
-            if (b.bounds.DistanceTo(pass.view.position) > cam.CullDistance(b.layer)) continue;
-            DrawStaticBatch(b, pass);
-        }
-    }
+    DrawStaticBatches(pass, false);
     DrawItems(pass.opaque, &pass, batching);
 }
 
 void GlesRenderer::DrawBlended(Pass& pass) {
-    const Camera& cam = *pass.camera;
     BeginLitPass(pass);
-    if (batching) {
-        for (const StaticBatch& b : statics_->draw_batches()) {
-            if (!b.material || !b.material->blended()) continue;
-            if (!InMask(cam.culling_mask, b.layer) || !pass.view.frustum.Intersects(b.bounds)) continue;
-            if (b.bounds.DistanceTo(pass.view.position) > cam.CullDistance(b.layer)) continue;
-            ApplyBlend(b.material.get());
-            DrawStaticBatch(b, pass);
-        }
-    }
+    DrawStaticBatches(pass, true);
     // Farthest first so nearer glass covers farther glass.
     std::sort(pass.blended.begin(), pass.blended.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });

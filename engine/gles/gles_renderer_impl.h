@@ -103,6 +103,8 @@ private:
     ShaderProgram& UseMaterial(const Material* m, const Pass& pass, int geometry);
     void DrawOpaque(Pass& pass);
     void DrawBlended(Pass& pass);
+    /// The merged batches the camera sees, opaque or blended ones.
+    void DrawStaticBatches(const Pass& pass, bool blended);
     /// Draws a static batch with the material bound: only the parts that may face the camera.
     void DrawStaticBatch(const StaticBatch& b, const Pass& pass);
     /// With `lit` null the bound program draws and no material is applied (shadow casters).
