@@ -20,6 +20,10 @@ namespace {
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
 
+constexpr float kFlareLift = 0.3f;          // m towards the eye where a flare's light is tested
+constexpr float kFlareProbePixels = 2;      // half size of the tested patch
+constexpr float kFlareFadeRate = 8;         // full fades per second
+
 SpriteVertex MakeVertex(Vec3 p, Vec2 uv, Color c) {
     return {{p.x, p.y, p.z}, {uv.x, uv.y}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}};
 }
@@ -244,6 +248,13 @@ void GlesRenderer::DrawFlares(const Pass& pass, const Output& out) {
         // Fade as the light reaches the edge of the picture.
         fade *= Clamp01((1.1f - std::max(std::fabs(ndc.x), std::fabs(ndc.y))) * 5);
         if (fade <= 0) continue;
+        // Tested a little nearer the eye than the light, so the lamp's own glass does not hide it.
+        float distance = Distance(wp, pass.view.position);
+        Vec3 probe = wp + (pass.view.position - wp) * (std::min(kFlareLift, distance * 0.5f) / std::max(distance, 1e-3f));
+        Vec4 probe_clip = pass.view.view_projection * Vec4{probe.x, probe.y, probe.z, 1};
+        if (probe_clip.w > 0)
+            fade *= FlareVisibility(cam, *f, {ndc.x, ndc.y, Clamp(probe_clip.z / probe_clip.w, -1.0f, 1.0f)});
+        if (fade <= 0) continue;
         float b = f->brightness;
         auto disc = [&](Vec2 c, float radius, float alpha) {
             float ry = radius * 2, rx = ry / aspect;
@@ -267,6 +278,69 @@ void GlesRenderer::DrawFlares(const Pass& pass, const Output& out) {
     FlushSprites(verts, nullptr, 3, BlendMode::kAdditive);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+}
+
+// Each flare asks, with an occlusion query, whether a few pixels at its light pass the depth
+// test. The answer is read once it is ready, never waited for, and the flare eases towards it.
+float GlesRenderer::FlareVisibility(const Camera& camera, const LensFlare& flare, Vec3 ndc) {
+    ObjectId c = camera.id(), f = flare.id();
+    FlareOcclusion& o = flares_[{c.index, c.generation, f.index, f.generation}];
+    if (!o.query) glGenQueries(1, &o.query);
+    bool fresh = o.last_frame == 0;
+    o.last_frame = frame_;
+    if (o.pending) {
+        GLuint ready = 0;
+        glGetQueryObjectuiv(o.query, GL_QUERY_RESULT_AVAILABLE, &ready);
+        if (ready) {
+            GLuint passed = 0;
+            glGetQueryObjectuiv(o.query, GL_QUERY_RESULT, &passed);
+            o.target = passed ? 1.0f : 0.0f;
+            o.pending = false;
+        }
+    }
+    if (!o.pending) {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        float rx = kFlareProbePixels / std::max(1, viewport[2]), ry = kFlareProbePixels / std::max(1, viewport[3]);
+        std::vector<SpriteVertex> patch;
+        PushQuad(patch, {ndc.x - rx, ndc.y - ry, ndc.z}, {ndc.x + rx, ndc.y - ry, ndc.z}, {ndc.x + rx, ndc.y + ry, ndc.z},
+                 {ndc.x - rx, ndc.y + ry, ndc.z}, Color::White(), Color::White(), Color::White(), Color::White());
+        sprite_.Use();
+        sprite_.Set("u_view_proj", Mat4::Identity());
+        sprite_.Set("u_mode", 0);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(sprite_vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(patch.size() * sizeof(SpriteVertex)), patch.data(),
+                     GL_STREAM_DRAW);
+        glBeginQuery(GL_ANY_SAMPLES_PASSED_CONSERVATIVE, o.query);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(patch.size()));
+        glEndQuery(GL_ANY_SAMPLES_PASSED_CONSERVATIVE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        ++stats_.draw_calls;
+        o.pending = true;
+    }
+    // A flare seen for the first time starts at its answer's guess: shown, as before queries.
+    float step = fresh ? 1.0f : world_.time().unscaled_delta() * kFlareFadeRate;
+    o.visible += Clamp(o.target - o.visible, -step, step);
+    return o.visible;
+}
+
+void GlesRenderer::ForgetFlares(bool all) {
+    for (auto it = flares_.begin(); it != flares_.end();) {
+        if (all || frame_ - it->second.last_frame > 120) {
+            glDeleteQueries(1, &it->second.query);
+            it = flares_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void GlesRenderer::DrawUiList(const DrawList2D& list, const Output& out, Vec2 scale, bool clip) {

@@ -74,6 +74,7 @@ GlesRenderer::GlesRenderer(World& world, Window& window)
 
 GlesRenderer::~GlesRenderer() {
     window_.MakeContextCurrent();
+    ForgetFlares(true);
     statics_.reset();
     cache_.reset();
     scene_target_.Free();
@@ -179,7 +180,10 @@ void GlesRenderer::BindTexture(GLint unit, const Texture* t, bool* flip_v) {
 void GlesRenderer::Render() {
     window_.MakeContextCurrent();
     stats_ = {};
-    if (++frame_ % 120 == 0) cache_->Sweep();
+    if (++frame_ % 120 == 0) {
+        cache_->Sweep();
+        ForgetFlares(false);
+    }
     UpdateStatics();
     Output window_out{0, window_.drawable_width(), window_.drawable_height()};
     bool drew_window = false;

@@ -3,6 +3,9 @@
 // cameras, meshes, shadows), gles_effects.cpp (sprites, lines, particles, flares, UI, decals) and
 // gles_post.cpp (image effects).
 
+#include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "engine/renderer.h"
 
 namespace engine {
+class LensFlare;
 class Light;
 class MeshRenderer;
 class Window;
@@ -119,6 +123,10 @@ private:
     void DrawDecals(Pass& pass);
     void DrawSprites(const Pass& pass);
     void DrawFlares(const Pass& pass, const Output& out);
+    /// How much of the flare's light the camera sees, 0 … 1, eased from occlusion queries.
+    float FlareVisibility(const Camera& camera, const LensFlare& flare, Vec3 ndc);
+    /// Frees the queries of flares or cameras not drawn for a while (all of them when `all`).
+    void ForgetFlares(bool all);
     void DrawUi(const std::vector<DrawList2D>& lists, const Output& out, Vec2 scale);
     void DrawWorldUi(const Pass& pass);
     void DrawUiList(const DrawList2D& list, const Output& out, Vec2 scale, bool clip);
@@ -151,6 +159,14 @@ private:
     Material default_material_;
     long frame_ = 0;
     bool mirrored_winding_ = false;
+    // Per camera and flare: the query in flight and the eased visibility.
+    struct FlareOcclusion {
+        GLuint query = 0;
+        bool pending = false;
+        float target = 1, visible = 1;
+        long last_frame = 0;
+    };
+    std::map<std::array<uint32_t, 4>, FlareOcclusion> flares_;
 };
 
 }  // namespace engine::gles

@@ -176,4 +176,27 @@ TEST_F(EffectsRenderTest, FlaresLinesAndParticlesShowUp) {
     EXPECT_GT(Shoot(cam).GetPixel(static_cast<int>(f.x), static_cast<int>(f.y)).r, 0.3f);
 }
 
+TEST_F(EffectsRenderTest, FlareFadesBehindAWallAndComesBack) {
+    Camera& cam = AddCamera();
+    cam.clear = CameraClear::kSolidColor;
+    cam.background = Color::Black();
+    AddSun();
+    auto& fo = world.CreateObject("tail light");
+    fo.transform().SetPosition({0, 1, 10});
+    auto& flare = fo.AddComponent<LensFlare>();
+    flare.color = Color::Red();
+    flare.ghosts = 0;
+    Vec3 f = cam.WorldToScreenPoint(fo.transform().position());
+    auto glow = [&] {
+        Texture shot;
+        for (int i = 0; i < 20; ++i) shot = Shoot(cam);  // a third of a second to fade
+        return shot.GetPixel(static_cast<int>(f.x), static_cast<int>(f.y)).r;
+    };
+    EXPECT_GT(glow(), 0.5f) << "in plain view";
+    MeshRenderer& wall = AddBox({0, 1, 0}, Color::Green(), 0, false, {6, 6, 0.5f});
+    EXPECT_LT(glow(), 0.05f) << "behind the wall";
+    wall.game_object().SetActive(false);
+    EXPECT_GT(glow(), 0.5f) << "the wall has gone";
+}
+
 }  // namespace
