@@ -250,7 +250,8 @@ void GlesRenderer::DrawFlares(const Pass& pass, const Output& out) {
         if (fade <= 0) continue;
         // Tested a little nearer the eye than the light, so the lamp's own glass does not hide it.
         float distance = Distance(wp, pass.view.position);
-        Vec3 probe = wp + (pass.view.position - wp) * (std::min(kFlareLift, distance * 0.5f) / std::max(distance, 1e-3f));
+        float lift = std::min(kFlareLift, distance * 0.5f) / std::max(distance, 1e-3f);
+        Vec3 probe = wp + (pass.view.position - wp) * lift;
         Vec4 probe_clip = pass.view.view_projection * Vec4{probe.x, probe.y, probe.z, 1};
         if (probe_clip.w > 0)
             fade *= FlareVisibility(cam, *f, {ndc.x, ndc.y, Clamp(probe_clip.z / probe_clip.w, -1.0f, 1.0f)});
@@ -303,8 +304,9 @@ float GlesRenderer::FlareVisibility(const Camera& camera, const LensFlare& flare
         glGetIntegerv(GL_VIEWPORT, viewport);
         float rx = kFlareProbePixels / std::max(1, viewport[2]), ry = kFlareProbePixels / std::max(1, viewport[3]);
         std::vector<SpriteVertex> patch;
-        PushQuad(patch, {ndc.x - rx, ndc.y - ry, ndc.z}, {ndc.x + rx, ndc.y - ry, ndc.z}, {ndc.x + rx, ndc.y + ry, ndc.z},
-                 {ndc.x - rx, ndc.y + ry, ndc.z}, Color::White(), Color::White(), Color::White(), Color::White());
+        const Color w = Color::White();
+        PushQuad(patch, {ndc.x - rx, ndc.y - ry, ndc.z}, {ndc.x + rx, ndc.y - ry, ndc.z},
+                 {ndc.x + rx, ndc.y + ry, ndc.z}, {ndc.x - rx, ndc.y + ry, ndc.z}, w, w, w, w);
         sprite_.Use();
         sprite_.Set("u_view_proj", Mat4::Identity());
         sprite_.Set("u_mode", 0);
