@@ -123,7 +123,8 @@ TEST_F(SceneRenderTest, MaterialsSharingAMergedBatchKeepTheirOwnLooks) {
     Camera& cam = AddCamera();
     AddSun();
     MeshRenderer& left = AddBox({-2.5f, 1, 0}, Color::Red(), 0, true);
-    AddBox({2.5f, 1, 0}, Color::Blue(), 0, true);
+    MeshRenderer& right = AddBox({2.5f, 1, 0}, Color::Black(), 0, true);
+    right.material->emission = Color::Blue();  // glows without light
     Texture shot = Shoot(cam);
     EXPECT_EQ(renderer->stats().static_batches, 1) << "one palette for both colours";
     EXPECT_EQ(DominantHue(shot.GetPixel(58, 45)), Hue::kRed);
