@@ -20,6 +20,8 @@ constexpr size_t kMaxBatchVertices = 1u << 18;
 // that faces turned away can be skipped, big enough to keep draw calls few.
 constexpr float kDrawExtent = 96.0f;
 constexpr float kShadowExtent = 40.0f;
+// Fewer vertices than this are not worth a draw call of their own, however far they spread.
+constexpr size_t kMinSplitVertices = 4096;
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
 
@@ -100,15 +102,16 @@ void AppendItem(const Item& it, std::vector<GpuVertex>& verts, Groups& groups) {
     }
 }
 
-// Splits items into runs of at most kMaxBatchVertices and at most `max_extent` metres across,
-// neighbours in space together.
+// Splits items into runs of at most kMaxBatchVertices and, unless they are few, at most
+// `max_extent` metres across, neighbours in space together.
 std::vector<std::vector<Item>> SplitBySpace(std::vector<Item> items, float max_extent) {
     size_t total = 0;
     for (const Item& it : items) total += it.renderer->mesh->positions.size();
     Bounds all;
     for (const Item& it : items) all.Encapsulate(it.bounds.Center());
     Vec3 size = all.max - all.min;
-    if (total <= kMaxBatchVertices && std::max(size.x, size.z) <= max_extent) return {std::move(items)};
+    bool compact = std::max(size.x, size.z) <= max_extent || total <= kMinSplitVertices;
+    if (total <= kMaxBatchVertices && compact) return {std::move(items)};
     int axis = size.x >= size.z ? 0 : 2;
     std::sort(items.begin(), items.end(), [axis](const Item& a, const Item& b) {
         return a.bounds.Center()[axis] < b.bounds.Center()[axis];
