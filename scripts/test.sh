@@ -24,9 +24,13 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # Tests pick the null or wave-file device themselves; nothing may reach a real sound card.
 export ALSOFT_DRIVERS=null
 
+launcher=()
+# A compiler cache, where one is installed, makes rebuilds in a fresh checkout quick.
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 run_suite() {
   local dir=$1; shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }
