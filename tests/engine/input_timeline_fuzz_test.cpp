@@ -1,6 +1,7 @@
-// A short seeded mutation fuzz of the input timeline parser. Under the sanitizer build it also
-// hunts memory faults; everywhere it checks that what is accepted is sound and that errors are
-// safe one-line texts. The seed is fixed, so a failure replays.
+// A short seeded mutation fuzz of the input timeline parser, in four shards that run side by
+// side (about a minute of work in all under the sanitizer build, where it also hunts memory
+// faults). Everywhere it checks that what is accepted is sound and that errors are safe
+// one-line texts. The seeds are fixed, so a failure replays.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,8 +15,7 @@ using namespace engine;
 
 namespace {
 
-constexpr uint32_t kSeed = 20261224;
-constexpr int kIterations = 60000;
+constexpr int kIterations = 150000;  // per shard
 
 std::vector<std::string> Seeds() {
     std::vector<std::string> seeds = {
@@ -147,9 +147,11 @@ bool SameEvents(const InputTimeline& a, const InputTimeline& b) {
     return true;
 }
 
-TEST(InputTimelineFuzz, MutatedTimelinesParseSoundlyOrFailSafely) {
+class InputTimelineFuzz : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(InputTimelineFuzz, MutatedTimelinesParseSoundlyOrFailSafely) {
     const std::vector<std::string> seeds = Seeds();
-    std::mt19937 rng(kSeed);
+    std::mt19937 rng(GetParam());
     std::vector<std::string> pool = seeds;  // accepted mutants are mutated further
     int accepted = 0;
     for (int i = 0; i < kIterations; ++i) {
@@ -184,5 +186,7 @@ TEST(InputTimelineFuzz, MutatedTimelinesParseSoundlyOrFailSafely) {
     EXPECT_GT(accepted, kIterations / 20);
     EXPECT_LT(accepted, kIterations - kIterations / 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, InputTimelineFuzz, testing::Values(20261224u, 1u, 77u, 4096u));
 
 }  // namespace
