@@ -68,7 +68,8 @@ long long RunNumber(std::string_view name) {
     name.remove_prefix(kRunPrefix.size());
     long long run = 0;
     auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), run);
-    return ec == std::errc() && run > 0 ? run : 0;
+    // A name with an absurd number (copied in, or edited) must not overflow the next one.
+    return ec == std::errc() && run > 0 && run < 1'000'000'000'000 ? run : 0;
 }
 
 /// The run logs in `folder`, oldest first; false (with `ec`) when it cannot be listed.

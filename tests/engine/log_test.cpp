@@ -69,9 +69,10 @@ TEST(Log, RotationGoesByRunNumberNotByFileTimes) {
     EXPECT_EQ(Contents(dir.path()), (std::set<std::string>{"run 3\n", "run 4\n", "run 5\n"}));
 }
 
-TEST(Log, LogsNamedBeforeRunNumbersGoFirst) {
+TEST(Log, LogsWithoutAUsableRunNumberGoFirst) {
     test::TempFolder dir;
     std::ofstream(dir / "wheelie-20991231-235959.log") << "old\n";
+    std::ofstream(dir / "wheelie-run9223372036854775807-20991231-235959.log") << "edited\n";
     ASSERT_TRUE(engine::Log::OpenFile(dir.str(), 1));
     engine::Log::Info("new");
     engine::Log::CloseFile();
