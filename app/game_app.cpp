@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/ride_report.h"
 #include "content/scenes.h"
@@ -35,17 +33,10 @@ namespace {
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
 
 bool LoadTimeline(const std::string& path, engine::InputTimeline& out) {
-    std::ifstream file(path);
-    if (!file) {
-        engine::Log::Error("cannot read input file " + path);
-        return false;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
     std::string error;
-    auto timeline = engine::InputTimeline::Parse(text.str(), error);
+    auto timeline = engine::InputTimeline::Load(path, error);
     if (!timeline) {
-        engine::Log::Error(path + ": " + error);
+        engine::Log::Error(error);
         return false;
     }
     out = std::move(*timeline);

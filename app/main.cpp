@@ -2,6 +2,7 @@
 
 #include "app/game_app.h"
 #include "app/options.h"
+#include "engine/log.h"
 
 int main(int argc, char** argv) {
     app::LaunchOptions options;
@@ -18,5 +19,6 @@ int main(int argc, char** argv) {
         std::printf("wheelie %s\n", WHEELIE_VERSION);
         return 0;
     }
+    engine::Log::SetVerbose(options.verbose);
     return app::RunGame(options);
 }

@@ -32,7 +32,8 @@ std::string UsageText() {
            "  --report FILE       write a JSON report of the ride when the run ends\n"
            "  --screenshot FILE   write a PNG of the last frame (with --frames N: after N frames)\n"
            "  --play-clip NAME    play a generated sound (\"list\" names them all)\n"
-           "  --out FILE          with --play-clip: write the sound to a WAV file instead\n";
+           "  --out FILE          with --play-clip: write the sound to a WAV file instead\n"
+           "  --verbose           also write debug lines (the bike's input) to the log file\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
@@ -46,6 +47,18 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             v = argv[++i];
             return true;
         };
+        // Options naming a file or a clip: an empty name is a mistake, never "no file".
+        auto name = [&](std::string& out_name, const char* what) {
+            std::string_view text;
+            if (!value(text))
+                return false;
+            if (text.empty()) {
+                error = std::string(arg) + " needs " + what + ", not an empty value";
+                return false;
+            }
+            out_name = text;
+            return true;
+        };
         std::string_view v;
         if (arg == "--help" || arg == "-h") {
             out.help = true;
@@ -55,7 +68,8 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             out.headless = true;
         } else if (arg == "--frames") {
             long n;
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             if (!ParseNumber(v, n) || n <= 0) {
                 error = "--frames needs a whole number above 0, not '" + std::string(v) + "'";
                 return false;
@@ -63,65 +77,84 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             out.frames = n;
         } else if (arg == "--seconds") {
             double s;
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             if (!ParseNumber(v, s) || !std::isfinite(s) || s <= 0) {
                 error = "--seconds needs a number above 0, not '" + std::string(v) + "'";
                 return false;
             }
             out.seconds = s;
         } else if (arg == "--data-dir") {
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             if (v.empty()) {
                 error = "--data-dir needs a folder";
                 return false;
             }
             out.data_dir = v;
         } else if (arg == "--scene") {
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             if (!ParseNumber(v, out.scene)) {
                 error = "--scene needs a scene number, not '" + std::string(v) + "'";
                 return false;
             }
         } else if (arg == "--input") {
-            if (!value(v)) return false;
-            out.input_file = v;
+            if (!name(out.input_file, "a file name"))
+                return false;
         } else if (arg == "--fullscreen") {
             out.fullscreen = true;
         } else if (arg == "--windowed") {
             out.fullscreen = false;
         } else if (arg == "--resolution") {
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             size_t x = v.find('x');
             int w = 0, h = 0;
             if (x == std::string_view::npos || !ParseNumber(v.substr(0, x), w) ||
-                !ParseNumber(v.substr(x + 1), h) || w < 160 || h < 120 || w > 16384 || h > 16384) {
-                error = "--resolution needs WIDTHxHEIGHT, e.g. 1280x720, not '" + std::string(v) + "'";
+                !ParseNumber(v.substr(x + 1), h) || w < 160 || h < 120) {
+                error =
+                    "--resolution needs WIDTHxHEIGHT, e.g. 1280x720, not '" + std::string(v) + "'";
+                return false;
+            }
+            // Larger windows are beyond what GL drivers render to (and take gigabytes).
+            if (w > kMaxResolution || h > kMaxResolution) {
+                const std::string most = std::to_string(kMaxResolution);
+                error = "--resolution is at most " + most + "x" + most + ", not '" +
+                        std::string(v) + "'";
                 return false;
             }
             out.width = w;
             out.height = h;
         } else if (arg == "--bike") {
-            if (!value(v)) return false;
+            if (!value(v))
+                return false;
             if (!ParseNumber(v, out.bike) || out.bike < 0 || out.bike > 4) {
                 error = "--bike needs a bike number 0 to 4, not '" + std::string(v) + "'";
                 return false;
             }
         } else if (arg == "--report") {
-            if (!value(v)) return false;
-            out.report = v;
+            if (!name(out.report, "a file name"))
+                return false;
         } else if (arg == "--screenshot") {
-            if (!value(v)) return false;
-            out.screenshot = v;
+            if (!name(out.screenshot, "a file name"))
+                return false;
         } else if (arg == "--play-clip") {
-            if (!value(v)) return false;
-            out.play_clip = v;
+            if (!name(out.play_clip, "a clip name"))
+                return false;
         } else if (arg == "--out") {
-            if (!value(v)) return false;
-            out.clip_out = v;
+            if (!name(out.clip_out, "a file name"))
+                return false;
+        } else if (arg == "--verbose") {
+            out.verbose = true;
         } else {
             error = "unknown option '" + std::string(arg) + "' (see --help)";
             return false;
         }
+    }
+    if (!out.clip_out.empty() && out.play_clip.empty()) {
+        error = "--out only goes with --play-clip NAME";
+        return false;
     }
     return true;
 }

@@ -32,7 +32,12 @@ struct LaunchOptions {
     /// Play (or with clip_out, write) one generated clip instead of running the game.
     std::string play_clip;
     std::string clip_out;
+    /// Write debug lines (the bike's input traces) to the log file.
+    bool verbose = false;
 };
+
+/// The largest window --resolution accepts, in screen units per side.
+inline constexpr int kMaxResolution = 8192;
 
 /// Parses argv; on failure returns false with a one-line `error`.
 bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::string& error);

@@ -30,7 +30,7 @@ using engine::Vec3;
 namespace {
 
 void LogEntered(std::string_view operation, const std::string& value) {
-    engine::Log::Info("Entered " + std::string(operation) + " " + value);
+    engine::Log::Debug("Entered " + std::string(operation) + " " + value);
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ enum class GamepadAxis : int { kLeftX, kLeftY, kRightX, kRightY, kLeftTrigger, k
 
 enum class PointerPhase { kDown, kMove, kUp };
 
+/// Axes GetAxis knows; any other name reads 0.
+inline constexpr std::string_view kAxisNames[] = {"Horizontal", "Vertical"};
+/// On-screen controls the riding input reads (see SetControl); view and reset are taps.
+inline constexpr std::string_view kControlNames[] = {"throttle",  "brake", "left", "right",
+                                                     "handbrake", "nitro", "view", "reset"};
+
 /// One pointer change: id 0 is the mouse, each touch finger has its own id.
 struct PointerEvent {
     int id = 0;

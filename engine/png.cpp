@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/files.h"
 #include "engine/texture.h"
 
 namespace engine {
@@ -47,10 +48,9 @@ std::vector<uint8_t> EncodePng(const Texture& texture, bool keep_alpha) {
 bool WritePng(const Texture& texture, const std::string& path, bool keep_alpha) {
     std::vector<uint8_t> bytes = EncodePng(texture, keep_alpha);
     if (bytes.empty()) return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
+    // files::Write says why a write fails (a missing folder, a full disk), and never leaves half
+    // a picture behind.
+    return files::Write(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 bool DecodePng(const std::vector<uint8_t>& bytes, Texture& out) {
