@@ -446,8 +446,11 @@ void SqliteStore::LoadReadOnly() {
 bool SqliteStore::ReadFrom(const std::string& name, int flags) {
     Close();
     std::string why;
-    bool ok = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) == SQLITE_OK && Exec("BEGIN") &&
-              CheckIntegrity(why) == Check::kOk;
+    bool ok = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_busy_timeout(db_, kWriteWaitMs);
+        ok = Exec("BEGIN") && CheckIntegrity(why) == Check::kOk;
+    }
     if (ok) {
         const int version = UserVersion();
         if (version == 1 && HasColumns(1))
