@@ -21,7 +21,8 @@ public:
     virtual std::string GetString(std::string_view name) const = 0;
 
     /// Replaces the entry (whatever its type was); saved before the call returns when the
-    /// store saves at all.
+    /// store saves at all, or, while another program holds the file, soon after and at the
+    /// latest when the store closes.
     virtual void SetInt(std::string_view name, int32_t value) = 0;
     virtual void SetFloat(std::string_view name, float value) = 0;
     virtual void SetString(std::string_view name, std::string_view value) = 0;

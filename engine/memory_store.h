@@ -30,6 +30,10 @@ public:
     /// The entry under `name`, or null; valid until the next write of that name.
     const Value* Find(std::string_view name) const;
     size_t size() const { return entries_.size(); }
+    /// Calls `visit` with every entry, in no particular order.
+    void ForEach(const std::function<void(const std::string&, const Value&)>& visit) const {
+        for (const auto& [name, value] : entries_) visit(name, value);
+    }
     void Clear() { entries_.clear(); }
 
 private:

@@ -21,8 +21,11 @@ struct SqliteStoreSettings {
 };
 
 /// Opens (or creates) the store in `folder`, creating the folder if needed. Never fails: a
-/// damaged file is moved aside and replaced, and when nothing can be saved the store keeps
-/// its entries in memory and says so once in the log.
+/// damaged or foreign file is moved aside and replaced (keeping what still reads back), and
+/// when nothing can be saved the store keeps its entries in memory and says so once in the log.
+/// One store at a time saves to a folder: while one is open (in any process), another opened
+/// on the same folder reads the saved entries and saves nothing. Writes that meet another
+/// program's lock on the file are retried later and once more when the store is destroyed.
 std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::string& folder,
                                                const SqliteStoreSettings& settings = {});
 

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
+#include <climits>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/log.h"
@@ -56,6 +61,22 @@ std::vector<std::string> Raw(const fs::path& file, const std::string& sql) {
     return rows;
 }
 
+// A connection of another program, held open across steps of a test.
+class Other {
+public:
+    explicit Other(const fs::path& file) { EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK); }
+    ~Other() { sqlite3_close(db_); }
+    void Exec(const std::string& sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+            ADD_FAILURE() << (error ? error : "?") << " in " << sql;
+        sqlite3_free(error);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
 std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -67,6 +88,52 @@ std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::strin
         if (e.path().filename().string().rfind(prefix, 0) == 0)
             out.push_back(e.path());
     return out;
+}
+
+// Names of the copies and damaged files the store keeps beside itself.
+std::vector<fs::path> AsideFiles(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& f : FilesStartingWith(folder, std::string(kFile) + "."))
+        if (f.filename() != std::string(kFile) + ".lock")
+            out.push_back(f);
+    return out;
+}
+
+// Runs `body` in a child process that file permissions bind (root becomes nobody there, and
+// `give_away` is handed to nobody first); returns what the body returned.
+std::string Unprivileged(const fs::path& give_away, const std::function<std::string()>& body) {
+    if (geteuid() == 0) {
+        for (const auto& e : fs::recursive_directory_iterator(give_away))
+            EXPECT_EQ(lchown(e.path().c_str(), 65534, 65534), 0);
+        EXPECT_EQ(lchown(give_away.c_str(), 65534, 65534), 0);
+    }
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        const std::string out = body();
+        _exit(write(fds[1], out.data(), out.size()) == static_cast<ssize_t>(out.size()) ? 0 : 4);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return out;
+}
+
+// The first error line, or "" when there was none.
+std::string FirstError(const LogCapture& log) {
+    for (const auto& line : log.lines())
+        if (line.level == engine::LogLevel::kError)
+            return line.text;
+    return {};
 }
 
 class SqliteStoreTest : public testing::Test {
@@ -183,6 +250,24 @@ TEST_F(SqliteStoreTest, InvalidFileIsMovedAsideAndAFreshStoreServes) {
              std::ofstream(f, std::ios::binary) << bytes;
          }},
         {"table missing", [](const fs::path& f) { Raw(f, "PRAGMA user_version = 2"); }},
+        {"negative version",
+         [](const fs::path& f) {
+             Raw(f,
+                 "CREATE TABLE kv (name TEXT PRIMARY KEY NOT NULL, value);"
+                 "PRAGMA user_version = -7");
+         }},
+        {"a column missing",
+         [](const fs::path& f) {
+             Raw(f,
+                 "CREATE TABLE kv (name TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL);"
+                 "PRAGMA user_version = 2");
+         }},
+        {"another program's table beside ours",
+         [](const fs::path& f) {
+             Raw(f,
+                 "CREATE TABLE kv (name TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+                 "value NOT NULL); CREATE TABLE players (id INTEGER); PRAGMA user_version = 2");
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,7 +280,9 @@ TEST_F(SqliteStoreTest, InvalidFileIsMovedAsideAndAFreshStoreServes) {
         EXPECT_TRUE(log.Contains("not a valid store"));
         auto aside = FilesStartingWith(folder.path(), std::string(kFile) + ".broken-");
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(ReadBytes(aside[0]), original);  // kept for a human to look at
+        EXPECT_EQ(ReadBytes(aside[0]), original);  // untouched, for a human to look at
+        EXPECT_TRUE(
+            FilesStartingWith(folder.path(), aside[0].filename().string() + "-wal").empty());
 
         EXPECT_TRUE(store->saving());
         store->SetInt("ppf_Money", 500);
@@ -224,7 +311,7 @@ TEST_F(SqliteStoreTest, NewerStoreIsReadButNeverWritten) {
         EXPECT_EQ(log.lines().size(), 1u);
     }
     EXPECT_EQ(ReadBytes(file()), before);
-    EXPECT_TRUE(FilesStartingWith(folder_.path(), std::string(kFile) + ".").empty());
+    EXPECT_TRUE(AsideFiles(folder_.path()).empty());
 }
 
 TEST_F(SqliteStoreTest, OlderStoreIsCopiedAsideThenMigrated) {
@@ -308,29 +395,291 @@ TEST_F(SqliteStoreTest, UnwritableDataFolderRunsWithoutSavingAndSaysSoOnce) {
 }
 
 TEST_F(SqliteStoreTest, ReadOnlyFileOrFolderIsReadAndLeftAlone) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes through file permissions";
+    // A store in WAL mode whose last saves are still in the WAL, without the WAL's index.
+    auto wal_only = [](const test::TempFolder& folder) {
+        test::TempFolder scratch;
+        Other other(scratch / kFile);
+        other.Exec(
+            "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+            "CREATE TABLE kv (name TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
+            "value NOT NULL); PRAGMA user_version = 2;"
+            "INSERT INTO kv VALUES ('ppf_Money', 0, 700)");
+        fs::copy_file(scratch / kFile, folder / kFile);
+        fs::copy_file(scratch / (std::string(kFile) + "-wal"),
+                      folder / (std::string(kFile) + "-wal"));
+    };
+    auto closed = [](const test::TempFolder& folder) {
+        OpenSqliteStore(folder.str())->SetInt("ppf_Money", 700);
+    };
     struct Case {
         const char* what;
+        std::function<void(const test::TempFolder&)> make;
         mode_t file_mode, folder_mode;
+        const char* reason;
     };
-    for (const Case& c :
-         {Case{"file", 0444, 0755}, Case{"folder", 0644, 0555}, Case{"both", 0444, 0555}}) {
+    const Case cases[] = {
+        {"file", closed, 0444, 0755, "the file is read-only"},
+        {"folder", closed, 0644, 0555, "is read-only"},
+        {"both", closed, 0444, 0555, "the file is read-only"},
+        {"folder with a WAL but no index", wal_only, 0644, 0555, "is read-only"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempFolder folder;
-        { OpenSqliteStore(folder.str())->SetInt("ppf_Money", 700); }
+        c.make(folder);
+        ASSERT_FALSE(fs::exists(folder / (std::string(kFile) + "-shm")));
         chmod((folder / kFile).c_str(), c.file_mode);
         chmod(folder.path().c_str(), c.folder_mode);
         const std::string before = ReadBytes(folder / kFile);
-        {
+        const std::string seen = Unprivileged(folder.path(), [&] {
             LogCapture log;
             auto store = OpenSqliteStore(folder.str());
-            EXPECT_EQ(store->GetInt("ppf_Money"), 700);
+            std::string out = std::to_string(store->GetInt("ppf_Money"));
             for (int i = 0; i < 5; ++i) store->SetInt("ppf_Money", i);
-            EXPECT_EQ(store->GetInt("ppf_Money"), 4);
-            EXPECT_EQ(log.errors(), 1);
-        }
+            out += " " + std::to_string(store->GetInt("ppf_Money"));
+            out += " " + std::to_string(log.errors()) + " " + FirstError(log);
+            return out;
+        });
+        EXPECT_EQ(seen.substr(0, 8), "700 4 1 ") << seen;
+        EXPECT_NE(seen.find(c.reason), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("not an error"), std::string::npos) << seen;
         EXPECT_EQ(ReadBytes(folder / kFile), before);
+    }
+}
+
+TEST_F(SqliteStoreTest, SecondStoreOnTheFolderReadsButNeverSaves) {
+    auto first = OpenSqliteStore(folder_.str());
+    first->SetInt("ppf_Money", 100);
+    {
+        LogCapture log;
+        auto second = OpenSqliteStore(folder_.str());
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_TRUE(log.Contains("another instance of the game is running"));
+        EXPECT_FALSE(second->saving());
+        EXPECT_EQ(second->GetInt("ppf_Money"), 100);
+        second->SetInt("ppf_Money", 5);
+        second->SetInt("second", 1);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    first->SetInt("ppf_Money", 200);
+    first.reset();
+    LogCapture log;
+    auto next = OpenSqliteStore(folder_.str());  // the folder is free again
+    EXPECT_EQ(log.errors(), 0);
+    EXPECT_TRUE(next->saving());
+    EXPECT_EQ(next->GetInt("ppf_Money"), 200);
+    EXPECT_EQ(next->GetInt("second"), 0);
+}
+
+// Another program (an older game without the folder lock, a tool) holds the write lock while
+// the store opens and changes the file just before letting go: the store must act on what the
+// file holds then, not on what it read before waiting.
+TEST_F(SqliteStoreTest, ChecksAtOpenSeeWhatAnotherProgramCommittedWhileTheyWaited) {
+    const std::string v2 =
+        "CREATE TABLE kv (name TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL);";
+    std::string best_times;
+    for (int n = 1; n <= 35; ++n)
+        best_times += std::string(n > 1 ? "," : "") + "('ppf_Time_" + (n < 10 ? "0" : "") +
+                      std::to_string(n) + "', 1, " +
+                      std::to_string(std::bit_cast<uint32_t>(60.0f + n)) + ")";
+    struct Case {
+        const char* what;
+        std::string before, meanwhile;
+    };
+    const Case cases[] = {
+        {"empty folder", "",
+         v2 + "INSERT INTO kv VALUES " + best_times + "; PRAGMA user_version = 2"},
+        {"older layout",
+         "CREATE TABLE kv (name TEXT PRIMARY KEY NOT NULL, value); INSERT INTO kv VALUES "
+         "('ppf_Time_01', 61.0); PRAGMA user_version = 1",
+         "DROP TABLE kv;" + v2 + "INSERT INTO kv VALUES " + best_times +
+             "; PRAGMA user_version = 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        if (!c.before.empty())
+            Raw(folder / kFile, c.before);
+        LogCapture log;
+        std::unique_ptr<engine::KeyValueStore> store;
+        {
+            Other other(folder / kFile);
+            other.Exec("BEGIN IMMEDIATE");
+            std::thread opening([&] { store = OpenSqliteStore(folder.str()); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            other.Exec(c.meanwhile);
+            other.Exec("COMMIT");
+            opening.join();
+        }
+        EXPECT_EQ(log.errors(), 0) << FirstError(log);
+        EXPECT_TRUE(store->saving());
+        for (int n = 1; n <= 35; ++n)
+            EXPECT_EQ(store->GetFloat((n < 10 ? "ppf_Time_0" : "ppf_Time_") + std::to_string(n)),
+                      60.0f + n);
+        EXPECT_TRUE(AsideFiles(folder.path()).empty());
+        store->SetInt("ppf_Money", 5);
+        store.reset();
+        EXPECT_EQ(Raw(folder / kFile, "SELECT count(*) FROM kv"), std::vector<std::string>{"36"});
+    }
+}
+
+TEST_F(SqliteStoreTest, WritesThatMeetALockAreRetriedLaterAndAtExit) {
+    auto saved = [&](const char* name) {
+        return Raw(file(), std::string("SELECT value FROM kv WHERE name = '") + name + "'");
+    };
+    {
+        LogCapture log;
+        auto store = OpenSqliteStore(folder_.str());
+        {
+            Other other(file());
+            other.Exec("BEGIN IMMEDIATE");
+            store->SetInt("a", 1);
+            EXPECT_EQ(log.errors(), 1);
+            other.Exec("COMMIT");
+        }
+        // Inside the back-off writes only queue, so frames do not wait on the lock.
+        store->SetInt("b", 2);
+        EXPECT_TRUE(saved("a").empty());
+        EXPECT_TRUE(saved("b").empty());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        store->SetInt("c", 3);
+        EXPECT_EQ(saved("a"), std::vector<std::string>{"1"});
+        EXPECT_EQ(saved("b"), std::vector<std::string>{"2"});
+        EXPECT_TRUE(log.Contains("works again"));
+
+        Other other(file());
+        other.Exec("BEGIN IMMEDIATE");
+        store->SetInt("d", 4);
+        other.Exec("COMMIT");
+        store.reset();  // the lock is gone by exit
+        EXPECT_EQ(log.errors(), 2);
+    }
+    EXPECT_EQ(saved("d"), std::vector<std::string>{"4"});
+
+    LogCapture log;
+    Other other(file());
+    {
+        auto store = OpenSqliteStore(folder_.str());
+        other.Exec("BEGIN IMMEDIATE");
+        store->SetInt("e", 5);
+    }
+    other.Exec("COMMIT");
+    EXPECT_EQ(log.errors(), 2);
+    EXPECT_EQ(log.CountContaining("could not be saved"), 1);
+    EXPECT_TRUE(saved("e").empty());
+}
+
+TEST_F(SqliteStoreTest, LockAtOpenDelaysSavingButDoesNotStopIt) {
+    Raw(file(),
+        "CREATE TABLE kv (name TEXT PRIMARY KEY NOT NULL, value);"
+        "INSERT INTO kv VALUES ('ppf_Money', 1500), ('ppf_Time_01', 61.25);"
+        "PRAGMA user_version = 1;");
+    LogCapture log;
+    {
+        Other other(file());
+        other.Exec("BEGIN IMMEDIATE");
+        auto store = OpenSqliteStore(folder_.str());
+        EXPECT_EQ(log.errors(), 0);
+        EXPECT_TRUE(log.Contains("locked by another program"));
+        EXPECT_TRUE(store->saving());
+        EXPECT_EQ(store->GetInt("ppf_Money"), 1500);
+        store->SetInt("ppf_Money", 1600);
+        other.Exec("COMMIT");
+    }
+    EXPECT_EQ(log.errors(), 0);
+    auto store = OpenSqliteStore(folder_.str());
+    EXPECT_EQ(store->GetInt("ppf_Money"), 1600);
+    EXPECT_EQ(store->GetFloat("ppf_Time_01"), 61.25f);
+    EXPECT_EQ(FilesStartingWith(folder_.path(), std::string(kFile) + ".v1-").size(), 1u);
+}
+
+TEST_F(SqliteStoreTest, DamagedPageKeepsTheEntriesThatStillReadBack) {
+    std::string bytes = ValidStoreBytes(folder_.path());
+    // Wipe one leaf page of the table (type byte 13) in the middle of the file.
+    std::vector<size_t> leaves;
+    for (size_t page = 4096; page + 4096 <= bytes.size(); page += 4096)
+        if (bytes[page] == 13)
+            leaves.push_back(page);
+    ASSERT_GE(leaves.size(), 3u);
+    std::fill_n(bytes.begin() + leaves[leaves.size() / 2], 4096, '\x5a');
+    std::ofstream(file(), std::ios::binary) << bytes;
+
+    LogCapture log;
+    auto store = OpenSqliteStore(folder_.str());
+    EXPECT_EQ(log.errors(), 1);
+    EXPECT_TRUE(log.Contains("not a valid store"));
+    EXPECT_TRUE(store->saving());
+    int kept = 0;
+    for (int i = 0; i < 200; ++i) {
+        const std::string value = store->GetString("k" + std::to_string(i));
+        EXPECT_TRUE(value.empty() || value == std::string(100, 'v')) << i;
+        kept += !value.empty();
+    }
+    EXPECT_GT(kept, 120);
+    EXPECT_LT(kept, 200);
+    EXPECT_TRUE(log.Contains("with the " + std::to_string(kept) + " values that still read back"));
+    store.reset();
+    EXPECT_EQ(Raw(file(), "SELECT count(*) FROM kv"),
+              std::vector<std::string>{std::to_string(kept)});
+    EXPECT_EQ(FilesStartingWith(folder_.path(), std::string(kFile) + ".broken-").size(), 1u);
+}
+
+TEST_F(SqliteStoreTest, WholeNumbersBeyond32BitsAreClampedAndSaySo) {
+    struct Case {
+        const char* what;
+        std::string sql;
+    };
+    const Case cases[] = {
+        {"current layout",
+         "CREATE TABLE kv (name TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value NOT NULL);"
+         "INSERT INTO kv VALUES ('big', 0, 1099511627776), ('low', 0, -1099511627776),"
+         " ('ok', 0, 7); PRAGMA user_version = 2"},
+        {"older layout",
+         "CREATE TABLE kv (name TEXT PRIMARY KEY NOT NULL, value);"
+         "INSERT INTO kv VALUES ('big', 1099511627776), ('low', -1099511627776), ('ok', 7);"
+         "PRAGMA user_version = 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        Raw(folder / kFile, c.sql);
+        LogCapture log;
+        auto store = OpenSqliteStore(folder.str());
+        EXPECT_EQ(store->GetInt("big"), INT32_MAX);
+        EXPECT_EQ(store->GetInt("low"), INT32_MIN);
+        EXPECT_EQ(store->GetInt("ok"), 7);
+        EXPECT_EQ(log.errors(), 1);
+        EXPECT_EQ(log.CountContaining("do not fit 32 bits"), 1);
+    }
+}
+
+TEST_F(SqliteStoreTest, UpgradeCopyOnAFullDiskLeavesNoPart) {
+    std::string rows;
+    for (int i = 0; i < 100; ++i)
+        rows += std::string(i ? "," : "") + "('k" + std::to_string(i) + "', '" +
+                std::string(200, 'v') + "')";
+    Raw(file(), "CREATE TABLE kv (name TEXT PRIMARY KEY NOT NULL, value); INSERT INTO kv VALUES " +
+                    rows + "; PRAGMA user_version = 1");
+    const std::string before = ReadBytes(file());
+    for (int run = 0; run < 2; ++run) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Room for 16 KiB of new file data, as on a nearly full disk.
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{16384, 16384};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            LogCapture log;
+            auto store = OpenSqliteStore(folder_.str());
+            const bool ok = !store->saving() && store->GetString("k99") == std::string(200, 'v') &&
+                            log.Contains("cannot copy it aside first");
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(AsideFiles(folder_.path()).empty());
+        EXPECT_EQ(ReadBytes(file()), before);
     }
 }
 
