@@ -9,6 +9,7 @@
 #include "cameras/zelnor_camera.h"
 #include "cameras/zelnor_pan.h"
 #include "engine/animation/animator.h"
+#include "engine/animation/humanoid_rig.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/physics_world.h"
@@ -251,13 +252,21 @@ void BikeCamera::SwitchCamera(int index) {
 
 // --- Views -----------------------------------------------------------------------------------
 
+Vec3 BikeCamera::CrashLookPoint(const engine::GameObject& rider) {
+    // Thrown off, the figure's root stays where it left the bike while its bones fly on: the
+    // hips are where the body really is.
+    if (const auto* rig = rider.GetComponent<engine::HumanoidRig>())
+        if (engine::GameObject* hips = rig->bone(engine::HumanBone::kHips))
+            return hips->transform().position();
+    return rider.transform().position();
+}
+
 bool BikeCamera::CrashFraming() {
     const vehicle::BikeControl* bike = Bike();
     if (!bike || !bike->crash)
         return false;
-    engine::GameObject* look = BikerMan ? BikerMan.get() : target.get();
-    if (look)
-        transform().LookAt(look->transform().position());
+    if (const engine::GameObject* look = BikerMan ? BikerMan.get() : target.get())
+        transform().LookAt(CrashLookPoint(*look));
     if (auto* cam = Cam())
         cam->field_of_view = 60;
     return true;

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "cameras/bike_camera.h"
 #include "cameras/riding_controls.h"
 #include "content/riding_scene.h"
+#include "engine/animation/humanoid_rig.h"
 #include "engine/bullet/bullet_physics.h"
+#include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/physics_world.h"
 #include "engine/scripted_input.h"
@@ -17,28 +22,46 @@
 
 namespace {
 
-class RideWithControls : public wheelie_test::UiTest {};
+using engine::Vec3;
 
-TEST_F(RideWithControls, ScriptedThrottleRidesTheChosenBike) {
-    world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
-    std::string error;
-    auto timeline = engine::InputTimeline::Parse("0.5 control:throttle 1\n", error);
-    ASSERT_TRUE(timeline) << error;
-    world.Provide(std::make_unique<engine::ScriptedInput>(world, std::move(*timeline)));
-    cameras::BikeCamera* camera = nullptr;
-    cameras::RidingControls controls;
-    {
+class RideWithControls : public wheelie_test::UiTest {
+protected:
+    /// Builds the riding scene on real Bullet with `timeline` as the player's input.
+    void Build(const std::string& timeline) {
+        world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
+        std::string error;
+        auto parsed = engine::InputTimeline::Parse(timeline, error);
+        ASSERT_TRUE(parsed) << error;
+        world.Provide(std::make_unique<engine::ScriptedInput>(world, std::move(*parsed)));
         engine::World::BuildBatch batch(world);  // as a scene load builds
         content::BuildRidingScene(world);
         camera = world.FindFirst<cameras::BikeCamera>();
         ASSERT_TRUE(camera);
         controls = cameras::BuildRidingControls(root(), *camera);
     }
-    for (int i = 0; i < 60 * 6; ++i) Frame();
+    void Run(float seconds) {
+        for (int n = static_cast<int>(seconds * 60 + 0.5f); n > 0; --n) Frame();
+    }
+    vehicle::BikeControl& Bike() {
+        auto* selection = world.FindFirst<races::Car_Selection>();
+        return *selection->currentBike;
+    }
+    engine::Camera& Cam() { return *camera->game_object().GetComponent<engine::Camera>(); }
+    /// Degrees between the camera's view direction and the direction to `point`.
+    float AngleTo(Vec3 point) {
+        const engine::Transform& t = camera->transform();
+        const Vec3 to = (point - t.position()).Normalized();
+        return std::acos(std::clamp(engine::Dot(t.forward(), to), -1.0f, 1.0f)) * 57.2958f;
+    }
 
-    auto* selection = world.FindFirst<races::Car_Selection>();
-    ASSERT_TRUE(selection && selection->currentBike);
-    const vehicle::BikeControl& bike = *selection->currentBike;
+    cameras::BikeCamera* camera = nullptr;
+    cameras::RidingControls controls;
+};
+
+TEST_F(RideWithControls, ScriptedThrottleRidesTheChosenBike) {
+    Build("0.5 control:throttle 1\n");
+    Run(6);
+    const vehicle::BikeControl& bike = Bike();
     EXPECT_EQ(bike.controlMode, vehicle::ControlMode::touch);
     EXPECT_EQ(bike.accelFwd, 1);
     EXPECT_GT(bike.speed, 5);
@@ -46,6 +69,31 @@ TEST_F(RideWithControls, ScriptedThrottleRidesTheChosenBike) {
     // The chase view keeps the bike about its distance ahead of the camera.
     const float gap = engine::Distance(camera->transform().position(), bike.transform().position());
     EXPECT_LT(gap, 8);
+}
+
+// Turned into the buildings at speed: the camera stays put and keeps the thrown rider's body in
+// the middle of the picture, at 60°, all the while the rider lies there.
+TEST_F(RideWithControls, CrashViewFollowsTheThrownRider) {
+    Build("0.2 control:throttle 1\n9.5 control:right 1\n10.1 control:right 0\n");
+    vehicle::BikeControl& bike = Bike();
+    for (int n = 0; n < 60 * 15 && !bike.crash; ++n) Frame();
+    ASSERT_TRUE(bike.crash);
+    auto* rig = bike.bikeSetting.bikerMan->GetComponent<engine::HumanoidRig>();
+    ASSERT_TRUE(rig);
+    engine::GameObject& hips = *rig->bone(engine::HumanBone::kHips);
+    Frame();
+    const Vec3 stand = camera->transform().position();
+    float worst = 0;
+    int frames = 0;
+    for (; frames < 60 * 3 && bike.crash; ++frames) {
+        Frame();
+        worst = std::max(worst, AngleTo(hips.transform().position()));
+        EXPECT_EQ(Cam().field_of_view, 60);
+        EXPECT_LT(engine::Distance(camera->transform().position(), stand), 0.01f);
+    }
+    EXPECT_GT(frames, 60);
+    EXPECT_FALSE(bike.bikeSetting.bikerMan->transform().parent());  // thrown off the seat
+    EXPECT_LT(worst, 3) << "degrees off the rider's body";
 }
 
 }  // namespace
