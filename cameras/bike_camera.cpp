@@ -156,6 +156,9 @@ void BikeCamera::Update() {
     if (const auto* bike = bikeScript.get())
         air_time_ = bike->grounded ? 0 : air_time_ + dt;
 
+    // The pivot moves first: a view placed this frame must not be carried on by the bike's
+    // step afterwards.
+    FollowWithPivot();
     if (!PhotoModeOn())
         SwitchCamera(Switch);
     const engine::Input& input = world().input();
@@ -169,16 +172,20 @@ void BikeCamera::Update() {
     OrbitTimeout(dt);
 }
 
-void BikeCamera::OrbitTimeout(float dt) {
-    if (!enablePanning || RigDrivesCamera())
+void BikeCamera::FollowWithPivot() {
+    if (!enablePanning || RigDrivesCamera() || Switch != 0 || !panner)
         return;
     // The pivot carries the camera: it must not drag a photo-mode or crash framing along.
     const vehicle::BikeControl* bike = bikeScript.get();
-    const bool held = PhotoModeOn() || (bike && bike->crash);
-    if (Switch == 0 && panner && !held) {
-        if (engine::GameObject* point = panningPoint ? panningPoint.get() : target.get())
-            panner->transform().SetPosition(point->transform().position());
-    }
+    if (PhotoModeOn() || (bike && bike->crash))
+        return;
+    if (engine::GameObject* point = panningPoint ? panningPoint.get() : target.get())
+        panner->transform().SetPosition(point->transform().position());
+}
+
+void BikeCamera::OrbitTimeout(float dt) {
+    if (!enablePanning || RigDrivesCamera())
+        return;
     if (stoppedPanning)
         return;
     if (theMP && theMP->touching) {

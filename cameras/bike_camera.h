@@ -180,6 +180,8 @@ private:
     /// Default and far views' chase: smoothed yaw, pitch, look point and line of sight.
     void Chase(float pitch, float look_height, float max_distance);
     void FollowAnchor(int anchor);
+    /// In the default view the pivot (and the camera under it) keeps to the panning point.
+    void FollowWithPivot();
     void OrbitTimeout(float dt);
     float air_time_ = 0;
 };

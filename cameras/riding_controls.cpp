@@ -10,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/widget_factory.h"
+#include "engine/world.h"
 
 namespace cameras {
 
@@ -82,6 +83,14 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
     camera.theMP = &pan;
     if (auto* rig = camera.game_object().GetComponent<Zelnor_Camera>())
         rig->theMP = &pan;
+    // The orbit turns the camera's parent, which follows the bike; a camera standing on its own
+    // would stay behind wherever the drag left it.
+    engine::Transform& cam = camera.transform();
+    if (!cam.parent()) {
+        engine::GameObject& pivot = camera.world().CreateObject("Panner");
+        pivot.transform().SetPosition(cam.position());
+        cam.SetParent(&pivot, true);
+    }
 
     const float b = s.button_size, m = s.margin;
     const Vec2 square{b, b};

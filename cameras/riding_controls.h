@@ -54,7 +54,8 @@ struct RidingControls {
 /// Builds the controls as a full-screen group under `parent` (a screen canvas or a shown child
 /// of one) and wires them to `camera`: a RidingInput is added to the camera's object, the drag
 /// surface becomes the camera's (and its race camera rig's) `theMP`, and the speed widgets its
-/// `BikeUI`. Call once, inside or outside a build batch.
+/// `BikeUI`. A camera without a parent is put under a pivot ("Panner") for the orbit to turn.
+/// Call once, inside or outside a build batch.
 RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camera,
                                    const RidingControlsSetting& setting = {});
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cameras/bike_camera.h"
-#include "cameras/riding_controls.h"
+#include "cameras/zelnor_pan.h"
 #include "content/riding_scene.h"
 #include "engine/animation/humanoid_rig.h"
 #include "engine/bullet/bullet_physics.h"
@@ -37,7 +37,6 @@ protected:
         content::BuildRidingScene(world);
         camera = world.FindFirst<cameras::BikeCamera>();
         ASSERT_TRUE(camera);
-        controls = cameras::BuildRidingControls(root(), *camera);
     }
     void Run(float seconds) {
         for (int n = static_cast<int>(seconds * 60 + 0.5f); n > 0; --n) Frame();
@@ -55,7 +54,6 @@ protected:
     }
 
     cameras::BikeCamera* camera = nullptr;
-    cameras::RidingControls controls;
 };
 
 TEST_F(RideWithControls, ScriptedThrottleRidesTheChosenBike) {
@@ -65,7 +63,8 @@ TEST_F(RideWithControls, ScriptedThrottleRidesTheChosenBike) {
     EXPECT_EQ(bike.controlMode, vehicle::ControlMode::touch);
     EXPECT_EQ(bike.accelFwd, 1);
     EXPECT_GT(bike.speed, 5);
-    EXPECT_EQ(controls.speed->text, std::to_string(static_cast<int>(bike.speed)));
+    ASSERT_TRUE(camera->BikeUI.speedText);
+    EXPECT_EQ(camera->BikeUI.speedText->text, std::to_string(static_cast<int>(bike.speed)));
     // The chase view keeps the bike about its distance ahead of the camera.
     const float gap = engine::Distance(camera->transform().position(), bike.transform().position());
     EXPECT_LT(gap, 8);
@@ -94,6 +93,41 @@ TEST_F(RideWithControls, CrashViewFollowsTheThrownRider) {
     EXPECT_GT(frames, 60);
     EXPECT_FALSE(bike.bikeSetting.bikerMan->transform().parent());  // thrown off the seat
     EXPECT_LT(worst, 3) << "degrees off the rider's body";
+}
+
+// A finger drags across the empty road while the bike rides on: the orbit swings the camera
+// round the bike, and the bike stays in the middle of the picture, close, until the orbit
+// times out and the chase takes over again.
+TEST_F(RideWithControls, OrbitDragStaysOnTheRidingBike) {
+    Build("0.2 control:throttle 1\n");
+    Run(3);
+    const vehicle::BikeControl& bike = Bike();
+    float worst_angle = 0, worst_gap = 0, swing = 0;
+    auto watch = [&](float seconds) {
+        for (int n = static_cast<int>(seconds * 60 + 0.5f); n > 0; --n) {
+            Frame();
+            const Vec3 at = bike.transform().position();
+            worst_angle = std::max(worst_angle, AngleTo(at));
+            worst_gap = std::max(worst_gap, engine::Distance(camera->transform().position(), at));
+            const float yaw = engine::DeltaAngle(bike.transform().euler_angles().y,
+                                                 camera->transform().euler_angles().y);
+            swing = std::max(swing, std::fabs(yaw));
+        }
+    };
+    // The UI reads pointers before the timeline plays in this world: the finger goes in directly.
+    Down(3, {900, 420});
+    for (float x = 960; x <= 1300; x += 85) {
+        watch(0.1f);
+        Move(3, {x, 420});
+    }
+    watch(0.1f);
+    Up(3, {1300, 420});
+    watch(6);
+    EXPECT_TRUE(camera->stoppedPanning);
+    EXPECT_GT(swing, 30) << "the drag swung the camera round";
+    EXPECT_GT(bike.speed, 60);
+    EXPECT_LT(worst_gap, 8);
+    EXPECT_LT(worst_angle, 25) << "degrees off the bike";
 }
 
 }  // namespace
