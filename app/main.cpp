@@ -2,6 +2,8 @@
 
 #include "app/game_app.h"
 #include "app/options.h"
+#include "engine/log.h"
+#include "engine/sdl/sdl_window.h"
 
 int main(int argc, char** argv) {
     app::LaunchOptions options;
@@ -17,6 +19,12 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::printf("wheelie %s\n", WHEELIE_VERSION);
         return 0;
+    }
+    // Without any display SDL would probe for one and print each failure; the ride goes on
+    // headless instead.
+    if (!options.headless && options.play_clip.empty() && !engine::SdlDisplayAvailable()) {
+        engine::Log::Info("No display found: running headless");
+        options.headless = true;
     }
     return app::RunGame(options);
 }

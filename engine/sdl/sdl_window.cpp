@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "engine/log.h"
@@ -9,6 +10,15 @@
 #include "engine/world.h"
 
 namespace engine {
+
+bool SdlDisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
 
 std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& settings) {
     // Touches must not also move the mouse pointer: fingers are pointers of their own.

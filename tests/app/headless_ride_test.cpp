@@ -129,4 +129,27 @@ TEST(HeadlessRide, TwoFingerTouchRidesAtEveryScreenSize) {
     }
 }
 
+// No display and no --headless: the game says so in one line and rides headless (the fixed
+// 1/60 s step shows in the report's time), with nothing from a failed window on the terminal.
+TEST(HeadlessRide, WithoutADisplayTheRideGoesHeadlessQuietly) {
+    const std::string report = Temp("nodisplay.json"), err = report + ".err";
+    std::remove(report.c_str());
+    std::string cmd =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_STATE_HOME=" + Temp("state") +
+        " " + WHEELIE_BINARY + " --scene 2 --frames 90 --data-dir " + report + ".data --report " +
+        report + " >/dev/null 2>" + err;
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("No display found: running headless"), std::string::npos);
+    for (const char* noise : {"XDG_RUNTIME_DIR", "ERROR", "ALSA", "error"})
+        EXPECT_EQ(text.str().find(noise), std::string::npos) << noise << " in:\n" << text.str();
+    engine::Json r = Read(report);
+    ASSERT_TRUE(r.is_object()) << "no report";
+    EXPECT_DOUBLE_EQ(r["seconds"].get<double>(), 1.5);
+}
+
 }  // namespace
