@@ -12,9 +12,13 @@
 #include "engine/animation/humanoid_rig.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/camera.h"
+#include "engine/light.h"
 #include "engine/log.h"
+#include "engine/mesh_renderer.h"
 #include "engine/physics_world.h"
 #include "engine/scripted_input.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "races/car_selection.h"
 #include "tests/engine/ui/ui_fixture.h"
@@ -128,6 +132,62 @@ TEST_F(RideWithControls, OrbitDragStaysOnTheRidingBike) {
     EXPECT_GT(bike.speed, 60);
     EXPECT_LT(worst_gap, 8);
     EXPECT_LT(worst_angle, 25) << "degrees off the bike";
+}
+
+// Riding in the chase view and in the far view, the rev dial never covers any part of the bike
+// or its rider.
+TEST_F(RideWithControls, RevDialLeavesTheBikeInView) {
+    Build("0.2 control:throttle 1\n");
+    ASSERT_TRUE(camera->BikeUI.barShiftGUI);
+    const engine::ui::Rect dial = camera->BikeUI.barShiftGUI->game_object()
+                                      .GetComponent<engine::ui::RectTransform>()
+                                      ->ScreenBounds();
+    Run(1);
+    for (int view : {0, 3}) {
+        SCOPED_TRACE("view " + std::to_string(view));
+        camera->Switch = view;
+        for (int n = 0; n < 60 * 2; ++n) {
+            Frame();
+            float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+            for (const auto* r :
+                 Bike().game_object().GetComponentsInChildren<engine::MeshRenderer>()) {
+                const engine::Bounds b = r->world_bounds();
+                for (int corner = 0; corner < 8; ++corner) {
+                    const Vec3 p{corner & 1 ? b.max.x : b.min.x, corner & 2 ? b.max.y : b.min.y,
+                                 corner & 4 ? b.max.z : b.min.z};
+                    const Vec3 s = Cam().WorldToScreenPoint(p);
+                    left = std::min(left, s.x), right = std::max(right, s.x);
+                    top = std::min(top, s.y), bottom = std::max(bottom, s.y);
+                }
+            }
+            const bool overlap = left < dial.x + dial.w && right > dial.x &&
+                                 top < dial.y + dial.h && bottom > dial.y;
+            ASSERT_FALSE(overlap) << "bike on screen " << left << "…" << right << " × " << top
+                                  << "…" << bottom;
+        }
+    }
+}
+
+// Standing still the brake light is at full glow, and it lights the lamp's surroundings only:
+// its reach ends above the road under it.
+TEST_F(RideWithControls, StandingBrakeLightKeepsToTheLamp) {
+    Build("");
+    Run(2);
+    const vehicle::BikeControl& bike = Bike();
+    ASSERT_FALSE(bike.bikeLights.brakeLights.empty());
+    for (const auto& light : bike.bikeLights.brakeLights) {
+        ASSERT_TRUE(light);
+        EXPECT_GT(light->intensity, 7);  // the drive's full glow at a standstill
+        const Vec3 lamp = light->transform().position();
+        engine::RaycastHit hit;
+        ASSERT_TRUE(world.Get<engine::PhysicsWorld>()->Raycast(
+            lamp, Vec3::Down(), 5, hit,
+            engine::kAllLayers & ~engine::MaskOf(bike.game_object().layer)));
+        EXPECT_LT(light->range, hit.distance) << "the light reaches the road";
+        // At its brightest, a hand's breadth from the lamp, it adds no more than a full red.
+        const float at = 1 - 0.1f / light->range;
+        EXPECT_LE(light->color.r * light->intensity * at * at, 1.6f);
+    }
 }
 
 }  // namespace
