@@ -51,6 +51,10 @@ struct Presentation {
 
 bool ProvideDisplay(engine::World& world, const LaunchOptions& options, Presentation& out) {
     if (options.headless) {
+        // The screen a window of that size would have: pointer positions of a timeline meet
+        // the same control layout headless as in the window.
+        world.input().SetScreenSize(
+            {static_cast<float>(options.width), static_cast<float>(options.height)});
         out.renderer = &world.Provide(engine::CreateHeadlessRenderer(world));
         return true;
     }

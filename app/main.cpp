@@ -3,6 +3,7 @@
 #include "app/game_app.h"
 #include "app/options.h"
 #include "engine/log.h"
+#include "engine/sdl/sdl_window.h"
 
 int main(int argc, char** argv) {
     app::LaunchOptions options;
@@ -20,5 +21,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     engine::Log::SetVerbose(options.verbose);
+    // Without any display SDL would probe for one and print each failure; the ride goes on
+    // headless instead.
+    if (!options.headless && options.play_clip.empty() && !engine::SdlDisplayAvailable()) {
+        engine::Log::Info("No display found: running headless");
+        options.headless = true;
+    }
     return app::RunGame(options);
 }

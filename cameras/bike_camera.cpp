@@ -9,6 +9,7 @@
 #include "cameras/zelnor_camera.h"
 #include "cameras/zelnor_pan.h"
 #include "engine/animation/animator.h"
+#include "engine/animation/humanoid_rig.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/physics_world.h"
@@ -155,6 +156,9 @@ void BikeCamera::Update() {
     if (const auto* bike = bikeScript.get())
         air_time_ = bike->grounded ? 0 : air_time_ + dt;
 
+    // The pivot moves first: a view placed this frame must not be carried on by the bike's
+    // step afterwards.
+    FollowWithPivot();
     if (!PhotoModeOn())
         SwitchCamera(Switch);
     const engine::Input& input = world().input();
@@ -168,16 +172,20 @@ void BikeCamera::Update() {
     OrbitTimeout(dt);
 }
 
-void BikeCamera::OrbitTimeout(float dt) {
-    if (!enablePanning || RigDrivesCamera())
+void BikeCamera::FollowWithPivot() {
+    if (!enablePanning || RigDrivesCamera() || Switch != 0 || !panner)
         return;
     // The pivot carries the camera: it must not drag a photo-mode or crash framing along.
     const vehicle::BikeControl* bike = bikeScript.get();
-    const bool held = PhotoModeOn() || (bike && bike->crash);
-    if (Switch == 0 && panner && !held) {
-        if (engine::GameObject* point = panningPoint ? panningPoint.get() : target.get())
-            panner->transform().SetPosition(point->transform().position());
-    }
+    if (PhotoModeOn() || (bike && bike->crash))
+        return;
+    if (engine::GameObject* point = panningPoint ? panningPoint.get() : target.get())
+        panner->transform().SetPosition(point->transform().position());
+}
+
+void BikeCamera::OrbitTimeout(float dt) {
+    if (!enablePanning || RigDrivesCamera())
+        return;
     if (stoppedPanning)
         return;
     if (theMP && theMP->touching) {
@@ -251,13 +259,21 @@ void BikeCamera::SwitchCamera(int index) {
 
 // --- Views -----------------------------------------------------------------------------------
 
+Vec3 BikeCamera::CrashLookPoint(const engine::GameObject& rider) {
+    // Thrown off, the figure's root stays where it left the bike while its bones fly on: the
+    // hips are where the body really is.
+    if (const auto* rig = rider.GetComponent<engine::HumanoidRig>())
+        if (engine::GameObject* hips = rig->bone(engine::HumanBone::kHips))
+            return hips->transform().position();
+    return rider.transform().position();
+}
+
 bool BikeCamera::CrashFraming() {
     const vehicle::BikeControl* bike = Bike();
     if (!bike || !bike->crash)
         return false;
-    engine::GameObject* look = BikerMan ? BikerMan.get() : target.get();
-    if (look)
-        transform().LookAt(look->transform().position());
+    if (const engine::GameObject* look = BikerMan ? BikerMan.get() : target.get())
+        transform().LookAt(CrashLookPoint(*look));
     if (auto* cam = Cam())
         cam->field_of_view = 60;
     return true;

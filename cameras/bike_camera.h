@@ -56,7 +56,8 @@ public:
     /// The followed bike's object (the one with its drive controller); empty before a bike is
     /// chosen.
     engine::Ref<engine::GameObject> target;
-    /// Rider node looked at after a crash; may be empty (the bike is looked at).
+    /// Rider looked at after a crash (its hips when it has a humanoid rig); may be empty (the
+    /// bike is looked at).
     engine::Ref<engine::GameObject> BikerMan;
     /// Culling mask of the driver view (hides the rider's own head), and of every other view.
     engine::LayerMask helemtMask = engine::kAllLayers;
@@ -174,9 +175,13 @@ private:
     engine::Camera* Cam() const;
     /// While crashed: the camera stays, looks at the rider and widens to 60°. True if crashed.
     bool CrashFraming();
+    /// Where `rider`'s body is: its hips when it has a humanoid rig, else its node.
+    static engine::Vec3 CrashLookPoint(const engine::GameObject& rider);
     /// Default and far views' chase: smoothed yaw, pitch, look point and line of sight.
     void Chase(float pitch, float look_height, float max_distance);
     void FollowAnchor(int anchor);
+    /// In the default view the pivot (and the camera under it) keeps to the panning point.
+    void FollowWithPivot();
     void OrbitTimeout(float dt);
     float air_time_ = 0;
 };

@@ -1,15 +1,21 @@
 #include "cameras/riding_controls.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 #include "cameras/bike_camera.h"
 #include "cameras/riding_input.h"
 #include "cameras/zelnor_camera.h"
 #include "cameras/zelnor_pan.h"
 #include "engine/game_object.h"
+#include "engine/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/drag_surface.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/widget_factory.h"
+#include "engine/world.h"
 
 namespace cameras {
 
@@ -17,6 +23,34 @@ using engine::Vec2;
 using engine::ui::RectPlacement;
 
 namespace {
+
+/// The button draws `rest`, and `held` while a finger is on it. The state tint multiplies the
+/// image's colour, so the image carries the bright held colour and the rest tint dims it.
+void PressedLook(engine::ui::Button& b, engine::Color rest, engine::Color held) {
+    auto* image = b.game_object().GetComponent<engine::ui::Image>();
+    if (!image)
+        return;
+    image->color = held;
+    auto ratio = [](float r, float h) { return h > 0 ? std::min(1.0f, r / h) : 1.0f; };
+    const engine::Color dim{ratio(rest.r, held.r), ratio(rest.g, held.g), ratio(rest.b, held.b),
+                            ratio(rest.a, held.a)};
+    b.colors.normal = b.colors.highlighted = dim;
+    b.colors.pressed = engine::Color::White();
+    b.colors.disabled = engine::ui::Multiply(dim, engine::Color{1, 1, 1, 0.5f});
+}
+
+/// A round face: a white disc with a soft edge, for tinting.
+std::shared_ptr<engine::Texture> DiscTexture() {
+    constexpr int kSize = 128;
+    auto disc = std::make_shared<engine::Texture>(kSize, kSize, engine::Color::Clear());
+    const float r = kSize / 2.0f;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
+            disc->SetPixel(x, y, {1, 1, 1, engine::Clamp01(r - d)});
+        }
+    return disc;
+}
 
 /// A held control: down/up of each finger go to `input`.
 engine::ui::Button& HeldButton(engine::GameObject& parent, const std::string& name,
@@ -82,6 +116,14 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
     camera.theMP = &pan;
     if (auto* rig = camera.game_object().GetComponent<Zelnor_Camera>())
         rig->theMP = &pan;
+    // The orbit turns the camera's parent, which follows the bike; a camera standing on its own
+    // would stay behind wherever the drag left it.
+    engine::Transform& cam = camera.transform();
+    if (!cam.parent()) {
+        engine::GameObject& pivot = camera.world().CreateObject("Panner");
+        pivot.transform().SetPosition(cam.position());
+        cam.SetParent(&pivot, true);
+    }
 
     const float b = s.button_size, m = s.margin;
     const Vec2 square{b, b};
@@ -102,7 +144,10 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
     out.handbrake = &HeldButton(root, "HandBrake",
                                 RectPlacement::At({1, 1}, {-2 * m - b, -2 * m - b}, {b, b * 0.7f}),
                                 "H-BRAKE", s, input, RideControl::handbrake);
-    out.nitro->game_object().GetComponent<engine::ui::Image>()->color = {0.1f, 0.35f, 0.75f, 0.55f};
+    for (engine::ui::Button* button : {out.left.get(), out.right.get(), out.throttle.get(),
+                                       out.brake.get(), out.handbrake.get()})
+        PressedLook(*button, s.button_color, s.held_color);
+    PressedLook(*out.nitro, s.nitro_color, s.nitro_held_color);
     // Taps, top-right below the HUD's own corner.
     const Vec2 small{b * 0.7f, b * 0.5f};
     out.view = &TapButton(root, "View", RectPlacement::At({1, 0}, {-m, 170}, small), "VIEW", s,
@@ -116,24 +161,57 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
          {out.nitro.get(), out.handbrake.get(), out.view.get(), out.reset.get()})
         StyleLabel(*button, s, 34);
 
-    // Speedometer, bottom centre: the needle turns about its foot at the dial's centre.
+    // Rev dial, left above the steering: the bike rides in the bottom middle of every view.
+    // Its needle turns about the face's centre from idle (down-left) over the top to the red
+    // (right); speed and gear sit in the arc it never sweeps.
+    const float face = s.dial_size, radius = face / 2;
     engine::ui::Image& dial = engine::ui::CreateImage(
-        root, "Tachometer", RectPlacement::At({0.5f, 1}, {0, -m}, {360, 250}),
-        {0.05f, 0.06f, 0.08f, 0.55f});
+        root, "Tachometer", RectPlacement::At({0, 1}, {m, -2 * m - b}, {face, face}), s.dial_color);
+    dial.sprite = DiscTexture();
     dial.raycast_target = false;  // drags across the dial still orbit
     out.dial = &dial;
-    RectPlacement foot = RectPlacement::At({0.5f, 0.62f}, {0, 0}, {8, 120});
+    engine::GameObject& centre = engine::ui::CreateUiObject(
+        dial.game_object(), "Centre", RectPlacement::At({0.5f, 0.5f}, {0, 0}, {0, 0}));
+    constexpr int kTicks = 11;
+    for (int i = 0; i < kTicks; ++i) {
+        // The needle's turn (degrees about Z) runs from 126 at idle to -60 at the limit.
+        const float turn = 126 - 186.0f * i / (kTicks - 1);
+        const bool major = i % 2 == 0, red = i >= kTicks - 2;
+        engine::GameObject& holder = engine::ui::CreateUiObject(
+            centre, "Tick", RectPlacement::At({0.5f, 0.5f}, {0, 0}, {0, 0}));
+        holder.transform().local_rotation = engine::Quat::Euler(0, 0, turn);
+        const float length = major ? radius * 0.2f : radius * 0.12f;
+        engine::ui::Image& tick = engine::ui::CreateImage(
+            holder, "Mark",
+            RectPlacement::At({0.5f, 0.5f}, {0, -(radius * 0.9f - length / 2)},
+                              {major ? 6.0f : 4.0f, length}),
+            red ? engine::Color{1, 0.25f, 0.15f, 1} : engine::Color{1, 1, 1, 0.85f});
+        tick.raycast_target = false;
+    }
+    RectPlacement foot = RectPlacement::At({0.5f, 0.5f}, {0, 0}, {7, radius * 0.78f});
     foot.pivot = {0.5f, 1};
     engine::ui::Image& needle =
         engine::ui::CreateImage(dial.game_object(), "Needle", foot, {1, 0.25f, 0.15f, 1});
     needle.raycast_target = false;
     out.needle = &needle;
-    out.speed = &engine::ui::CreateText(dial.game_object(), "Speed",
-                                        RectPlacement::At({0.5f, 1}, {0, -40}, {300, 90}), "0", 80);
+    engine::ui::Image& hub = engine::ui::CreateImage(
+        dial.game_object(), "Hub", RectPlacement::At({0.5f, 0.5f}, {0, 0}, {24, 24}),
+        {0.85f, 0.85f, 0.9f, 1});
+    hub.sprite = dial.sprite;
+    hub.raycast_target = false;
+    out.speed = &engine::ui::CreateText(
+        dial.game_object(), "Speed",
+        RectPlacement::At({0.5f, 0.5f}, {0, radius * 0.52f}, {radius * 0.7f, radius * 0.38f}), "0",
+        radius * 0.36f);
     out.unit = &engine::ui::CreateText(
-        dial.game_object(), "Unit", RectPlacement::At({0.5f, 1}, {0, -8}, {300, 36}), "Km/h", 30);
-    out.gear = &engine::ui::CreateText(dial.game_object(), "Gear",
-                                       RectPlacement::At({1, 0}, {-16, 12}, {80, 70}), "N", 64);
+        dial.game_object(), "Unit",
+        RectPlacement::At({0.5f, 0.5f}, {0, radius * 0.78f}, {radius, radius * 0.2f}), "Km/h",
+        radius * 0.17f);
+    out.gear =
+        &engine::ui::CreateText(dial.game_object(), "Gear",
+                                RectPlacement::At({0.5f, 0.5f}, {radius * 0.6f, radius * 0.08f},
+                                                  {radius * 0.36f, radius * 0.36f}),
+                                "N", radius * 0.32f);
 
     camera.BikeUI.tachometerNeedle = &needle;
     camera.BikeUI.barShiftGUI = &dial;

@@ -32,8 +32,15 @@ struct RidingControlsSetting {
     float button_size = 190;
     /// Gap to the screen edges and between buttons.
     float margin = 36;
-    /// Tint of the control buttons (see-through so the road shows).
+    /// Colour of the control buttons at rest (see-through so the road shows), and while a
+    /// finger holds them.
     engine::Color button_color{0.08f, 0.09f, 0.12f, 0.45f};
+    engine::Color held_color{0.95f, 0.6f, 0.1f, 0.8f};
+    engine::Color nitro_color{0.1f, 0.35f, 0.75f, 0.55f};
+    engine::Color nitro_held_color{0.35f, 0.8f, 1, 0.9f};
+    /// Rev dial: side of its round face, and the face's colour.
+    float dial_size = 250;
+    engine::Color dial_color{0.04f, 0.05f, 0.07f, 0.6f};
     engine::Color label_color{1, 1, 1, 0.9f};
     /// Receives `reset_operation` from the reset button; empty: the bike selection's reset.
     engine::Component* reset_target = nullptr;
@@ -54,7 +61,8 @@ struct RidingControls {
 /// Builds the controls as a full-screen group under `parent` (a screen canvas or a shown child
 /// of one) and wires them to `camera`: a RidingInput is added to the camera's object, the drag
 /// surface becomes the camera's (and its race camera rig's) `theMP`, and the speed widgets its
-/// `BikeUI`. Call once, inside or outside a build batch.
+/// `BikeUI`. A camera without a parent is put under a pivot ("Panner") for the orbit to turn.
+/// Call once, inside or outside a build batch.
 RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camera,
                                    const RidingControlsSetting& setting = {});
 

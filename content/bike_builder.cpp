@@ -253,8 +253,10 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
                               p.Glow({0.9f, 0.05f, 0.05f, 1}, 0.3f), {0, kAxleDrop + look.seat_height + 0.02f, -0.76f});
     auto& brake_light = tail.AddComponent<engine::Light>();
     brake_light.type = engine::LightType::kPoint;
-    brake_light.color = {1, 0.1f, 0.05f, 1};
-    brake_light.range = 4;
+    // The drive turns it up to 8 whenever the bike brakes or stands: dim and short, it reddens
+    // the tail and the fender under it, not the road round the bike or a wall beside it.
+    brake_light.color = {0.2f, 0.02f, 0.01f, 1};
+    brake_light.range = 0.7f;
     brake_light.intensity = 0;
 
     // Surface dust, copied per wheel on first contact; hidden as a template.

@@ -5,7 +5,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DWHEELIE_TESTS=OFF -DWHEELIE_BENCH=OFF >/dev/null
-cmake --build "$root/build/release" --target wheelie
+# Quiet when the game is up to date: only the lines of an up-to-date check are dropped, so a
+# real build shows its progress and a failure its errors (and stops here).
+cmake --build "$root/build/release" --target wheelie 2>&1 |
+  { grep -v -e "Re-checking globbed directories" -e "^ninja: no work to do" || true; }
 # The riding scene unless the arguments choose another.
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   exec "$root/build/release/wheelie" --scene 2 "$@"

@@ -1,5 +1,8 @@
 #include "engine/sdl/sdl_window.h"
 
+#include <EGL/egl.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "engine/log.h"
@@ -7,6 +10,15 @@
 #include "engine/world.h"
 
 namespace engine {
+
+bool SdlDisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
 
 std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& settings) {
     // Touches must not also move the mouse pointer: fingers are pointers of their own.
@@ -18,6 +30,8 @@ std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& sett
         return nullptr;
     }
     auto display = std::make_shared<sdl::SdlDisplay>();
+    display->windowed_w = settings.width;
+    display->windowed_h = settings.height;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -69,9 +83,51 @@ SdlWindow::SdlWindow(World& world, std::shared_ptr<SdlDisplay> display, bool vsy
 
 SdlWindow::~SdlWindow() { world_.input().SetVibrator(nullptr, nullptr); }
 
+namespace {
+
+// The size of the surface GL really draws to, from EGL (loaded through SDL, which opened it).
+// SDL takes a fullscreen switch for done at once; a window manager that refuses it leaves SDL
+// with a size the window never had.
+bool SurfaceSize(int& w, int& h) {
+    using GetDisplay = EGLDisplay (*)();
+    using GetSurface = EGLSurface (*)(EGLint);
+    using Query = EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint, EGLint*);
+    static auto get_display =
+        reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+    static auto get_surface =
+        reinterpret_cast<GetSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+    static auto query = reinterpret_cast<Query>(SDL_GL_GetProcAddress("eglQuerySurface"));
+    if (!get_display || !get_surface || !query)
+        return false;
+    EGLDisplay display = get_display();
+    EGLSurface surface = get_surface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE)
+        return false;
+    EGLint sw = 0, sh = 0;
+    if (!query(display, surface, EGL_WIDTH, &sw) || !query(display, surface, EGL_HEIGHT, &sh) ||
+        sw <= 0 || sh <= 0)
+        return false;
+    w = sw;
+    h = sh;
+    return true;
+}
+
+}  // namespace
+
 void SdlWindow::UpdateSizes() {
     SDL_GetWindowSize(display_->window, &window_w_, &window_h_);
     SDL_GL_GetDrawableSize(display_->window, &drawable_w_, &drawable_h_);
+    int real_w = 0, real_h = 0;
+    if (SDL_GL_GetCurrentContext() == display_->context && SurfaceSize(real_w, real_h) &&
+        (real_w != drawable_w_ || real_h != drawable_h_)) {
+        // The window is as big as its surface; screen units keep their ratio to pixels.
+        if (drawable_w_ > 0 && drawable_h_ > 0) {
+            window_w_ = window_w_ * real_w / drawable_w_;
+            window_h_ = window_h_ * real_h / drawable_h_;
+        }
+        drawable_w_ = real_w;
+        drawable_h_ = real_h;
+    }
     world_.input().SetScreenSize({static_cast<float>(drawable_w_), static_cast<float>(drawable_h_)});
 }
 
@@ -80,7 +136,19 @@ bool SdlWindow::fullscreen() const {
 }
 
 void SdlWindow::SetFullscreen(bool on) {
-    SDL_SetWindowFullscreen(display_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (on == fullscreen())
+        return;
+    SDL_Window* w = display_->window;
+    if (on) {
+        SDL_GetWindowSize(w, &display_->windowed_w, &display_->windowed_h);
+        SDL_GetWindowPosition(w, &display_->windowed_x, &display_->windowed_y);
+    }
+    SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!on && display_->windowed_w > 0 && display_->windowed_h > 0) {
+        // Without a window manager to undo it, the window keeps the screen's size.
+        SDL_SetWindowSize(w, display_->windowed_w, display_->windowed_h);
+        SDL_SetWindowPosition(w, display_->windowed_x, display_->windowed_y);
+    }
     UpdateSizes();
 }
 
@@ -99,6 +167,7 @@ void SdlWindow::MakeContextCurrent() {
 void SdlWindow::BeginFrame() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e);
+    UpdateSizes();
 }
 
 void SdlWindow::HandleEvent(const SDL_Event& e) {

@@ -11,4 +11,7 @@ struct WindowSettings;
 /// Opens the window and its context and hooks the world's input, vibration, quit and
 /// focus/pause notices to it. Null (and an error line) when SDL or the context cannot start.
 std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& settings);
+/// Whether there is any display to open a window on (an X or Wayland display, or a video
+/// driver chosen by hand), asked without starting SDL, whose probing prints each failure.
+bool SdlDisplayAvailable();
 }  // namespace engine

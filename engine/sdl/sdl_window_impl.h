@@ -18,6 +18,9 @@ namespace engine::sdl {
 struct SdlDisplay {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    /// Size and place of the window out of fullscreen, screen units; F11 comes back to them.
+    int windowed_w = 0, windowed_h = 0;
+    int windowed_x = SDL_WINDOWPOS_CENTERED, windowed_y = SDL_WINDOWPOS_CENTERED;
     ~SdlDisplay();
 };
 
@@ -41,6 +44,8 @@ public:
     SdlInputRouter& router() { return router_; }
 
 private:
+    /// Reads the window and drawable sizes and hands the drawable to the input (the UI lays out
+    /// to it). Runs every frame: a window manager may refuse a size without saying so.
     void UpdateSizes();
     World& world_;
     std::shared_ptr<SdlDisplay> display_;

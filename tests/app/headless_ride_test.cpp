@@ -86,4 +86,70 @@ TEST(HeadlessRide, SameTimelineSameBikeSameReport) {
     EXPECT_EQ(ta.str(), tb.str());
 }
 
+// A 9 s headless ride of bike 0 on a screen of `w` × `h` pixels.
+int RideOnScreen(const std::string& timeline, const std::string& report, int w, int h) {
+    std::string input = report + ".input.txt";
+    std::ofstream(input) << timeline;
+    std::string cmd = "XDG_STATE_HOME=" + Temp("state") + " " + WHEELIE_BINARY +
+                      " --headless --scene 2 --seconds 9 --bike 0 --resolution " +
+                      std::to_string(w) + "x" + std::to_string(h) + " --data-dir " + report +
+                      ".data --input " + input + " --report " + report + " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Two thumbs on the screen, headless: GAS held by one finger while the other taps the left
+// arrow. The fingers land where a window of each size shows the controls, and the ride is the
+// one the named controls give with the same timing.
+TEST(HeadlessRide, TwoFingerTouchRidesAtEveryScreenSize) {
+    struct Screen {
+        int w, h;
+    };
+    for (Screen s : {Screen{1280, 720}, Screen{1920, 1080}, Screen{2340, 1080}}) {
+        SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
+        // The controls are laid out on a 1080-high canvas scaled to the screen's height.
+        const double k = s.h / 1080.0;
+        const std::string gas = std::to_string(s.w - 131 * k) + " " + std::to_string(s.h - 164 * k);
+        const std::string left = std::to_string(131 * k) + " " + std::to_string(s.h - 131 * k);
+        const std::string touch = "0.5 pointer:1 down " + gas + "\n3.0 pointer:2 down " + left +
+                                  "\n4.0 pointer:2 up " + left + "\n8.0 pointer:1 up " + gas + "\n";
+        const std::string named =
+            "0.5 control:throttle 1\n3.0 control:left 1\n4.0 control:left 0\n8.0 control:throttle "
+            "0\n";
+        const std::string a = Temp("touch-" + std::to_string(s.w) + ".json");
+        const std::string b = Temp("named-" + std::to_string(s.w) + ".json");
+        ASSERT_EQ(RideOnScreen(touch, a, s.w, s.h), 0);
+        ASSERT_EQ(RideOnScreen(named, b, s.w, s.h), 0);
+        engine::Json ra = Read(a), rb = Read(b);
+        ASSERT_TRUE(ra.is_object() && rb.is_object()) << "no report";
+        EXPECT_GT(ra["distance"].get<double>(), 60);
+        EXPECT_NEAR(ra["distance"].get<double>(), rb["distance"].get<double>(), 2);
+        for (int axis : {0, 2})
+            EXPECT_NEAR(ra["position"][axis].get<double>(), rb["position"][axis].get<double>(), 1);
+    }
+}
+
+// No display and no --headless: the game says so in one line and rides headless (the fixed
+// 1/60 s step shows in the report's time), with nothing from a failed window on the terminal.
+TEST(HeadlessRide, WithoutADisplayTheRideGoesHeadlessQuietly) {
+    const std::string report = Temp("nodisplay.json"), err = report + ".err";
+    std::remove(report.c_str());
+    std::string cmd =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_STATE_HOME=" + Temp("state") +
+        " " + WHEELIE_BINARY + " --scene 2 --frames 90 --data-dir " + report + ".data --report " +
+        report + " >/dev/null 2>" + err;
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream in(err);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("No display found: running headless"), std::string::npos);
+    for (const char* noise : {"XDG_RUNTIME_DIR", "ERROR", "ALSA", "error"})
+        EXPECT_EQ(text.str().find(noise), std::string::npos) << noise << " in:\n" << text.str();
+    engine::Json r = Read(report);
+    ASSERT_TRUE(r.is_object()) << "no report";
+    EXPECT_DOUBLE_EQ(r["seconds"].get<double>(), 1.5);
+}
+
 }  // namespace

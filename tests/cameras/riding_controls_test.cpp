@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "cameras/riding_input.h"
 #include "engine/scripted_input.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "tests/cameras/camera_fixture.h"
@@ -133,6 +138,53 @@ TEST_F(ControlsTest, ResetButtonCallsItsTarget) {
     input.resetOperation = "ResetCar";
     Tap(1, Centre(controls.reset));
     EXPECT_EQ(counter.calls, 1);
+}
+
+// A held control looks plainly held: its drawn colour moves by far more than a flicker while a
+// finger is on it, and comes back when the finger lifts.
+TEST_F(ControlsTest, HeldButtonsLookPressed) {
+    for (engine::ui::Button* button :
+         {controls.throttle.get(), controls.brake.get(), controls.left.get(), controls.right.get(),
+          controls.nitro.get(), controls.handbrake.get()}) {
+        SCOPED_TRACE(button->game_object().name);
+        auto* image = button->game_object().GetComponent<engine::ui::Image>();
+        const engine::Color rest = image->draw_color();
+        Down(1, Centre(button));
+        Frame();
+        const engine::Color held = image->draw_color();
+        const float change = std::max(
+            {std::fabs(held.r - rest.r), std::fabs(held.g - rest.g), std::fabs(held.b - rest.b)});
+        EXPECT_GT(change, 0.4f) << "colour levels: " << change * 255;
+        EXPECT_GT(held.a, rest.a);
+        Up(1, Centre(button));
+        Frame();
+        EXPECT_EQ(image->draw_color(), rest);
+    }
+}
+
+// Over the whole rev range the needle stays on the dial's face and never crosses the speed
+// digits, their unit or the gear letter.
+TEST_F(ControlsTest, RevNeedleSweepsClearOfTheDigits) {
+    const engine::ui::RectTransform& needle =
+        *controls.needle->game_object().GetComponent<engine::ui::RectTransform>();
+    const engine::ui::Rect face =
+        controls.dial->game_object().GetComponent<engine::ui::RectTransform>()->ScreenBounds();
+    std::vector<engine::ui::Rect> texts;
+    for (auto* t : {controls.speed.get(), controls.unit.get(), controls.gear.get()})
+        texts.push_back(t->game_object().GetComponent<engine::ui::RectTransform>()->ScreenBounds());
+    for (float rpm = 0; rpm <= 8000; rpm += 250) {
+        bike->motorRPM = rpm;
+        Frame();
+        const engine::ui::Rect r = needle.rect();
+        for (float along = 0; along <= 1; along += 0.05f)
+            for (float x : {r.x, r.x + r.w}) {
+                const Vec2 p = needle.LocalToScreen({x, r.y + r.h * along});
+                EXPECT_TRUE(face.Contains(p)) << rpm << " rpm";
+                for (const engine::ui::Rect& text : texts)
+                    EXPECT_FALSE(text.Contains(p))
+                        << rpm << " rpm, needle at " << p.x << ", " << p.y;
+            }
+    }
 }
 
 }  // namespace

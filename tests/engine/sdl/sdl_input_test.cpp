@@ -1,9 +1,9 @@
 // SDL events reach the engine's input state: fingers as separate pointers, keys, controllers,
 // focus and quit.
 
-#include <gtest/gtest.h>
-
+#include <EGL/egl.h>
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
@@ -193,6 +193,56 @@ TEST(WindowArgs, ParsesTheWindowOptions) {
         EXPECT_EQ(s.height, c.h);
         EXPECT_EQ(s.fullscreen, c.fullscreen);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// F11 on a shown window: fullscreen, then back to the window it was. Without a window manager
+// (as under Xvfb) the window cannot change size, though SDL says it did: the input, and so the
+// UI, must keep to the surface GL really draws to.
+TEST_F(SdlWindowTest, F11LaysOutToTheRealSurfaceAndComesBack) {
+    SDL_Window* win = SDL_GL_GetCurrentWindow();
+    ASSERT_TRUE(win);
+    SDL_ShowWindow(win);
+    auto press_f11 = [&] {
+        SDL_Event k{};
+        k.type = SDL_KEYDOWN;
+        k.key.keysym.scancode = SDL_SCANCODE_F11;
+        SDL_PushEvent(&k);
+        for (int i = 0; i < 10; ++i) {
+            window->BeginFrame();
+            window->SwapBuffers();
+            SDL_Delay(10);
+        }
+    };
+    using GetDisplay = EGLDisplay (*)();
+    using GetSurface = EGLSurface (*)(EGLint);
+    using Query = EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint, EGLint*);
+    auto get_display = reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+    auto get_surface = reinterpret_cast<GetSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
+    auto query = reinterpret_cast<Query>(SDL_GL_GetProcAddress("eglQuerySurface"));
+    ASSERT_TRUE(get_display && get_surface && query);
+    auto surface = [&] {
+        EGLint w = 0, h = 0;
+        query(get_display(), get_surface(EGL_DRAW), EGL_WIDTH, &w);
+        query(get_display(), get_surface(EGL_DRAW), EGL_HEIGHT, &h);
+        return Vec2{static_cast<float>(w), static_cast<float>(h)};
+    };
+    press_f11();
+    EXPECT_TRUE(window->fullscreen());
+    EXPECT_EQ(world.input().screen_size(), surface());
+    EXPECT_EQ(world.input().screen_size(), (Vec2{static_cast<float>(window->drawable_width()),
+                                                 static_cast<float>(window->drawable_height())}));
+    press_f11();
+    EXPECT_FALSE(window->fullscreen());
+    EXPECT_EQ(surface(), (Vec2{640, 360}));
+    EXPECT_EQ(world.input().screen_size(), (Vec2{640, 360}));
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win, &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 360);
 }
 
 }  // namespace
