@@ -229,7 +229,7 @@ void BikeControl::ResetBike() {
         root.SetRotation(Quat::Euler(0, euler.y, 0));
         root.SetPosition(root.position() + Vec3(0, 3, 0));
         resetTime = 0;
-        // The air-time counter lives in the stunt-reward component on the bike, if it has one.
+        // The air timer lives in the bike's In_Air_Controls, which vehicle/ does not include.
         game_object().SendMessage("ResetAirTimer");
     }
 }

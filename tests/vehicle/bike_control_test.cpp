@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "hud/in_air_controls.h"
 #include "tests/vehicle/bike_fixture.h"
 
 using namespace engine;
@@ -63,6 +64,8 @@ TEST(BikeFrame, CrashStraightensTheBodyAndDropsTheWheelie) {
 
 TEST(BikeFrame, UprightResetAfterTwoSecondsOnTheSideAddingUpShortFalls) {
     BareBike b;
+    auto& air = b.root->AddComponent<hud::In_Air_Controls>();
+    air.startAirTimer = air.turnedAirTimerOnce = true;  // armed by the flight that tipped it over
     b.bike->crash = true;  // lying bikes are crashed; the frame pass leaves the body alone
     b.root->transform().SetPosition(Vec3(5, 1, 7));
     b.Lay(90);
@@ -73,8 +76,11 @@ TEST(BikeFrame, UprightResetAfterTwoSecondsOnTheSideAddingUpShortFalls) {
     b.Lay(270);
     b.Frames(40);  // 2.0 s in total: not yet
     EXPECT_EQ(b.root->transform().position(), Vec3(5, 1, 7));
+    EXPECT_TRUE(air.startAirTimer);
     b.Frames(1);  // past 2 s
     EXPECT_EQ(b.bike->resetTime, 0);
+    EXPECT_FALSE(air.startAirTimer);
+    EXPECT_FALSE(air.turnedAirTimerOnce);
     EXPECT_NEAR(b.root->transform().position().y, 4, 1e-4f);
     const Vec3 e = b.root->transform().euler_angles();
     EXPECT_NEAR(e.y, 40, 1e-2f);
