@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/log.h"
 #include "tests/vehicle/bike_fixture.h"
 
 using namespace bike_test;
@@ -32,6 +33,19 @@ float Accelerate(BikeRig& rig, float speed, float seconds = 30) {
         t += kStep;
     }
     return t;
+}
+
+TEST(BikeRiding, NoGearsIsRefusedAtSetUpAndTheBikeIsNotDriven) {
+    engine::LogCapture log;
+    BikeRig rig({.gears = std::vector<float>{}});
+    EXPECT_EQ(log.errors(), 1);
+    EXPECT_TRUE(log.Contains("no gears"));
+    rig.Run(0.5f);
+    const Vec3 start = rig.root->transform().position();
+    Accelerate(rig, 50, 2);
+    EXPECT_EQ(rig.bike->motorRPM, 0);
+    EXPECT_LT((rig.root->transform().position() - start).Length(), 0.1f);
+    EXPECT_EQ(log.errors(), 1);
 }
 
 TEST(BikeRiding, FullThrottleGoesThroughTheGearsAndHoldsTheLimiter) {
