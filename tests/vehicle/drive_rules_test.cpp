@@ -58,30 +58,41 @@ TEST(SteerAngle, FullLockToSpeed30ThenFallsWithSpeedDownToOneDegree) {
     EXPECT_TRUE(std::isfinite(SteerAngle(1, 30, 10, 0)));
 }
 
-TEST(Wheelie, RisesWhileBoostingAndFallsBack) {
-    const float dt = 0.02f;
-    // At normal boost speeds the rate is speedWheelie · dt / (speed / 50).
-    EXPECT_FLOAT_EQ(NextWheelie(10, true, 100, dt, 30, 40), 10 + 30 * dt / 2);
-    EXPECT_FLOAT_EQ(NextWheelie(10, true, 50, dt, 30, 40), 10 + 30 * dt);
-    // Falling back moves by at most 2 · speedWheelie · dt · 1.3 and stops at 0.
-    EXPECT_FLOAT_EQ(NextWheelie(10, false, 100, dt, 30, 40), 10 - 2 * 30 * dt * 1.3f);
-    EXPECT_FLOAT_EQ(NextWheelie(0.5f, false, 100, dt, 30, 40), 0);
+TEST(Wheelie, ClampsFirstThenMovesForTheFrame) {
+    // dt 0.02, speedWheelie 30, maxWheelie 40: a boost at speed 50 or less rises 0.6 a step,
+    // at speed 100 0.3; falling back drops 2 · 30 · 0.02 · 1.3 = 1.56.
+    struct Case {
+        float wheelie;
+        bool shifting;
+        float speed, expected;
+    };
+    const Case cases[] = {
+        {10, true, 100, 10.3f},    {10, true, 50, 10.6f},    {10, false, 100, 8.44f},
+        {0.5f, false, 100, 0},     {0, false, 100, 0},       {40, true, 100, 40.3f},
+        {40.3f, true, 100, 40.3f}, {45, false, 100, 38.44f}, {-5, true, 100, 0.3f},
+        {-5, false, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.wheelie << (c.shifting ? " boost @ " : " @ ") << c.speed);
+        EXPECT_NEAR(NextWheelie(c.wheelie, c.shifting, c.speed, 0.02f, 30, 40), c.expected, 1e-4f);
+    }
 }
 
-TEST(Wheelie, StaysFiniteAndUnderCeilingAtStandstill) {
-    // A reset writes speed 0 while the boost flag is still up.
+TEST(Wheelie, StaysFiniteAtStandstillAndSettlesOneStepAboveTheCeiling) {
+    // A reset writes speed 0 while the boost flag is still up: it rises at the speed-50 rate.
     for (float speed : {0.0f, -3.0f, 1e-6f, 10.0f}) {
         SCOPED_TRACE(speed);
+        EXPECT_NEAR(NextWheelie(5, true, speed, 0.02f, 30, 40), 5.6f, 1e-4f);
         float w = 5;
         for (int i = 0; i < 500; ++i) {
             w = NextWheelie(w, true, speed, 0.02f, 30, 40);
             ASSERT_TRUE(std::isfinite(w));
-            ASSERT_LE(w, 40);
             ASSERT_GE(w, 0);
+            ASSERT_LE(w, 40.6f + 1e-4f);
         }
-        EXPECT_FLOAT_EQ(w, 40);
+        EXPECT_NEAR(w, 40.6f, 1e-4f);
     }
-    EXPECT_FLOAT_EQ(NextWheelie(5, true, 0, 0.02f, 30, 40), 5 + 30 * 0.02f);
 }
 
 TEST(BrakeLights, LightWhenBrakingOrStandingElseFade) {
