@@ -45,11 +45,11 @@ TEST(BikeFrame, WheelieStaysFiniteWhenSpeedIsResetDuringABoost) {
         const Quat q = b.body->transform().local_rotation;
         ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.w));
     }
-    // At normal boost speeds the pitch still follows speedWheelie · dt / (speed / 50).
+    // At speed 100 a boost lifts 30 · 0.02 / 2 = 0.3 a frame.
     b.bike->Wheelie = 10;
     b.bike->speed = 100;
     b.Frames(1);
-    EXPECT_NEAR(b.bike->Wheelie, 10 + 30 * 0.02f / 2, 1e-4f);
+    EXPECT_NEAR(b.bike->Wheelie, 10.3f, 1e-4f);
     EXPECT_NEAR(b.body->transform().local_euler_angles().x, 360 - b.bike->Wheelie, 1e-2f);
 }
 

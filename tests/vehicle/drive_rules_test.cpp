@@ -31,16 +31,25 @@ TEST(EfficiencyTable, CellsFollowRpmAndStayInTable) {
 }
 
 TEST(MotorRpm, EasesTowardsWheelTimesRatioAndDropsBackAboveCeiling) {
-    EXPECT_FLOAT_EQ(NextMotorRPM(1000, 200, 9), 0.95f * 1000 + 0.05f * 1800);
-    // Reverse ratio is negative: the engine still turns forwards.
-    EXPECT_FLOAT_EQ(NextMotorRPM(0, 100, -10), 50);
-    // Just under the ceiling it stays; once past it it falls to 5200 rather than sticking at 5500.
-    EXPECT_FLOAT_EQ(NextMotorRPM(5500, 5500 / 9.0f, 9), 5500);
-    EXPECT_FLOAT_EQ(NextMotorRPM(5490, 1000, 9), kRpmDropTo);
+    // 95 % of the last RPM plus 5 % of |wheel RPM × ratio|; past 5500 it falls to 5200.
+    struct Case {
+        float motor, wheel, ratio, expected;
+    };
+    const Case cases[] = {
+        {1000, 200, 9, 1040},          // 950 + 90
+        {0, 100, -10, 50},             // reverse: the engine still turns forwards
+        {2000, 0, 9, 1900},            // wheels stopped: it winds down
+        {5500, 5500 / 9.0f, 9, 5500},  // on the ceiling: it stays
+        {5490, 1000, 9, 5200},         // 5215.5 + 450 = 5665.5: past it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.motor << " " << c.wheel << " × " << c.ratio);
+        EXPECT_NEAR(NextMotorRPM(c.motor, c.wheel, c.ratio), c.expected, 1e-2f);
+    }
     float rpm = 0;
     for (int i = 0; i < 400; ++i) {
         rpm = NextMotorRPM(rpm, 2000, 9);
-        ASSERT_LE(rpm, kRpmCeiling);
+        ASSERT_LE(rpm, 5500);
     }
 }
 
@@ -96,15 +105,15 @@ TEST(Wheelie, StaysFiniteAtStandstillAndSettlesOneStepAboveTheCeiling) {
 }
 
 TEST(BrakeLights, LightWhenBrakingOrStandingElseFade) {
+    // A tenth of the way from 4 towards 8 (braking or under speed 1) or towards 0.
     struct Case {
-        float accel, speed, target;
+        float accel, speed, expected;
     };
-    const Case cases[] = {{-1, 80, 8}, {0, 0.5f, 8}, {1, 0.5f, 8}, {0, 20, 0}, {1, 20, 0}};
+    const Case cases[] = {{-1, 80, 4.4f}, {0, 0.5f, 4.4f}, {1, 0.5f, 4.4f},
+                          {0, 20, 3.6f},  {1, 20, 3.6f},   {0, 1, 3.6f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.accel << " @ " << c.speed);
-        float light = 4;
-        light = NextBrakeLight(light, c.accel, c.speed);
-        EXPECT_FLOAT_EQ(light, 4 + (c.target - 4) * 0.1f);
+        EXPECT_NEAR(NextBrakeLight(4, c.accel, c.speed), c.expected, 1e-5f);
     }
 }
 
