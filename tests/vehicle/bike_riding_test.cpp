@@ -271,6 +271,22 @@ TEST(BikeRiding, NitroBoostsInSecondGearAboveFiftyAndRegenerates) {
     }
 }
 
+TEST(BikeRiding, BoostAtTheWheelieCeilingLiftsTheNoseOneFrameAbove) {
+    BikeRig rig;
+    rig.bike->bikeSetting.maxWheelie = 2;  // reached within a few boosted steps
+    Accelerate(rig, 55);
+    while (rig.bike->currentGear < 2) rig.Step();
+    rig.bike->shift = true;
+    for (int i = 0; i < 30; ++i) rig.Step();
+    ASSERT_TRUE(rig.bike->shifting);
+    // Each frame starts from the ceiling and rises before it is drawn: at most 0.6, the rate at
+    // speed 50, less the faster the bike goes.
+    EXPECT_GT(rig.bike->Wheelie, 2.1f);
+    EXPECT_LE(rig.bike->Wheelie, 2.6f);
+    const float pitch = rig.bike->bikeSetting.MainBody->transform().local_euler_angles().x;
+    EXPECT_NEAR(360 - pitch, rig.bike->Wheelie, 0.01f);
+}
+
 TEST(BikeRiding, StandsStillWithNoInput) {
     BikeRig rig;
     rig.Run(1);
