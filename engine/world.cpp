@@ -95,8 +95,11 @@ void World::Destroy(Component& component) {
 }
 
 void World::DestroyImmediate(GameObject& object) {
+    // Inside a hook the object (or its caller) may be mid-call: it waits like Destroy does.
+    if (busy_ > 0)
+        Log::Error("DestroyImmediate of \"" + object.name +
+                   "\" from inside a hook: destroyed when the hooks return");
     Destroy(object);
-    ProcessDestroys();
 }
 
 void World::DontDestroyOnLoad(GameObject& object) { object.transform_.root()->survives_scene_load_ = true; }

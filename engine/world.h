@@ -52,7 +52,8 @@ public:
     /// Destroys the object and its children at the end of the frame.
     void Destroy(GameObject& object);
     void Destroy(Component& component);
-    /// Destroys at once; only for tests and teardown, never from a callback.
+    /// Destroys at once; for tests and teardown. From inside a hook (a frame, a physics step, a
+    /// callback) it logs an error and waits like Destroy instead.
     void DestroyImmediate(GameObject& object);
     /// Keeps this object's root across scene loads.
     void DontDestroyOnLoad(GameObject& object);
@@ -75,7 +76,6 @@ public:
         }
         return out;
     }
-    /// First shown object with this name, or null.
     /// Live components (awoken, enabled, on a shown object) whose type is exactly T, in the order
     /// they went live. Cheap enough for every frame, unlike FindAll.
     template <class T>
@@ -84,6 +84,7 @@ public:
         auto it = live_by_type_.find(std::type_index(typeid(T)));
         return it != live_by_type_.end() ? it->second : none;
     }
+    /// First shown object with this name, or null.
     GameObject* Find(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;

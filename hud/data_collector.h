@@ -24,7 +24,7 @@ public:
     /// The single instance; empty until one is created, and again once it is destroyed.
     static inline engine::Ref<DataCollector> _instance;
 
-    /// Editor.
+    /// Editor: the HUD controller; may be empty.
     engine::Ref<Selected_Car_UI> theSCUI;
     /// The watched bike's air-time component, its bike and race manager.
     engine::Ref<In_Air_Controls> theIAC;
@@ -33,9 +33,9 @@ public:
 
     /// Race counters, cleared when a race is confirmed.
     int32_t noOfResets = 0;
-    /// Seconds.
+    /// Time in counted flights during the race, seconds.
     float totalAirTimeLastRace = 0;
-    /// Seconds.
+    /// Time spent drifting during the race, seconds.
     float totalDriftTimeLastRace = 0;
     bool usedNOSLastRace = false;
     bool tookDamageLastRace = false;

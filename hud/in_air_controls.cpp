@@ -10,4 +10,11 @@ void In_Air_Controls::ResetAirTimer() {
     turnedAirTimerOnce = false;
 }
 
+bool In_Air_Controls::CallOperation(std::string_view name) {
+    if (name != "ResetAirTimer")
+        return false;
+    ResetAirTimer();
+    return true;
+}
+
 }  // namespace hud

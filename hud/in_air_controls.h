@@ -31,6 +31,8 @@ public:
 
     /// Disarms the air timer; the next ground contact starts a new arming wait.
     void ResetAirTimer();
+    /// "ResetAirTimer", as the bike's upright reset sends it to its own object.
+    bool CallOperation(std::string_view name) override;
 
     std::string_view type_name() const override { return "In_Air_Controls"; }
 };

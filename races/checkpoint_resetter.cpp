@@ -208,54 +208,54 @@ engine::Routine Checkpoint_Resetter::WaitedRemoveRacePrompt(float delay) {
 }
 
 void Checkpoint_Resetter::ConfirmRaceStart() {
-    // 1. A countdown of an earlier acceptance starts over.
+    // A countdown of an earlier acceptance starts over.
     if (theSCUI)
         Show(theSCUI->countDownScreen, false);
     if (retryCor)
         StopRoutine(retryCor);
     retryCor = {};
-    // 2.
+    // A HUD built after this bike leaves references empty until now.
     FindReferences();
-    // 3.
+    // A retry restores the limit as it stands at acceptance.
     initTTC = timeToComplete;
-    // 4.
+    // The countdown hands the bike back.
     if (parentBike)
         parentBike->activeControl = false;
-    // 5.
+    // The offer and any earlier result leave the screen.
     Show(raceStartPrompt, false);
     Show(raceEndPrompt_Checkpoint, false);
     Show(raceEndPrompt_Parkour, false);
     Show(raceEndPrompt_FreeRoam, false);
     Show(raceEndPrompt_Drift, false);
-    // 6.
+    // The bike stands, with no drift score, and the HUD holds it until the countdown ends.
     if (parentBike)
         parentBike->speed = 0;
     driftModeCurrentDrift = 0;
     if (theSCUI)
         theSCUI->StopControls(true);
-    // 7.
+    // A new race starts from its own start with nothing collected.
     checkpointsCollected = 0;
     lastPosition = tempPos;
     lastEulers = tempRot;
-    // 8.
+    // Only this course shows; the other start gates and the AI race set-up wait for its end.
     Show(tempRaceObj, true);
     if (theWOM)
         theWOM->ShowAllStartPositions(false);
     if (theGMR)
         theGMR->SetEnabled(false);
-    // 9.
+    // Flights count towards the race's air time.
     playerInRace = true;
     if (theIAC)
         theIAC->SetEnabled(true);
-    // 10.
+    // Onto the start, frozen for a moment.
     PutVehicleOnLastCheckpoint();
-    // 11.
+    // Race music.
     if (theSM)
         theSM->StartEventMusic();
-    // 12. Also clears the reset that step 10 counted.
+    // Fresh race statistics; this also clears the reset the put-back just counted.
     if (theDC)
         theDC->ResetCounters();
-    // 13.
+    // Per race kind: its HUD, its clock, its checkpoints and its countdown.
     if (raceType == race_code::kCheckpoint) {
         ShowCheckpointCount();
         ResetAllCPs();

@@ -67,17 +67,20 @@ public:
     std::string this_tag = "Player";
     /// Editor: the manager sits on its own collider below the bike; resets move parentBike.
     bool seperateCollider = false;
-    /// Editor.
+    /// Editor: the level manager that owns the start positions and turns a level into a race.
     engine::Ref<World_Objects_Manager> theWOM;
+    /// The HUD controller, the reward table on its object and the race camera rig, found in the
+    /// scene at start when empty.
     engine::Ref<hud::Selected_Car_UI> theSCUI;
     engine::Ref<hud::GetRewards> theGR;
     engine::Ref<cameras::Zelnor_Camera> theMC;
-    /// Editor.
+    /// Editor: the camera that shows the bike at a race's end; empty when the bike has none.
     engine::Ref<cameras::FinishCamera> finishCamera;
     /// Editor: the AI race set-up.
     engine::Ref<GameManagerForRace> theGMR;
     /// Editor: the bike's air-time component.
     engine::Ref<hud::In_Air_Controls> theIAC;
+    /// The scene's sound manager and the race statistics' single instance, taken when empty.
     engine::Ref<services::Sound_Manager> theSM;
     engine::Ref<hud::DataCollector> theDC;
     /// The speed trap last entered; empty before one.
@@ -124,7 +127,7 @@ public:
     bool gameAlreadyLost = false;
     bool usedExtraLife = false;
     float driftModeCurrentDrift = 0;
-    /// Editor.
+    /// Editor: drift score a checkpoint-race finish needs; at 0 the drift never fails a finish.
     int32_t driftScoreToBeat = 0;
     /// Least distance to checkpointToCollect since it was set.
     float minDist = 1000;

@@ -241,9 +241,8 @@ void BikeAnimation::SetTriggerPointerForBrake() {
 void BikeAnimation::ResetTriggerPointerForBrake() {
     if (!animator)
         return;
+    // "Brakebool" stays set: it records that the rider has braked, and no rider state waits on it.
     animator->SetBool("Brake", false);
-    // Released means released: a held flag would keep the rider braced for the rest of the ride.
-    animator->SetBool("Brakebool", false);
 }
 
 void BikeAnimation::RemapRefs(const engine::RefRemap& remap) {

@@ -134,6 +134,12 @@ void BikeControl::Awake() {
                            ": rigid body or wheel nodes missing, the bike will not ride");
         return;
     }
+    // Gear 0 is read on every step; an empty table would index before its start.
+    if (bikeSetting.gears.empty()) {
+        engine::Log::Error("BikeControl on " + game_object().name +
+                           ": no gears in the bike settings, the bike will not ride");
+        return;
+    }
 
     // A copy of a bike that was already set up brings its wheel objects along (remapped).
     const bool copied = wheels[0].collider && wheels[1].collider;
@@ -229,7 +235,7 @@ void BikeControl::ResetBike() {
         root.SetRotation(Quat::Euler(0, euler.y, 0));
         root.SetPosition(root.position() + Vec3(0, 3, 0));
         resetTime = 0;
-        // The air-time counter lives in the stunt-reward component on the bike, if it has one.
+        // The air timer lives in the bike's In_Air_Controls, which vehicle/ does not include.
         game_object().SendMessage("ResetAirTimer");
     }
 }

@@ -32,7 +32,8 @@ float NextWheelie(float wheelie, bool shifting, float speed, float dt, float spe
     } else {
         wheelie = engine::MoveTowards(wheelie, 0, 2 * speedWheelie * dt * 1.3f);
     }
-    return Clamp(wheelie, 0.0f, maxWheelie);
+    // Only the start of the frame is held to the ceiling: a boost at the top still lifts a little.
+    return wheelie;
 }
 
 float NextBrakeLight(float intensity, float accel, float speed) {

@@ -16,7 +16,8 @@ float NextMotorRPM(float motorRPM, float wheelRPM, float gearRatio);
 float SteerAngle(float steer, float maxSteer, float speed, float maxSteerAngle);
 
 /// Wheelie pitch after one frame of `dt` s: rises while boosting (faster at low speed, the rate at
-/// speed 50 being the slowest start), otherwise falls back; always finite and in 0 … maxWheelie.
+/// speed 50 being the slowest start), otherwise falls back; always finite. The pitch is clamped to
+/// 0 … maxWheelie before the frame's move, so a boost may end a frame up to one rise above it.
 float NextWheelie(float wheelie, bool shifting, float speed, float dt, float speedWheelie,
                   float maxWheelie);
 

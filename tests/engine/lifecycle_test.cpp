@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/world.h"
 
 using namespace engine;
@@ -110,6 +111,50 @@ TEST_F(Lifecycle, DestroyIsDeferredToEndOfFrameAndRefsReadEmpty) {
     EXPECT_EQ(ref.get(), nullptr);
     world.Frame(0.02f);
     EXPECT_EQ(Take(), Lines{});
+}
+
+TEST_F(Lifecycle, DestroyImmediateFromAHookWaitsLikeDestroyAndSaysSo) {
+    // The victim's own hook asks for its end; freeing it there would pull the object from under
+    // the running call.
+    struct SelfDestroyer : Cloneable<SelfDestroyer> {
+        int hook = 0;  // 0 FixedUpdate, 1 Update, 2 LateUpdate
+        bool* alive_after_call = nullptr;
+        void Act(int which) {
+            if (which != hook)
+                return;
+            Ref<GameObject> self = &game_object();
+            world().DestroyImmediate(game_object());
+            *alive_after_call = static_cast<bool>(self);
+        }
+        void FixedUpdate() override { Act(0); }
+        void Update() override { Act(1); }
+        void LateUpdate() override { Act(2); }
+    };
+    for (int hook : {0, 1, 2}) {
+        SCOPED_TRACE(hook);
+        World w;
+        w.time().fixed_delta = 0.02f;
+        auto& o = w.CreateObject("victim");
+        auto& s = o.AddComponent<SelfDestroyer>();
+        bool alive_after_call = false;
+        s.hook = hook;
+        s.alive_after_call = &alive_after_call;
+        Ref<GameObject> ref = &o;
+        LogCapture log;
+        w.Frame(0.02f);
+        EXPECT_TRUE(alive_after_call);
+        EXPECT_FALSE(ref);  // gone once the frame ends
+        EXPECT_EQ(log.errors(), 1);
+        EXPECT_TRUE(log.Contains("DestroyImmediate of \"victim\""));
+    }
+    // Outside a frame it still destroys at once, silently.
+    World w;
+    auto& o = w.CreateObject("victim");
+    Ref<GameObject> ref = &o;
+    LogCapture log;
+    w.DestroyImmediate(o);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(log.errors(), 0);
 }
 
 TEST_F(Lifecycle, BuildBatchLetsFieldsBeSetBeforeAwake) {

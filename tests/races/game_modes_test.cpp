@@ -33,10 +33,23 @@ TEST(Levels, NumberingLabelsAndKeys) {
 }
 
 TEST(Levels, RaceCodes) {
-    EXPECT_EQ(RaceCodeFor(RaceType::CheckpointRace), race_code::kCheckpoint);
-    EXPECT_EQ(RaceCodeFor(RaceType::ParkourRace), race_code::kParkour);
-    EXPECT_EQ(RaceCodeFor(RaceType::DriftRace), race_code::kAIRace);  // drift runs as an AI race
-    EXPECT_EQ(RaceCodeFor(RaceType::AIRace), race_code::kAIRace);
+    // Checkpoints store their kind as a plain number; the race manager runs on its own code.
+    struct Case {
+        int32_t stored;
+        RaceType type;
+        int code;
+    };
+    const Case cases[] = {
+        {0, RaceType::CheckpointRace, 2},
+        {1, RaceType::ParkourRace, 1},
+        {2, RaceType::DriftRace, 3},  // drift runs as an AI race
+        {3, RaceType::AIRace, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(static_cast<int32_t>(c.type), c.stored);
+        EXPECT_EQ(RaceCodeFor(c.type), c.code);
+    }
 }
 
 TEST(InterLevelInfo, FirstHolderSurvivesAndDuplicatesRemoveThemselves) {

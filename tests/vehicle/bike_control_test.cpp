@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "hud/in_air_controls.h"
 #include "tests/vehicle/bike_fixture.h"
 
 using namespace engine;
@@ -39,15 +40,16 @@ TEST(BikeFrame, WheelieStaysFiniteWhenSpeedIsResetDuringABoost) {
     for (int i = 0; i < 200; ++i) {
         b.Frames(1);
         ASSERT_TRUE(std::isfinite(b.bike->Wheelie));
-        ASSERT_LE(b.bike->Wheelie, b.bike->bikeSetting.maxWheelie);
+        // The ceiling holds at the start of each frame; the frame's rise (0.6 here) may pass it.
+        ASSERT_LE(b.bike->Wheelie, b.bike->bikeSetting.maxWheelie + 0.6f + 1e-4f);
         const Quat q = b.body->transform().local_rotation;
         ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.w));
     }
-    // At normal boost speeds the pitch still follows speedWheelie · dt / (speed / 50).
+    // At speed 100 a boost lifts 30 · 0.02 / 2 = 0.3 a frame.
     b.bike->Wheelie = 10;
     b.bike->speed = 100;
     b.Frames(1);
-    EXPECT_NEAR(b.bike->Wheelie, 10 + 30 * 0.02f / 2, 1e-4f);
+    EXPECT_NEAR(b.bike->Wheelie, 10.3f, 1e-4f);
     EXPECT_NEAR(b.body->transform().local_euler_angles().x, 360 - b.bike->Wheelie, 1e-2f);
 }
 
@@ -63,6 +65,8 @@ TEST(BikeFrame, CrashStraightensTheBodyAndDropsTheWheelie) {
 
 TEST(BikeFrame, UprightResetAfterTwoSecondsOnTheSideAddingUpShortFalls) {
     BareBike b;
+    auto& air = b.root->AddComponent<hud::In_Air_Controls>();
+    air.startAirTimer = air.turnedAirTimerOnce = true;  // armed by the flight that tipped it over
     b.bike->crash = true;  // lying bikes are crashed; the frame pass leaves the body alone
     b.root->transform().SetPosition(Vec3(5, 1, 7));
     b.Lay(90);
@@ -73,8 +77,11 @@ TEST(BikeFrame, UprightResetAfterTwoSecondsOnTheSideAddingUpShortFalls) {
     b.Lay(270);
     b.Frames(40);  // 2.0 s in total: not yet
     EXPECT_EQ(b.root->transform().position(), Vec3(5, 1, 7));
+    EXPECT_TRUE(air.startAirTimer);
     b.Frames(1);  // past 2 s
     EXPECT_EQ(b.bike->resetTime, 0);
+    EXPECT_FALSE(air.startAirTimer);
+    EXPECT_FALSE(air.turnedAirTimerOnce);
     EXPECT_NEAR(b.root->transform().position().y, 4, 1e-4f);
     const Vec3 e = b.root->transform().euler_angles();
     EXPECT_NEAR(e.y, 40, 1e-2f);

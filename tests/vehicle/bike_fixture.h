@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct BikeOptions {
     bool ai = false;
     /// Road slope about the x axis, degrees (positive rises ahead).
     float slope = 0;
+    /// Gear ratios in place of the default table.
+    std::optional<std::vector<float>> gears;
 };
 
 class BikeRig {
@@ -124,6 +127,8 @@ public:
 
         bike = &root->AddComponent<vehicle::BikeControl>();
         bike->bikeSetting.automaticGear = options.automatic;
+        if (options.gears)
+            bike->bikeSetting.gears = *options.gears;
         bike->bikeSetting.MainBody = mainBody;
         bike->bikeSetting.bikeSteer = bar;
         bike->bikeWheels.wheels = {wheel_front, wheel_back, axle_front, axle_back};

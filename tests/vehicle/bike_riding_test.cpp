@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/log.h"
 #include "tests/vehicle/bike_fixture.h"
 
 using namespace bike_test;
@@ -32,6 +33,19 @@ float Accelerate(BikeRig& rig, float speed, float seconds = 30) {
         t += kStep;
     }
     return t;
+}
+
+TEST(BikeRiding, NoGearsIsRefusedAtSetUpAndTheBikeIsNotDriven) {
+    engine::LogCapture log;
+    BikeRig rig({.gears = std::vector<float>{}});
+    EXPECT_EQ(log.errors(), 1);
+    EXPECT_TRUE(log.Contains("no gears"));
+    rig.Run(0.5f);
+    const Vec3 start = rig.root->transform().position();
+    Accelerate(rig, 50, 2);
+    EXPECT_EQ(rig.bike->motorRPM, 0);
+    EXPECT_LT((rig.root->transform().position() - start).Length(), 0.1f);
+    EXPECT_EQ(log.errors(), 1);
 }
 
 TEST(BikeRiding, FullThrottleGoesThroughTheGearsAndHoldsTheLimiter) {
@@ -255,6 +269,22 @@ TEST(BikeRiding, NitroBoostsInSecondGearAboveFiftyAndRegenerates) {
         EXPECT_FLOAT_EQ(plain[i], 120);
         EXPECT_FLOAT_EQ(boosted[i], 150);
     }
+}
+
+TEST(BikeRiding, BoostAtTheWheelieCeilingLiftsTheNoseOneFrameAbove) {
+    BikeRig rig;
+    rig.bike->bikeSetting.maxWheelie = 2;  // reached within a few boosted steps
+    Accelerate(rig, 55);
+    while (rig.bike->currentGear < 2) rig.Step();
+    rig.bike->shift = true;
+    for (int i = 0; i < 30; ++i) rig.Step();
+    ASSERT_TRUE(rig.bike->shifting);
+    // Each frame starts from the ceiling and rises before it is drawn: at most 0.6, the rate at
+    // speed 50, less the faster the bike goes.
+    EXPECT_GT(rig.bike->Wheelie, 2.1f);
+    EXPECT_LE(rig.bike->Wheelie, 2.6f);
+    const float pitch = rig.bike->bikeSetting.MainBody->transform().local_euler_angles().x;
+    EXPECT_NEAR(360 - pitch, rig.bike->Wheelie, 0.01f);
 }
 
 TEST(BikeRiding, StandsStillWithNoInput) {

@@ -31,16 +31,25 @@ TEST(EfficiencyTable, CellsFollowRpmAndStayInTable) {
 }
 
 TEST(MotorRpm, EasesTowardsWheelTimesRatioAndDropsBackAboveCeiling) {
-    EXPECT_FLOAT_EQ(NextMotorRPM(1000, 200, 9), 0.95f * 1000 + 0.05f * 1800);
-    // Reverse ratio is negative: the engine still turns forwards.
-    EXPECT_FLOAT_EQ(NextMotorRPM(0, 100, -10), 50);
-    // Just under the ceiling it stays; once past it it falls to 5200 rather than sticking at 5500.
-    EXPECT_FLOAT_EQ(NextMotorRPM(5500, 5500 / 9.0f, 9), 5500);
-    EXPECT_FLOAT_EQ(NextMotorRPM(5490, 1000, 9), kRpmDropTo);
+    // 95 % of the last RPM plus 5 % of |wheel RPM × ratio|; past 5500 it falls to 5200.
+    struct Case {
+        float motor, wheel, ratio, expected;
+    };
+    const Case cases[] = {
+        {1000, 200, 9, 1040},          // 950 + 90
+        {0, 100, -10, 50},             // reverse: the engine still turns forwards
+        {2000, 0, 9, 1900},            // wheels stopped: it winds down
+        {5500, 5500 / 9.0f, 9, 5500},  // on the ceiling: it stays
+        {5490, 1000, 9, 5200},         // 5215.5 + 450 = 5665.5: past it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.motor << " " << c.wheel << " × " << c.ratio);
+        EXPECT_NEAR(NextMotorRPM(c.motor, c.wheel, c.ratio), c.expected, 1e-2f);
+    }
     float rpm = 0;
     for (int i = 0; i < 400; ++i) {
         rpm = NextMotorRPM(rpm, 2000, 9);
-        ASSERT_LE(rpm, kRpmCeiling);
+        ASSERT_LE(rpm, 5500);
     }
 }
 
@@ -58,42 +67,53 @@ TEST(SteerAngle, FullLockToSpeed30ThenFallsWithSpeedDownToOneDegree) {
     EXPECT_TRUE(std::isfinite(SteerAngle(1, 30, 10, 0)));
 }
 
-TEST(Wheelie, RisesWhileBoostingAndFallsBack) {
-    const float dt = 0.02f;
-    // At normal boost speeds the rate is speedWheelie · dt / (speed / 50).
-    EXPECT_FLOAT_EQ(NextWheelie(10, true, 100, dt, 30, 40), 10 + 30 * dt / 2);
-    EXPECT_FLOAT_EQ(NextWheelie(10, true, 50, dt, 30, 40), 10 + 30 * dt);
-    // Falling back moves by at most 2 · speedWheelie · dt · 1.3 and stops at 0.
-    EXPECT_FLOAT_EQ(NextWheelie(10, false, 100, dt, 30, 40), 10 - 2 * 30 * dt * 1.3f);
-    EXPECT_FLOAT_EQ(NextWheelie(0.5f, false, 100, dt, 30, 40), 0);
+TEST(Wheelie, ClampsFirstThenMovesForTheFrame) {
+    // dt 0.02, speedWheelie 30, maxWheelie 40: a boost at speed 50 or less rises 0.6 a step,
+    // at speed 100 0.3; falling back drops 2 · 30 · 0.02 · 1.3 = 1.56.
+    struct Case {
+        float wheelie;
+        bool shifting;
+        float speed, expected;
+    };
+    const Case cases[] = {
+        {10, true, 100, 10.3f},    {10, true, 50, 10.6f},    {10, false, 100, 8.44f},
+        {0.5f, false, 100, 0},     {0, false, 100, 0},       {40, true, 100, 40.3f},
+        {40.3f, true, 100, 40.3f}, {45, false, 100, 38.44f}, {-5, true, 100, 0.3f},
+        {-5, false, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.wheelie << (c.shifting ? " boost @ " : " @ ") << c.speed);
+        EXPECT_NEAR(NextWheelie(c.wheelie, c.shifting, c.speed, 0.02f, 30, 40), c.expected, 1e-4f);
+    }
 }
 
-TEST(Wheelie, StaysFiniteAndUnderCeilingAtStandstill) {
-    // A reset writes speed 0 while the boost flag is still up.
+TEST(Wheelie, StaysFiniteAtStandstillAndSettlesOneStepAboveTheCeiling) {
+    // A reset writes speed 0 while the boost flag is still up: it rises at the speed-50 rate.
     for (float speed : {0.0f, -3.0f, 1e-6f, 10.0f}) {
         SCOPED_TRACE(speed);
+        EXPECT_NEAR(NextWheelie(5, true, speed, 0.02f, 30, 40), 5.6f, 1e-4f);
         float w = 5;
         for (int i = 0; i < 500; ++i) {
             w = NextWheelie(w, true, speed, 0.02f, 30, 40);
             ASSERT_TRUE(std::isfinite(w));
-            ASSERT_LE(w, 40);
             ASSERT_GE(w, 0);
+            ASSERT_LE(w, 40.6f + 1e-4f);
         }
-        EXPECT_FLOAT_EQ(w, 40);
+        EXPECT_NEAR(w, 40.6f, 1e-4f);
     }
-    EXPECT_FLOAT_EQ(NextWheelie(5, true, 0, 0.02f, 30, 40), 5 + 30 * 0.02f);
 }
 
 TEST(BrakeLights, LightWhenBrakingOrStandingElseFade) {
+    // A tenth of the way from 4 towards 8 (braking or under speed 1) or towards 0.
     struct Case {
-        float accel, speed, target;
+        float accel, speed, expected;
     };
-    const Case cases[] = {{-1, 80, 8}, {0, 0.5f, 8}, {1, 0.5f, 8}, {0, 20, 0}, {1, 20, 0}};
+    const Case cases[] = {{-1, 80, 4.4f}, {0, 0.5f, 4.4f}, {1, 0.5f, 4.4f},
+                          {0, 20, 3.6f},  {1, 20, 3.6f},   {0, 1, 3.6f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.accel << " @ " << c.speed);
-        float light = 4;
-        light = NextBrakeLight(light, c.accel, c.speed);
-        EXPECT_FLOAT_EQ(light, 4 + (c.target - 4) * 0.1f);
+        EXPECT_NEAR(NextBrakeLight(4, c.accel, c.speed), c.expected, 1e-5f);
     }
 }
 
