@@ -71,6 +71,10 @@ void Checkpoint_Resetter::Start() {
         theMC = world().FindFirst<cameras::Zelnor_Camera>();
     FindReferences();
     initFDT = world().time().fixed_delta;
+    if (engine::GameObject* moved = MovedObject()) {
+        start_spot_ = {moved->transform().position(), moved->transform().euler_angles().y};
+        has_start_ = true;
+    }
 }
 
 void Checkpoint_Resetter::FindReferences() {
@@ -132,7 +136,7 @@ void Checkpoint_Resetter::ShowOffer(std::string_view heading, int index) {
     SetText(raceStartHeading, std::string(heading));
     const hud::RewardClass* reward = theGR ? theGR->Record(index) : nullptr;
     lastReward = reward ? reward->completionReward : 0;
-    SetText(raceStartRewardAmt, std::to_string(lastReward));
+    SetText(raceStartRewardAmt, std::to_string(lastReward) + " COINS");
 }
 
 void Checkpoint_Resetter::StoreOffer(engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
@@ -188,6 +192,7 @@ void Checkpoint_Resetter::GiveDriftRaceStartPrompt(engine::Vec3 pos, engine::Vec
 }
 
 void Checkpoint_Resetter::RejectRaceStart() {
+    declinedRaceObj = tempRaceObj;
     RemoveRacePrompt();
     playerInRace = false;
     allCPs.clear();
@@ -385,6 +390,7 @@ void Checkpoint_Resetter::TimeLimitStep() {
 void Checkpoint_Resetter::FixedUpdate() {
     GuideArrowStep();
     GroundCheck();
+    TrailStep();
 }
 
 void Checkpoint_Resetter::GuideArrowStep() {
