@@ -26,6 +26,9 @@ constexpr float kLeastUpright = 0.7f;
 // that a kerb or a ramp's foot beside the spot does not count, metres.
 constexpr engine::Vec3 kRoomHalfExtents{0.45f, 0.7f, 1.2f};
 constexpr float kRoomLift = 0.3f;
+// Anything fixed this far over a spot means the spot is under it or inside it (a building's
+// walls are only its faces), metres.
+constexpr float kHeadroom = 100;
 // A kept spot counts only while the bike stands this upright (its up axis's y).
 constexpr float kTrailUpright = 0.8f;
 // Below this speed (m/s) the heading is the bike's facing, not its direction of travel.
@@ -59,6 +62,13 @@ bool RoadBelow(engine::PhysicsWorld& physics, engine::Vec3 from, float reach,
         reach -= hit.distance + kPast;
     }
     return false;
+}
+
+// Whether something fixed in the world on `mask` lies straight over `point`.
+bool Covered(engine::PhysicsWorld& physics, engine::Vec3 point, engine::LayerMask mask) {
+    engine::RaycastHit hit;
+    return mask != 0 && physics.Raycast(point, engine::Vec3::Up(), kHeadroom, hit, mask) &&
+           hit.collider && !physics.AttachedBody(*hit.collider);
 }
 
 // How high a bike's root stands over the road with its springs fully out: every wheel touches
@@ -166,10 +176,12 @@ bool Checkpoint_Resetter::StandOnRoad(const RoadSpot& spot, engine::Vec3& root) 
     if (!RoadBelow(*physics, spot.point + up * kCastAbove, kCastAbove + kCastBelow,
                    collideLayers & roadLayers, hit))
         return false;
+    const engine::LayerMask obstacles = collideLayers & ~roadLayers;
     const engine::Vec3 room = hit.point + up * (kRoomLift + kRoomHalfExtents.y);
-    for (engine::Collider* c :
-         physics->OverlapBox(room, kRoomHalfExtents, engine::Quat::Euler(0, spot.yaw, 0),
-                             collideLayers & ~roadLayers))
+    if (Covered(*physics, room, obstacles))
+        return false;
+    for (engine::Collider* c : physics->OverlapBox(room, kRoomHalfExtents,
+                                                   engine::Quat::Euler(0, spot.yaw, 0), obstacles))
         if (!physics->AttachedBody(*c))
             return false;  // a wall or a post: only things that move may share the spot
     root = hit.point + up * RideHeight(*moved);
@@ -197,8 +209,9 @@ void Checkpoint_Resetter::TrailStep() {
     engine::RaycastHit hit;
     const engine::Vec3 up = engine::Vec3::Up();
     if (!RoadBelow(*physics, p + up * 0.5f, RideHeight(*moved) + 1.5f, collideLayers & roadLayers,
-                   hit))
-        return;
+                   hit) ||
+        Covered(*physics, hit.point + up * kRoomLift, collideLayers & ~roadLayers))
+        return;  // no road under it, or it has been pushed inside a building
     engine::Vec3 v = rb ? rb->velocity() : engine::Vec3{};
     v.y = 0;
     const float yaw = v.Length() > kTrailHeadingSpeed ? YawOf(v) : t.euler_angles().y;
