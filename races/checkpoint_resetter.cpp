@@ -71,6 +71,8 @@ void Checkpoint_Resetter::Start() {
         theMC = world().FindFirst<cameras::Zelnor_Camera>();
     FindReferences();
     initFDT = world().time().fixed_delta;
+    // A copied bike (the AI opponent) starts a trail of its own from where it stands.
+    trail_.clear();
     if (engine::GameObject* moved = MovedObject()) {
         start_spot_ = {moved->transform().position(), moved->transform().euler_angles().y};
         has_start_ = true;
