@@ -302,15 +302,34 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
                      36);
         AddFacadeRow(city, edge, {west - d, 0, end + barrier_depth},
                      {east + d, 0, end + barrier_depth}, {0, 0, 1}, d, 20, 45);
-        // Red and white blocks across the end of the avenue, verge to verge.
-        const float block = 4;
-        for (int i = 0; west + i * block < east; ++i)
-            add({CityPieceKind::kBarrier,
-                 {west + (i + 0.5f) * block, 0.7f, end + barrier_depth / 2},
-                 {block, 1.4f, barrier_depth},
-                 0,
-                 0,
-                 i % 2 ? kBarrierWhite : kBarrierRed});
+        // Red and white blocks, `barrier_depth` deep, with their backs on the line from `from`
+        // to `to` and reaching towards `inward`.
+        auto barrier = [&](Vec3 from, Vec3 to, Vec3 inward) {
+            const float block = 4, length = Distance(from, to);
+            const Vec3 along = (to - from) / length;
+            const Vec3 size = Vec3{std::fabs(along.x), 0, std::fabs(along.z)} * block +
+                              Vec3{std::fabs(inward.x), 0, std::fabs(inward.z)} * barrier_depth +
+                              Vec3{0, 1.4f, 0};
+            for (int i = 0; i * block < length - 0.01f; ++i) {
+                Vec3 c = from + along * ((i + 0.5f) * block) + inward * (barrier_depth / 2);
+                c.y = 0.7f;
+                add({CityPieceKind::kBarrier, c, size, 0, 0, i % 2 ? kBarrierWhite : kBarrierRed});
+            }
+        };
+        // Across the end of the avenue, verge to verge, and across the end of every street that
+        // meets the buildings round the district, where a rider arrives head-on.
+        barrier({west, 0, end + barrier_depth}, {east, 0, end + barrier_depth}, {0, 0, -1});
+        for (int i = 0; i <= s.blocks_z; ++i) {
+            const float z = i * pitch;
+            barrier({x0, 0, z - road_edge}, {x0, 0, z + road_edge}, {1, 0, 0});
+            barrier({x1, 0, z - road_edge}, {x1, 0, z + road_edge}, {-1, 0, 0});
+        }
+        for (int i = 0; i <= s.blocks_x; ++i) {
+            const float x = i * pitch;
+            barrier({x - road_edge, 0, z0}, {x + road_edge, 0, z0}, {0, 0, 1});
+            if (i != s.blocks_x / 2)
+                barrier({x - road_edge, 0, z1}, {x + road_edge, 0, z1}, {0, 0, -1});
+        }
     }
 
     return city;

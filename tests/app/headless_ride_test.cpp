@@ -159,6 +159,7 @@ TEST(HeadlessRide, TheWorldsEdgesStopTheBike) {
         {"avenue-end.txt", 0, 45, 140, 204, 1300, 1553},
         {"avenue-end.txt", 3, 45, 140, 204, 1300, 1553},
         {"reverse-off-the-spawn.txt", 0, 25, 164, 180, -13.5, 0},
+        {"east-off-the-district.txt", 0, 30, 200, 357.5, 0, 140},
         {"east-off-the-district.txt", 1, 30, 200, 357.5, 0, 140},
     };
     for (const Case& c : cases) {
