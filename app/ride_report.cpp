@@ -2,18 +2,23 @@
 
 #include <cmath>
 
+#include "engine/game_object.h"
 #include "engine/json.h"
+#include "engine/ui/text.h"
 #include "engine/world.h"
 #include "races/car_selection.h"
+#include "races/checkpoint_resetter.h"
 #include "vehicle/bike_control.h"
 
 namespace app {
 
 void RideRecorder::FixedUpdate() {
     // Looked up once per scene, not every step: a scene search visits thousands of objects.
-    if (!selection_) selection_ = world().FindFirst<races::Car_Selection>();
+    if (!selection_)
+        selection_ = world().FindFirst<races::Car_Selection>();
     vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
-    if (!bike) return;
+    if (!bike)
+        return;
     engine::Vec3 p = bike->transform().position();
     if (has_last_) {
         engine::Vec3 d = p - last_;
@@ -27,10 +32,15 @@ void RideRecorder::FixedUpdate() {
     report_.max_speed = std::max(report_.max_speed, bike->speed);
     report_.gear = bike->currentGear;
     report_.nitro = bike->NoS;
-    if (bike->crash && !was_crashed_) ++report_.crashes;
+    if (bike->crash && !was_crashed_)
+        ++report_.crashes;
     was_crashed_ = bike->crash;
     report_.seconds = static_cast<float>(world().time().time_since_level_load());
     report_.bike = bike->game_object().name;
+    const races::Checkpoint_Resetter* cr = bike->theCR.get();
+    const bool offered =
+        cr && cr->raceStartPrompt && cr->raceStartPrompt->active_self() && cr->raceStartRewardAmt;
+    report_.offer = offered ? cr->raceStartRewardAmt->text : "";
 }
 
 std::string RideReportJson(const RideReport& r) {
@@ -46,6 +56,7 @@ std::string RideReportJson(const RideReport& r) {
     j["nitro"] = round3(r.nitro);
     j["crashes"] = r.crashes;
     j["distance"] = round3(r.distance);
+    j["offer"] = r.offer;
     return j.dump(2) + "\n";
 }
 

@@ -26,6 +26,8 @@ struct RideReport {
     float distance = 0;
     float seconds = 0;
     std::string bike;
+    /// Reward text of the race offer on screen at the end; empty while none is shown.
+    std::string offer;
 };
 
 /// Follows the bike the rider is on (Car_Selection's current bike) every physics step.

@@ -1,7 +1,9 @@
 #pragma once
 // The first district of the riding city as plain data: streets on a grid with kerbs and lane
-// markings, buildings on the blocks, ramps and jumps on the streets, and lamps along them.
-// Scene builders turn the pieces into rendered, colliding objects.
+// markings, buildings on the blocks, ramps and jumps on the streets, and lamps along them. Rows
+// of buildings shoulder to shoulder close the district and line the avenue, and a barrier
+// closes the avenue's far end, so no way leads off the ground. Scene builders turn the pieces
+// into rendered, colliding objects.
 
 #include <cstdint>
 #include <vector>
@@ -10,7 +12,17 @@
 
 namespace content {
 
-enum class CityPieceKind : uint8_t { kGround, kRoad, kKerb, kMarking, kBuilding, kRamp, kLampPost, kLampHead };
+enum class CityPieceKind : uint8_t {
+    kGround,
+    kRoad,
+    kKerb,
+    kMarking,
+    kBuilding,
+    kRamp,
+    kLampPost,
+    kLampHead,
+    kBarrier
+};
 
 /// One piece: a box (centre, full size) or, for ramps, a wedge whose floor centre is `center`,
 /// rising by `size.y` along its heading; yaw then pitch in degrees; colour.
@@ -28,7 +40,7 @@ struct CityPiece {
 struct CityLayoutSettings {
     int blocks_x = 4;
     int blocks_z = 4;
-    float block_size = 70;   // metres, kerb to kerb
+    float block_size = 70;  // metres, kerb to kerb
     float road_width = 16;
     float kerb_height = 0.15f;
     float kerb_width = 0.4f;
@@ -36,6 +48,12 @@ struct CityLayoutSettings {
     int ramps = 6;
     /// The middle street runs on out of the district as a long avenue for top-speed runs, metres.
     float avenue_length = 1200;
+    /// Pavement between the outer streets and the buildings that close the district, metres.
+    float edge_pavement = 5;
+    /// Greatest depth of the buildings that close the district and line the avenue, metres.
+    float edge_depth = 34;
+    /// From the avenue's kerbs to the buildings lining it, over a pavement and grass, metres.
+    float avenue_verge = 24;
     uint32_t seed = 7;
 };
 

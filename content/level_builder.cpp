@@ -1,5 +1,6 @@
 #include "content/level_builder.h"
 
+#include <cmath>
 #include <memory>
 
 #include "engine/collider.h"
@@ -20,53 +21,69 @@ using engine::Vec3;
 
 races::RaceType RaceTypeOf(int level) {
     switch (races::ModeOfLevel(level)) {
-        case races::gameModes::parkour: return races::RaceType::ParkourRace;
-        case races::gameModes::AIRace: return races::RaceType::AIRace;
-        default: return races::RaceType::CheckpointRace;
+        case races::gameModes::parkour:
+            return races::RaceType::ParkourRace;
+        case races::gameModes::AIRace:
+            return races::RaceType::AIRace;
+        default:
+            return races::RaceType::CheckpointRace;
     }
 }
 
 Color ModeColor(int level) {
     switch (races::ModeOfLevel(level)) {
-        case races::gameModes::parkour: return {0.2f, 0.85f, 0.3f, 0.55f};
-        case races::gameModes::AIRace: return {0.9f, 0.2f, 0.2f, 0.55f};
-        default: return {0.2f, 0.55f, 1.0f, 0.55f};
+        case races::gameModes::parkour:
+            return {0.2f, 0.85f, 0.3f, 1};
+        case races::gameModes::AIRace:
+            return {0.9f, 0.2f, 0.2f, 1};
+        default:
+            return {0.2f, 0.55f, 1.0f, 1};
     }
 }
 
-// A gate the rider rides through: two posts and a glowing beam.
+// A gate the rider rides through: a glowing arch of two posts and a half ring over the street.
+// Every part is a thin solid bar, so neither a camera following the bike through the gate nor
+// the bike ever sits inside anything, and nothing tints the view.
 void AddGate(engine::World& world, GameObject& parent, Color color, float width) {
-    auto solid = std::make_shared<engine::Material>(Color{color.r, color.g, color.b, 1});
-    solid->emission = Color{color.r, color.g, color.b, 1} * 0.5f;
     auto glow = std::make_shared<engine::Material>(color);
-    glow->blend = engine::BlendMode::kTransparent;
+    glow->emission = color * 0.9f;
     glow->lit = false;
-    auto post = engine::MakeBox({0.3f, 4, 0.3f});
+    constexpr float kBar = 0.35f, kPostHeight = 3.5f;
+    constexpr int kArcSegments = 12;
+    const float radius = width / 2;
+    auto post = engine::MakeBox({kBar, kPostHeight, kBar});
     for (float side : {-1.0f, 1.0f}) {
         GameObject& p = world.CreateObject("Post", &parent);
-        p.transform().local_position = {side * width / 2, 2, 0};
-        p.AddComponent<engine::MeshRenderer>(post, solid);
+        p.transform().local_position = {side * radius, kPostHeight / 2, 0};
+        p.AddComponent<engine::MeshRenderer>(post, glow).cast_shadows = false;
     }
-    GameObject& beam = world.CreateObject("Banner", &parent);
-    beam.transform().local_position = {0, 4, 0};
-    beam.AddComponent<engine::MeshRenderer>(engine::MakeBox({width, 0.5f, 0.2f}), solid);
-    GameObject& veil = world.CreateObject("Veil", &parent);
-    veil.transform().local_position = {0, 2, 0};
-    auto& r = veil.AddComponent<engine::MeshRenderer>(engine::MakeBox({width, 4, 0.05f}), glow);
-    r.cast_shadows = false;
+    // Chords of the half ring, a little long so that their ends overlap into one curve.
+    const float step = engine::kPi / kArcSegments;
+    auto chord = engine::MakeBox({kBar, 2 * radius * std::sin(step / 2) + kBar, kBar});
+    for (int i = 0; i < kArcSegments; ++i) {
+        const float a = (i + 0.5f) * step;
+        GameObject& segment = world.CreateObject("Arch", &parent);
+        segment.transform().local_position = {radius * std::cos(a),
+                                              kPostHeight + radius * std::sin(a), 0};
+        segment.transform().local_rotation =
+            Quat::FromToRotation(Vec3::Up(), {-std::sin(a), std::cos(a), 0});
+        segment.AddComponent<engine::MeshRenderer>(chord, glow).cast_shadows = false;
+    }
 }
 
-races::Checkpoint& AddTrigger(GameObject& o, Vec3 size) {
+// The trigger box of a checkpoint, `ahead` metres further along the gate's forward than the gate.
+races::Checkpoint& AddTrigger(GameObject& o, Vec3 size, float ahead = 0) {
     auto& box = o.AddComponent<engine::BoxCollider>();
     box.is_trigger = true;
-    box.center = {0, size.y / 2, 0};
+    box.center = {0, size.y / 2, ahead};
     box.size = size;
     return o.AddComponent<races::Checkpoint>();
 }
 
 }  // namespace
 
-std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world, const std::vector<LevelLayout>& levels) {
+std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world,
+                                                 const std::vector<LevelLayout>& levels) {
     std::vector<engine::Ref<GameObject>> starts;
     GameObject& root = world.CreateObject("StartPositions");
     GameObject& courses = world.CreateObject("Courses");
@@ -76,7 +93,9 @@ std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world, const std
         start.transform().local_rotation = Quat::Euler(0, l.yaw, 0);
         GameObject& trigger = world.CreateObject("StartTrigger", &start);
         AddGate(world, trigger, ModeColor(l.level), 9);
-        auto& cp = AddTrigger(trigger, {9, 4, 3});
+        const StartZone& zone = kStartZone;
+        auto& cp = AddTrigger(trigger, {zone.width, zone.height, zone.behind + zone.ahead},
+                              (zone.ahead - zone.behind) / 2);
         cp.use = races::uses::RaceStart;
         cp.race = RaceTypeOf(l.level);
         cp.index = l.level;
@@ -89,12 +108,14 @@ std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world, const std
         cp.raceObj = course;
         for (size_t i = 0; i < l.checkpoints.size(); ++i) {
             bool finish = i + 1 == l.checkpoints.size();
-            GameObject& point = world.CreateObject(finish ? "Finish" : "CP" + std::to_string(i + 1), &course);
+            GameObject& point =
+                world.CreateObject(finish ? "Finish" : "CP" + std::to_string(i + 1), &course);
             point.transform().local_position = l.checkpoints[i];
             Vec3 from = i == 0 ? l.start : l.checkpoints[i - 1];
             Vec3 dir = l.checkpoints[i] - from;
-            if (dir.LengthSquared() > 1e-4f) point.transform().local_rotation = Quat::LookRotation(dir);
-            AddGate(world, point, finish ? Color{1, 0.85f, 0.1f, 0.55f} : ModeColor(l.level), 12);
+            if (dir.LengthSquared() > 1e-4f)
+                point.transform().local_rotation = Quat::LookRotation(dir);
+            AddGate(world, point, finish ? Color{1, 0.85f, 0.1f, 1} : ModeColor(l.level), 12);
             auto& c = AddTrigger(point, {12, 4, 3});
             c.use = finish ? races::uses::RaceEnd : races::uses::Checkpoint;
             c.race = cp.race;

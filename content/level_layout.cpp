@@ -1,6 +1,8 @@
 #include "content/level_layout.h"
 
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "races/game_modes.h"
 
@@ -25,9 +27,12 @@ struct Walker {
 // full of stunts, AI races are flat out.
 float AverageSpeed(races::gameModes mode) {
     switch (mode) {
-        case races::gameModes::parkour: return 12;
-        case races::gameModes::AIRace: return 24;
-        default: return 18;
+        case races::gameModes::parkour:
+            return 12;
+        case races::gameModes::AIRace:
+            return 24;
+        default:
+            return 18;
     }
 }
 
@@ -38,6 +43,8 @@ std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
     const int nodes_x = s.blocks_x + 1, nodes_z = s.blocks_z + 1;
     std::vector<LevelLayout> levels;
     Walker rng{s.seed * 7919u + 17u};
+    const Vec3 spawn = BuildCityLayout(s).spawn_point;
+    std::set<std::pair<int, int>> taken;  // (node, heading) of the starts so far
     for (int level = 0; level < races::kLevelCount; ++level) {
         races::gameModes mode = races::ModeOfLevel(level);
         LevelLayout l;
@@ -46,22 +53,36 @@ std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
                        : mode == races::gameModes::checkpoint ? "CHECKPOINT RACE "
                                                               : "STREET DUEL ") +
                       races::ShownLevelText(level);
-        l.course_name = "Race_" + std::to_string(mode == races::gameModes::AIRace ? races::ShownLevelNumber(level)
-                                                                                  : level + 1);
+        l.course_name = "Race_" + std::to_string(mode == races::gameModes::AIRace
+                                                     ? races::ShownLevelNumber(level)
+                                                     : level + 1);
         // Starts go round the grid's nodes, each leaving along a street that exists.
         int node = level % (nodes_x * nodes_z);
         int x = node % nodes_x, z = node / nodes_x;
         int heading = level / (nodes_x * nodes_z) % 4;
+        // The start sits a little into the street, clear of the crossing.
+        const Vec3 node_pos{x * pitch, 0, z * pitch};
+        auto start_along = [&](int h) {
+            return node_pos + Vec3{static_cast<float>(kDx[h]), 0, static_cast<float>(kDz[h])} *
+                                  (s.road_width * 0.5f + 6);
+        };
+        // Whether the start's zone (and a bike's length round it) holds the spawn.
+        auto holds_spawn = [&](int h) {
+            Vec3 d = spawn - start_along(h);
+            float along = d.x * kDx[h] + d.z * kDz[h], across = d.x * kDz[h] - d.z * kDx[h];
+            return along > -kStartZone.behind - 2 && along < kStartZone.ahead + 2 &&
+                   std::fabs(across) < kStartZone.width / 2 + 2;
+        };
         for (int tries = 0; tries < 4; ++tries) {
             int nx = x + kDx[heading], nz = z + kDz[heading];
-            if (nx >= 0 && nx < nodes_x && nz >= 0 && nz < nodes_z) break;
+            if (nx >= 0 && nx < nodes_x && nz >= 0 && nz < nodes_z &&
+                !taken.count({node, heading}) && !holds_spawn(heading))
+                break;
             heading = (heading + 1) % 4;
         }
+        taken.insert({node, heading});
         l.yaw = 90.0f * heading;
-        // The start sits a little into the street, clear of the crossing.
-        Vec3 node_pos{x * pitch, 0, z * pitch};
-        Vec3 dir{static_cast<float>(kDx[heading]), 0, static_cast<float>(kDz[heading])};
-        l.start = node_pos + dir * (s.road_width * 0.5f + 6);
+        l.start = start_along(heading);
 
         int segments = mode == races::gameModes::parkour ? 3 + level % 3 : 4 + level % 5;
         float length = 0;

@@ -11,6 +11,17 @@
 
 namespace content {
 
+/// The ground round a start gate where a slow rider is offered its race, metres: across the
+/// street, and from a little before the gate to well past it, so that the offer stays up while
+/// the rider stops to read it and goes only when the rider rides on.
+struct StartZone {
+    float width = 15;
+    float behind = 6;
+    float ahead = 16;
+    float height = 4;
+};
+inline constexpr StartZone kStartZone;
+
 struct LevelLayout {
     int level = 0;
     std::string race_name;
@@ -26,7 +37,8 @@ struct LevelLayout {
     float time3Stars = 0;
 };
 
-/// The levels of the district `city` was built from, indexed by global level number.
+/// The levels of the district `city` was built from, indexed by global level number. No two
+/// starts share a street from the same crossing, and no start's zone holds the rider's spawn.
 std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& city);
 
 }  // namespace content

@@ -4,8 +4,6 @@
 
 #include "cameras/bike_camera.h"
 #include "cameras/riding_controls.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/widget_factory.h"
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
 #include "content/city_layout.h"
@@ -14,20 +12,22 @@
 #include "content/race_hud.h"
 #include "content/rider_figure.h"
 #include "content/sounds/sound_bank.h"
-#include "engine/audio_source.h"
-#include "services/game_settings.h"
 #include "engine/audio_listener.h"
+#include "engine/audio_source.h"
 #include "engine/camera.h"
 #include "engine/light.h"
 #include "engine/renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/widget_factory.h"
 #include "engine/world.h"
 #include "hud/data_collector.h"
 #include "hud/get_rewards.h"
 #include "races/car_selection.h"
-#include "races/game_modes.h"
 #include "races/checkpoint_resetter.h"
 #include "races/game_manager_for_race.h"
+#include "races/game_modes.h"
 #include "races/world_objects_manager.h"
+#include "services/game_settings.h"
 #include "services/sound_manager.h"
 #include "vehicle/bike_control.h"
 
@@ -52,7 +52,8 @@ void BuildSky(engine::World& world) {
 // Rewards per level: the completion reward grows with the level; the others are bonuses.
 void FillRewards(hud::GetRewards& rewards) {
     for (int i = 0; i < races::kLevelCount; ++i)
-        rewards.allRewards.push_back({"Level" + std::to_string(i + 1), 500 + 100 * i, 150, 75, 0, 0});
+        rewards.allRewards.push_back(
+            {"Level" + std::to_string(i + 1), 500 + 100 * i, 150, 75, 0, 0});
 }
 
 // Free-ride and race music on 2D sources; the free-ride music is the one that dulls behind menus.
@@ -115,6 +116,8 @@ void BuildRidingScene(engine::World& world) {
     for (int i = 0; i < kBikeCount; ++i) {
         BuiltBike b = BuildBike(world, i, &all, layout.spawn_point + engine::Vec3{0, 0.5f, 0});
         b.manager->theGMR = gmr;
+        // Put-backs stand the bike on the streets, kerbs, ramps and grass, clear of buildings.
+        b.manager->roadLayers = engine::MaskOf(kRoadLayer);
         bikes.push_back(b);
     }
 

@@ -64,6 +64,9 @@ void Checkpoint::OnTriggerStay(engine::Collider& other) {
     Checkpoint_Resetter* cr = ManagerOf(other);
     if (!cr)
         return;
+    // A rider who said no is not asked again while still standing at the start.
+    if (raceObj && cr->declinedRaceObj == raceObj.get())
+        return;
     if (!cr->playerInRace || !(cr->tempRaceObj == raceObj))
         Offer(*cr);
 }
@@ -72,7 +75,11 @@ void Checkpoint::OnTriggerExit(engine::Collider& other) {
     if (use != uses::RaceStart)
         return;
     Checkpoint_Resetter* cr = ManagerOf(other);
-    if (cr && cr->raceStartPrompt && cr->raceStartPrompt->active_self())
+    if (!cr)
+        return;
+    if (raceObj && cr->declinedRaceObj == raceObj.get())
+        cr->declinedRaceObj.reset();
+    if (cr->raceStartPrompt && cr->raceStartPrompt->active_self())
         cr->RemoveRacePrompt();
 }
 

@@ -71,6 +71,12 @@ void Checkpoint_Resetter::Start() {
         theMC = world().FindFirst<cameras::Zelnor_Camera>();
     FindReferences();
     initFDT = world().time().fixed_delta;
+    // A copied bike (the AI opponent) starts a trail of its own from where it stands.
+    trail_.clear();
+    if (engine::GameObject* moved = MovedObject()) {
+        start_spot_ = {moved->transform().position(), moved->transform().euler_angles().y};
+        has_start_ = true;
+    }
 }
 
 void Checkpoint_Resetter::FindReferences() {
@@ -132,7 +138,7 @@ void Checkpoint_Resetter::ShowOffer(std::string_view heading, int index) {
     SetText(raceStartHeading, std::string(heading));
     const hud::RewardClass* reward = theGR ? theGR->Record(index) : nullptr;
     lastReward = reward ? reward->completionReward : 0;
-    SetText(raceStartRewardAmt, std::to_string(lastReward));
+    SetText(raceStartRewardAmt, std::to_string(lastReward) + " COINS");
 }
 
 void Checkpoint_Resetter::StoreOffer(engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
@@ -188,6 +194,7 @@ void Checkpoint_Resetter::GiveDriftRaceStartPrompt(engine::Vec3 pos, engine::Vec
 }
 
 void Checkpoint_Resetter::RejectRaceStart() {
+    declinedRaceObj = tempRaceObj;
     RemoveRacePrompt();
     playerInRace = false;
     allCPs.clear();
@@ -385,6 +392,7 @@ void Checkpoint_Resetter::TimeLimitStep() {
 void Checkpoint_Resetter::FixedUpdate() {
     GuideArrowStep();
     GroundCheck();
+    TrailStep();
 }
 
 void Checkpoint_Resetter::GuideArrowStep() {

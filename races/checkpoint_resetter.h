@@ -4,6 +4,7 @@
 // It sits on an object below the bike object that carries the bike's drive controller.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,10 @@ public:
     static constexpr float kOfferSpeed = 20;
     /// Scaled seconds a put-back keeps the bike kinematic.
     static constexpr float kPutBackFreeze = 0.25f;
+    /// Spots of road the bike rode over that a put-back may fall back on, newest kept.
+    static constexpr size_t kTrailLength = 8;
+    /// Metres between two kept spots.
+    static constexpr float kTrailSpacing = 4;
 
     // --- Links ---
     /// Editor: the bike this manager serves; its height is watched every frame.
@@ -116,6 +121,9 @@ public:
     engine::Vec3 tempRot;
     /// Course object of the offered race.
     engine::Ref<engine::GameObject> tempRaceObj;
+    /// Course whose offer the rider turned down, until the bike leaves that start; it is not
+    /// offered again meanwhile. Empty otherwise.
+    engine::Ref<engine::GameObject> declinedRaceObj;
     /// Where a reset puts the bike.
     engine::Vec3 lastPosition;
     engine::Vec3 lastEulers;
@@ -146,6 +154,9 @@ public:
     engine::Vec3 groundCheckPos;
     /// Half extents, metres.
     engine::Vec3 groundCheckScale{0.5f, 0.5f, 0.5f};
+    /// Editor: the layers the wheels ride on (within collideLayers); a put-back stands the bike
+    /// on them, and whatever else of collideLayers is fixed in the world must leave it room.
+    engine::LayerMask roadLayers = engine::kAllLayers;
 
     // --- HUD references, filled from the HUD while empty ---
     Panel raceStartPrompt;
@@ -204,9 +215,11 @@ public:
     void GiveCPLosePrompt();
 
     // --- Recovery and game speed ---
-    /// Puts the bike back on its reset point (in a race) or on the ground where it is.
+    /// Stands the bike, at rest and upright, on the road at its reset point (in a race) or
+    /// where it is; where that is no road, on the last road it rode over, or its start.
     void PutVehicleOnLastCheckpoint();
-    /// Puts the bike on a given road point (Euler angles in degrees) outside a race.
+    /// Outside a race, stands the bike on the road it rode over nearest to `pos` (Euler angles
+    /// in degrees); in a race, on its reset point.
     void PutVehicleOnFixedPosition(engine::Vec3 pos, engine::Vec3 euler);
     /// After `f` scaled seconds, makes `parent`'s rigid body physical again, in neutral gear.
     engine::Routine TurnRBsBackToNormalAfter(float f, engine::Ref<engine::GameObject> parent);
@@ -236,9 +249,29 @@ private:
     void PutBikeBack(bool use_given, engine::Vec3 pos, engine::Vec3 euler);
     static void ReleaseBike(engine::GameObject& bike);
 
+    // A spot the bike stood on with its wheels on the road, and its heading there (degrees).
+    struct RoadSpot {
+        engine::Vec3 point;
+        float yaw = 0;
+    };
+    // The object a put-back moves: the bike, or this manager's own object.
+    engine::GameObject* MovedObject() const;
+    void TrailStep();
+    // The heading to put the bike back with at its own spot: the way it last rode, when near.
+    float HeadingAt(engine::Vec3 p, float own_yaw) const;
+    // The ridden spot (or the start) nearest `p`; `p` itself when none is known.
+    RoadSpot NearestRidden(engine::Vec3 p, float yaw) const;
+    // Where the moved object's root stands, wheels on the road under `spot`, with room around
+    // it; false when there is no such road there.
+    bool StandOnRoad(const RoadSpot& spot, engine::Vec3& root) const;
+
     // The bike held kinematic by a put-back until its release routine runs.
     engine::Ref<engine::GameObject> frozen_bike_;
     int freezes_ = 0;
+    // Oldest first, at most kTrailLength.
+    std::deque<RoadSpot> trail_;
+    RoadSpot start_spot_;
+    bool has_start_ = false;
 };
 
 }  // namespace races

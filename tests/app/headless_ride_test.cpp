@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include "engine/json.h"
 
@@ -153,3 +154,104 @@ TEST(HeadlessRide, WithoutADisplayTheRideGoesHeadlessQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A timeline from data/rides, ridden headless for `seconds` on `bike`; the report, or null.
+engine::Json RideTimeline(const std::string& timeline, int bike, float seconds,
+                          const std::string& tag) {
+    std::string report = Temp(tag + ".json");
+    std::remove(report.c_str());
+    std::string cmd = "XDG_STATE_HOME=" + Temp("state") + " " + WHEELIE_BINARY +
+                      " --headless --scene 2 --seconds " + std::to_string(seconds) + " --bike " +
+                      std::to_string(bike) + " --data-dir " + report + ".data --input " +
+                      WHEELIE_SOURCE_DATA_DIR "/rides/" + timeline + " --report " + report +
+                      " >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return nullptr;
+    return Read(report);
+}
+
+// Root height of a bike standing or riding on its wheels on the road or a pavement.
+constexpr double kOnWheelsLow = 0.9, kOnWheelsHigh = 1.5;
+
+}  // namespace
+
+// RESET, and the rescue key, stand the bike on the road at once, upright and at rest, where it
+// was (or on the road it just rode): no sinking into the road and no fall through it.
+TEST(HeadlessRide, ResetAndRescueStandTheBikeOnTheRoad) {
+    struct Sample {
+        float seconds;
+        double z_min, z_max;  // where along the middle street the bike must be
+        double speed_max;
+    };
+    struct Case {
+        const char* timeline;
+        std::vector<Sample> samples;
+    } cases[] = {
+        // Put back on its spot, then the held throttle takes it on up the street.
+        {"reset-at-the-spawn.txt", {{1.05f, 21, 22, 1}, {3, 21, 22, 5}}},
+        {"reset-while-riding.txt", {{7.6f, 117, 120, 1}, {9, 119, 130, 100}, {14, 150, 300, 1000}}},
+        // Back on the last few metres it rode, never ahead of where it was (118 m).
+        {"rescue-while-riding.txt",
+         {{7.6f, 88, 118.5, 1}, {9, 90, 135, 100}, {14, 120, 300, 1000}}},
+    };
+    for (const Case& c : cases)
+        for (const Sample& s : c.samples) {
+            engine::Json r = RideTimeline(c.timeline, 0, s.seconds, "reset");
+            ASSERT_TRUE(r.is_object()) << c.timeline;
+            auto pos = r["position"];
+            const std::string at =
+                std::string(c.timeline) + " at " + std::to_string(s.seconds) + " s";
+            EXPECT_GT(pos[1].get<double>(), kOnWheelsLow) << at;
+            EXPECT_LT(pos[1].get<double>(), kOnWheelsHigh) << at;
+            EXPECT_NEAR(pos[0].get<double>(), 172, 2) << at;  // in its lane, facing up the street
+            EXPECT_GE(pos[2].get<double>(), s.z_min) << at;
+            EXPECT_LE(pos[2].get<double>(), s.z_max) << at;
+            EXPECT_LE(r["speed"].get<double>(), s.speed_max) << at;
+        }
+}
+
+// Every way off the city ends at a barrier or a wall of buildings, with the bike still on the
+// ground inside: the avenue's far end, the street behind the spawn, the end of a cross street.
+TEST(HeadlessRide, TheWorldsEdgesStopTheBike) {
+    struct Case {
+        const char* timeline;
+        int bike;
+        float seconds;
+        double x_min, x_max, z_min, z_max;
+    } cases[] = {
+        {"avenue-end.txt", 0, 45, 140, 204, 1300, 1553},
+        {"avenue-end.txt", 3, 45, 140, 204, 1300, 1553},
+        {"reverse-off-the-spawn.txt", 0, 25, 164, 180, -13.5, 0},
+        {"east-off-the-district.txt", 0, 30, 200, 357.5, 0, 140},
+        {"east-off-the-district.txt", 1, 30, 200, 357.5, 0, 140},
+    };
+    for (const Case& c : cases) {
+        engine::Json r = RideTimeline(c.timeline, c.bike, c.seconds, "edge");
+        ASSERT_TRUE(r.is_object()) << c.timeline;
+        auto pos = r["position"];
+        const std::string at = std::string(c.timeline) + " on bike " + std::to_string(c.bike);
+        EXPECT_GT(pos[1].get<double>(), kOnWheelsLow) << at;
+        EXPECT_LT(pos[1].get<double>(), kOnWheelsHigh) << at;
+        EXPECT_GE(pos[0].get<double>(), c.x_min) << at;
+        EXPECT_LE(pos[0].get<double>(), c.x_max) << at;
+        EXPECT_GE(pos[2].get<double>(), c.z_min) << at;
+        EXPECT_LE(pos[2].get<double>(), c.z_max) << at;
+    }
+}
+
+// Stopping just past a gate keeps its offer on screen, with the reward in coins; riding on
+// clearly away takes it off.
+TEST(HeadlessRide, AGatesOfferStaysUpUntilTheRiderRidesAway) {
+    struct Case {
+        float seconds;
+        const char* offer;
+    } cases[] = {{10, "1200 COINS"}, {14, "1200 COINS"}, {16, ""}};
+    for (const Case& c : cases) {
+        engine::Json r = RideTimeline("gate-offer.txt", 0, c.seconds, "gate");
+        ASSERT_TRUE(r.is_object());
+        EXPECT_EQ(r["offer"], c.offer) << c.seconds << " s";
+    }
+}

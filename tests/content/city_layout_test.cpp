@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace content;
 
@@ -15,31 +17,114 @@ TEST(CityLayout, SameSettingsSameDistrict) {
     auto heights = [](const CityLayout& c) {
         float sum = 0;
         for (auto& p : c.pieces)
-            if (p.kind == CityPieceKind::kBuilding) sum += p.size.y;
+            if (p.kind == CityPieceKind::kBuilding)
+                sum += p.size.y;
         return sum;
     };
     EXPECT_NE(heights(BuildCityLayout(other)), heights(a));  // the seed matters
 }
 
-TEST(CityLayout, BuildingsStayOffTheStreetsAndTheSpawnIsClear) {
-    CityLayoutSettings s;
-    CityLayout city = BuildCityLayout(s);
-    const float pitch = s.block_size + s.road_width;
-    auto on_street = [&](float v) {
-        float m = std::fmod(v + s.road_width / 2, pitch);
-        return m >= 0 && m <= s.road_width;
+namespace {
+// Ground-plane footprint of a box piece (every piece but the ramps is axis-aligned).
+struct Footprint {
+    float x0, x1, z0, z1;
+};
+Footprint FootprintOf(const CityPiece& p) {
+    return {p.center.x - p.size.x / 2, p.center.x + p.size.x / 2, p.center.z - p.size.z / 2,
+            p.center.z + p.size.z / 2};
+}
+bool Overlap(const Footprint& a, const Footprint& b, float margin = 0) {
+    return a.x0 < b.x1 - margin && b.x0 < a.x1 - margin && a.z0 < b.z1 - margin &&
+           b.z0 < a.z1 - margin;
+}
+// A wall of the riding area: what a bike cannot ride through.
+bool Closes(const CityPiece& p) {
+    return (p.kind == CityPieceKind::kBuilding || p.kind == CityPieceKind::kBarrier) && p.solid &&
+           p.size.y >= 1;
+}
+// Distance along a ray on the ground plane to a footprint, or -1 when it misses.
+float RayTo(float ox, float oz, float dx, float dz, const Footprint& f) {
+    float t0 = 0, t1 = 1e9f;
+    auto slab = [&](float o, float d, float lo, float hi) {
+        if (std::fabs(d) < 1e-6f)
+            return o >= lo && o <= hi;
+        float a = (lo - o) / d, b = (hi - o) / d;
+        t0 = std::max(t0, std::min(a, b));
+        t1 = std::min(t1, std::max(a, b));
+        return t0 <= t1;
     };
+    return slab(ox, dx, f.x0, f.x1) && slab(oz, dz, f.z0, f.z1) ? t0 : -1;
+}
+}  // namespace
+
+TEST(CityLayout, BuildingsStayOffTheStreetsAndTheSpawnIsClear) {
+    CityLayout city = BuildCityLayout();
+    std::vector<Footprint> roads;
+    for (auto& p : city.pieces)
+        if (p.kind == CityPieceKind::kRoad)
+            roads.push_back(FootprintOf(p));
     int buildings = 0;
     for (auto& p : city.pieces) {
-        if (p.kind != CityPieceKind::kBuilding) continue;
+        if (p.kind != CityPieceKind::kBuilding && p.kind != CityPieceKind::kBarrier)
+            continue;
         ++buildings;
-        for (float dx : {-0.5f, 0.5f})
-            for (float dz : {-0.5f, 0.5f}) {
-                float x = p.center.x + dx * p.size.x, z = p.center.z + dz * p.size.z;
-                EXPECT_FALSE(on_street(x) && on_street(z)) << x << "," << z;
-            }
-        float dx = std::fabs(p.center.x - city.spawn_point.x), dz = std::fabs(p.center.z - city.spawn_point.z);
+        for (auto& road : roads)
+            EXPECT_FALSE(Overlap(FootprintOf(p), road, 0.01f)) << p.center.x << "," << p.center.z;
+        float dx = std::fabs(p.center.x - city.spawn_point.x),
+              dz = std::fabs(p.center.z - city.spawn_point.z);
         EXPECT_FALSE(dx < p.size.x / 2 + 2 && dz < p.size.z / 2 + 2);
     }
     EXPECT_GT(buildings, 30);
+}
+
+// From anywhere on the roads, every way out meets a building or a barrier before the ground
+// ends: nothing leads off the world, and no view looks out past the city's edge.
+TEST(CityLayout, BuildingsAndABarrierCloseTheRidingArea) {
+    CityLayout city = BuildCityLayout();
+    Footprint ground{};
+    std::vector<Footprint> walls, roads;
+    for (auto& p : city.pieces) {
+        if (p.kind == CityPieceKind::kGround)
+            ground = FootprintOf(p);
+        if (p.kind == CityPieceKind::kRoad)
+            roads.push_back(FootprintOf(p));
+        if (Closes(p))
+            walls.push_back(FootprintOf(p));
+    }
+    int rays = 0;
+    for (auto& road : roads)
+        for (float u = 0.1f; u < 1; u += 0.2f)
+            for (float v = 0.25f; v < 1; v += 0.5f) {
+                const bool long_x = road.x1 - road.x0 > road.z1 - road.z0;
+                float ox = road.x0 + (road.x1 - road.x0) * (long_x ? u : v);
+                float oz = road.z0 + (road.z1 - road.z0) * (long_x ? v : u);
+                for (int k = 0; k < 32; ++k) {
+                    float a = k * 2 * 3.14159265f / 32, dx = std::sin(a), dz = std::cos(a);
+                    float out = RayTo(ox, oz, dx, dz, ground);  // 0 inside: find where it leaves
+                    float leave = 1e9f;
+                    for (float t : {(ground.x0 - ox) / dx, (ground.x1 - ox) / dx,
+                                    (ground.z0 - oz) / dz, (ground.z1 - oz) / dz})
+                        if (t > 0)
+                            leave = std::min(leave, t);
+                    ASSERT_EQ(out, 0) << "road outside the ground at " << ox << "," << oz;
+                    float nearest = 1e9f;
+                    for (auto& w : walls) {
+                        float t = RayTo(ox, oz, dx, dz, w);
+                        if (t >= 0)
+                            nearest = std::min(nearest, t);
+                    }
+                    EXPECT_LT(nearest, leave)
+                        << "open from " << ox << "," << oz << " towards " << dx << "," << dz;
+                    ++rays;
+                }
+            }
+    EXPECT_GT(rays, 1000);
+    // Behind the rider at the start, the city goes on for more than a glance.
+    float behind = 1e9f;
+    for (auto& w : walls) {
+        float t = RayTo(city.spawn_point.x, city.spawn_point.z, 0, -1, w);
+        if (t >= 0)
+            behind = std::min(behind, t);
+    }
+    EXPECT_LT(behind, 60);
 }

@@ -52,7 +52,7 @@ TEST(RaceOffer, StartCheckpointOffersOnlyWhenSlowAndNoPromptShown) {
     ASSERT_TRUE(Shown(cr.raceStartPrompt));
     EXPECT_EQ(TextOf(cr.raceStartHeading), "Slow");
     EXPECT_EQ(cr.lastReward, 1200);
-    EXPECT_EQ(TextOf(cr.raceStartRewardAmt), "1200");
+    EXPECT_EQ(TextOf(cr.raceStartRewardAmt), "1200 COINS");
     EXPECT_EQ(cr.raceType, races::race_code::kCheckpoint);
     EXPECT_EQ(cr.allCPs.size(), 8u);
     EXPECT_FLOAT_EQ(cr.timeToComplete, 90);
@@ -135,6 +135,30 @@ TEST(RaceOffer, RejectingAnyOfferSetsParkourCode) {
         EXPECT_TRUE(cr.allCPs.empty());
         EXPECT_EQ(scene.prompt_animator->current_state(), "Race Start Reversed");
     }
+}
+
+TEST(RaceOffer, ATurnedDownOfferIsNotMadeAgainUntilTheBikeLeavesTheStart) {
+    RaceScene scene;
+    scene.Run(0.1f);
+    scene.RideInto(5);
+    scene.Run(0.1f);
+    auto& cr = scene.cr();
+    ASSERT_TRUE(Shown(cr.raceStartPrompt));
+    cr.RejectRaceStart();
+    scene.Run(1.5f);  // standing in the start long after the prompt went
+    EXPECT_FALSE(Shown(cr.raceStartPrompt));
+    scene.current().root->transform().SetPosition({-1000, 0.6f, -1000});
+    scene.Run(0.1f);
+    scene.RideInto(5);
+    scene.Run(0.1f);
+    EXPECT_TRUE(Shown(cr.raceStartPrompt));
+    // Another start is offered at once, whatever was turned down.
+    cr.RejectRaceStart();
+    scene.Run(0.6f);
+    scene.RideInto(6);
+    scene.Run(0.1f);
+    EXPECT_TRUE(Shown(cr.raceStartPrompt));
+    EXPECT_EQ(TextOf(cr.raceStartHeading), "Race 6");
 }
 
 // Accept a checkpoint race offered by riding into its start.

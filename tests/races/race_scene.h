@@ -72,9 +72,12 @@ public:
             h.levelChoice = options.level;
             h.BikeChoice = options.bike_choice;
         }
+        // The ground is a square of road 4000 m wide, its top at y = 0, with the void beyond.
+        // Two triangles, as the city's ground: rays against one huge box are not reliable.
         auto& ground = world.CreateObject("Ground");
-        ground.transform().local_position = {0, -0.5f, 0};
-        ground.AddComponent<engine::BoxCollider>().size = {4000, 1, 4000};
+        constexpr float h = 2000;
+        ground.AddComponent<engine::MeshCollider>().SetMesh(
+            {{-h, 0, -h}, {h, 0, -h}, {-h, 0, h}, {h, 0, h}}, {0, 2, 1, 1, 2, 3});
 
         manager = &world.CreateObject("Manager");
         BuildHud();
@@ -214,7 +217,7 @@ private:
         b.cr->theIAC = b.air;
         b.cr->theGMR = gmr;
         b.cr->collideLayers = engine::MaskOf(0);
-        b.cr->groundCheckPos = {0, 0.7f, 0};
+        b.cr->groundCheckPos = {0, 0.65f, 0};
         b.cr->groundCheckScale = {0.3f, 0.1f, 0.5f};
         b.control->theCR = b.cr;
         return b;

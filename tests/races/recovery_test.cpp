@@ -15,19 +15,33 @@ float Yaw(const GameObject& o) {
 }
 }  // namespace
 
-TEST(Recovery, FreeRideResetPutsTheBikeOnTheGroundUnderItFacingItsHeading) {
+// Rides the current bike along +X over the fixture's ground for `seconds`, from `from`.
+void RideAlongX(RaceScene& scene, Vec3 from, float seconds) {
+    const Bike& bike = scene.current();
+    bike.root->transform().SetPositionAndRotation(from, engine::Quat::Euler(0, 90, 0));
+    for (int n = static_cast<int>(seconds * 60); n > 0; --n) {
+        bike.body->SetVelocity({8, bike.body->velocity().y, 0});
+        scene.world.Frame(1.0f / 60);
+    }
+    bike.body->SetVelocity({});
+}
+
+TEST(Recovery, FreeRideResetStandsTheBikeUprightOnTheGroundFacingTheWayItRode) {
     RaceScene scene;
     scene.Run(0.1f);
     const Bike& bike = scene.current();
+    RideAlongX(scene, {0, 0.6f, 30}, 2);
+    // Thrown 3 m up, rolled and spun round: it comes down where it is, the way it was riding.
+    const float x = bike.root->transform().position().x;
+    bike.root->transform().SetPositionAndRotation({x, 3, 30}, engine::Quat::Euler(10, 200, 80));
     bike.air->startAirTimer = true;
     bike.air->turnedAirTimerOnce = true;
-    bike.root->transform().SetPositionAndRotation({5, 3, 7}, engine::Quat::Euler(10, 40, 5));
     bike.control->currentGear = 3;
     scene.cr().PutVehicleOnLastCheckpoint();
 
-    ExpectNear(bike.root->transform().position(), {5, 0, 7});
-    ExpectNear(bike.root->transform().euler_angles(), {0, 40, 0});
-    ExpectNear(scene.cr().lastPosition, {5, 0, 7});
+    ExpectNear(bike.root->transform().position(), {x, 0, 30});  // no wheels: its root on the ground
+    ExpectNear(bike.root->transform().euler_angles(), {0, 90, 0});
+    ExpectNear(scene.cr().lastPosition, {x, 0, 30});
     EXPECT_TRUE(bike.body->is_kinematic);
     EXPECT_FALSE(bike.air->startAirTimer);
     EXPECT_FALSE(bike.air->turnedAirTimerOnce);
@@ -35,10 +49,46 @@ TEST(Recovery, FreeRideResetPutsTheBikeOnTheGroundUnderItFacingItsHeading) {
 
     scene.Run(0.2f);
     EXPECT_TRUE(bike.body->is_kinematic);
-    ExpectNear(bike.root->transform().position(), {5, 0, 7});  // frozen where it was put
+    ExpectNear(bike.root->transform().position(), {x, 0, 30});  // frozen where it was put
     scene.Run(0.1f);
     EXPECT_FALSE(bike.body->is_kinematic);
     EXPECT_EQ(bike.control->currentGear, 0);
+
+    // Far from anywhere it rode, it keeps its own heading.
+    bike.root->transform().SetPositionAndRotation({-300, 2, -300}, engine::Quat::Euler(0, 40, 30));
+    scene.cr().PutVehicleOnLastCheckpoint();
+    ExpectNear(bike.root->transform().position(), {-300, 0, -300});
+    EXPECT_NEAR(Yaw(*bike.root), 40, 1e-3);
+}
+
+// Where the bike is has no room or no road, a reset takes it back to the newest spot it rode.
+TEST(Recovery, ResetWithoutRoadOrRoomUnderTheBikeGoesBackToTheLastRoadItRode) {
+    enum class Where { kOverTheVoid, kInsideAWall, kUnderTheGround };
+    for (Where where : {Where::kOverTheVoid, Where::kInsideAWall, Where::kUnderTheGround}) {
+        RaceScene scene;
+        GameObject& wall = scene.world.CreateObject("Wall");
+        wall.layer = 9;
+        wall.transform().local_position = {500, 2, 500};
+        wall.AddComponent<engine::BoxCollider>().size = {10, 4, 10};
+        scene.Run(0.1f);
+        const Bike& bike = scene.current();
+        races::Checkpoint_Resetter& cr = scene.cr();
+        cr.collideLayers = engine::MaskOf(0) | engine::MaskOf(9);
+        cr.roadLayers = engine::MaskOf(0);
+        RideAlongX(scene, {100, 0.6f, 50}, 2);
+        const float last_x = bike.root->transform().position().x;
+        Vec3 spot = where == Where::kOverTheVoid   ? Vec3{2500, 1, 50}
+                    : where == Where::kInsideAWall ? Vec3{500, 1, 500}
+                                                   : Vec3{last_x, -8, 50};
+        bike.root->transform().SetPosition(spot);
+        cr.PutVehicleOnLastCheckpoint();
+        Vec3 p = bike.root->transform().position();
+        EXPECT_NEAR(p.y, 0, 1e-3) << int(where);
+        EXPECT_NEAR(p.z, 50, 1e-3) << int(where);
+        EXPECT_GT(p.x, last_x - RaceScene::kCourseLevel) << int(where);  // one of the newest spots
+        EXPECT_LE(p.x, last_x + 1e-3f) << int(where);
+        EXPECT_NEAR(Yaw(*bike.root), 90, 1) << int(where);
+    }
 }
 
 TEST(Recovery, InARaceResetsReuseTheResetPointAndAreCounted) {
@@ -66,7 +116,7 @@ TEST(Recovery, WithoutSeparateColliderTheManagersOwnObjectIsMovedAndStopped) {
     GameObject& solo = scene.world.CreateObject("Solo");
     auto& control = solo.AddComponent<vehicle::BikeControl>();
     auto& body = solo.AddComponent<engine::Rigidbody>();
-    solo.AddComponent<engine::BoxCollider>();
+    solo.AddComponent<engine::BoxCollider>().center = {0, 0.5f, 0};  // its root at its base
     auto& cr = solo.AddComponent<races::Checkpoint_Resetter>();
     cr.myBC = &control;
     solo.transform().SetPositionAndRotation({-20, 4, 9}, engine::Quat::Euler(0, 30, 20));
@@ -80,19 +130,19 @@ TEST(Recovery, WithoutSeparateColliderTheManagersOwnObjectIsMovedAndStopped) {
     ExpectNear(solo.transform().euler_angles(), {0, 30, 0});
     EXPECT_FALSE(body.is_kinematic);
     scene.world.Frame(1.0f / 50);
-    EXPECT_LT(body.velocity().Length(), 0.5f);  // only one step of gravity
-    EXPECT_LT(body.angular_velocity().Length(), 1e-3f);
+    EXPECT_LT(body.velocity().Length(), 0.5f);          // only one step of gravity
+    EXPECT_LT(body.angular_velocity().Length(), 0.5f);  // from 2 rad/s: only the ground's push
 
     // In a race it goes to the reset point; the given road point is ignored.
     cr.playerInRace = true;
     cr.lastPosition = {1, 0, 2};
     cr.PutVehicleOnFixedPosition({50, 50, 50}, {0, 90, 0});
     ExpectNear(solo.transform().position(), {1, 0, 2});
-    // Outside a race the road point, at height 0.
+    // Outside a race, the ground it rode nearest the given point: here where it started.
     cr.playerInRace = false;
     cr.PutVehicleOnFixedPosition({50, 50, 50}, {10, 90, 0});
-    ExpectNear(solo.transform().position(), {50, 0, 50});
-    EXPECT_NEAR(solo.transform().euler_angles().y, 90, 1e-3);
+    ExpectNear(solo.transform().position(), {p.x, 0, p.z}, 0.05f);
+    EXPECT_NEAR(solo.transform().euler_angles().y, 30, 1e-3);
 }
 
 TEST(Recovery, FreezeDoesNotEndWhileTimeStandsStill) {
@@ -112,17 +162,25 @@ TEST(Recovery, FreezeDoesNotEndWhileTimeStandsStill) {
 
 TEST(Recovery, BikeBelowTheWorldIsRescuedEveryFrame) {
     {
-        // Free ride: to the nearest road point, 2 units above it.
+        // Free ride: ridden up to the edge of the ground (x 2000) and flown off it, the bike
+        // falls; the rescue stands it on the ground it rode nearest the fall, not over the void
+        // again, and it stays there.
         RaceScene scene;
         scene.Run(0.1f);
         const Bike& bike = scene.current();
-        bike.root->transform().SetPositionAndRotation({10, -250, 20},
-                                                      engine::Quat::Euler(0, 45, 0));
-        scene.world.Frame(1.0f / 60);
-        EXPECT_GT(bike.root->transform().position().y, -248);
-        ExpectNear(scene.cr().lastPosition, {10, 2, 20});
-        EXPECT_NEAR(Yaw(*bike.root), 45, 1e-3);
-        EXPECT_TRUE(bike.body->is_kinematic);
+        RideAlongX(scene, {1960, 0.6f, 20}, 4.5f);
+        bike.root->transform().SetPosition({2030, 0.6f, 20});
+        scene.Run(7.0f);
+        EXPECT_LT(bike.root->transform().position().y, -200);  // over the void, falling
+        scene.Run(0.3f);
+        Vec3 p = bike.root->transform().position();
+        EXPECT_NEAR(p.y, 0, 0.05f);
+        EXPECT_GT(p.x, 1985);
+        EXPECT_LT(p.x, 2000);
+        EXPECT_NEAR(Yaw(*bike.root), 90, 1);
+        scene.Run(3);
+        EXPECT_GT(bike.root->transform().position().y, -1);
+        EXPECT_NEAR(bike.root->transform().position().x, p.x, 0.1f);
     }
     {
         // In a race: back to the reset point, counted.

@@ -1,0 +1,46 @@
+#include "content/level_builder.h"
+
+#include <gtest/gtest.h>
+
+#include "content/level_layout.h"
+#include "engine/game_object.h"
+#include "engine/material.h"
+#include "engine/mesh.h"
+#include "engine/mesh_renderer.h"
+#include "engine/world.h"
+
+using namespace content;
+
+// A camera following the bike through a gate passes between its posts, below its arch: nothing
+// of the gate may reach into that opening, and nothing of it may be see-through, or the camera
+// sits inside it and the whole screen takes its colour.
+TEST(LevelGates, EveryGateLeavesItsOpeningClearAndNothingSeeThrough) {
+    engine::World world;
+    std::vector<engine::Ref<engine::GameObject>> starts = BuildLevels(world, BuildLevelLayouts({}));
+    ASSERT_EQ(starts.size(), 35u);
+    int gates = 0;
+    auto check = [&](engine::GameObject& gate, float width) {
+        ++gates;
+        // Between the posts with half a metre to spare, from the road to a camera's height.
+        engine::Bounds opening;
+        opening.Encapsulate({-width / 2 + 0.5f, 0, -0.5f});
+        opening.Encapsulate({width / 2 - 0.5f, 3.5f, 0.5f});
+        opening = opening.Transformed(gate.transform().LocalToWorld());
+        for (engine::MeshRenderer* r : gate.GetComponentsInChildren<engine::MeshRenderer>(true)) {
+            EXPECT_FALSE(r->material && r->material->blended())
+                << gate.name << "/" << r->game_object().name;
+            EXPECT_FALSE(r->world_bounds().Intersects(opening))
+                << gate.name << "/" << r->game_object().name;
+        }
+    };
+    for (auto& start : starts) {
+        engine::GameObject* trigger = start->transform().GetChild(0);
+        ASSERT_TRUE(trigger);
+        check(*trigger, 9);
+    }
+    engine::GameObject* courses = world.Find("Courses");
+    ASSERT_TRUE(courses);
+    for (engine::GameObject* course : courses->transform().children())
+        for (engine::GameObject* point : course->transform().children()) check(*point, 12);
+    EXPECT_GT(gates, 200);
+}
