@@ -11,9 +11,11 @@ namespace app {
 
 void RideRecorder::FixedUpdate() {
     // Looked up once per scene, not every step: a scene search visits thousands of objects.
-    if (!selection_) selection_ = world().FindFirst<races::Car_Selection>();
+    if (!selection_)
+        selection_ = world().FindFirst<races::Car_Selection>();
     vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
-    if (!bike) return;
+    if (!bike)
+        return;
     engine::Vec3 p = bike->transform().position();
     if (has_last_) {
         engine::Vec3 d = p - last_;
@@ -23,11 +25,14 @@ void RideRecorder::FixedUpdate() {
     last_ = p;
     has_last_ = true;
     report_.position = p;
-    report_.speed = bike->speed;
-    report_.max_speed = std::max(report_.max_speed, bike->speed);
+    // Over the ground while riding: a fall, a bounce at the spawn or a crashed wreck's jitter is
+    // no speed the rider reached.
+    report_.speed = bike->groundSpeed;
+    report_.max_speed = std::max(report_.max_speed, bike->groundSpeed);
     report_.gear = bike->currentGear;
     report_.nitro = bike->NoS;
-    if (bike->crash && !was_crashed_) ++report_.crashes;
+    if (bike->crash && !was_crashed_)
+        ++report_.crashes;
     was_crashed_ = bike->crash;
     report_.seconds = static_cast<float>(world().time().time_since_level_load());
     report_.bike = bike->game_object().name;

@@ -1,25 +1,28 @@
 // A headless ride of the riding scene from the command line, read back from its report.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "engine/json.h"
 
 namespace {
 
-std::string Temp(const std::string& name) { return ::testing::TempDir() + "wheelie-ride-" + name; }
+std::string Temp(const std::string& name) {
+    return ::testing::TempDir() + "wheelie-ride-" + name;
+}
 
 // Each ride has its own files: the tests run in parallel.
-int Ride(const std::string& timeline, const std::string& report, int bike) {
+int Ride(const std::string& timeline, const std::string& report, int bike, int seconds = 20) {
     std::string input = report + ".input.txt";
     std::ofstream(input) << timeline;
     std::string cmd = "XDG_STATE_HOME=" + Temp("state") + " " + WHEELIE_BINARY +
-                      " --headless --scene 2 --seconds 20 --bike " + std::to_string(bike) + " --data-dir " +
-                      report + ".data --input " + input + " --report " + report + " >/dev/null 2>&1";
+                      " --headless --scene 2 --seconds " + std::to_string(seconds) + " --bike " +
+                      std::to_string(bike) + " --data-dir " + report + ".data --input " + input +
+                      " --report " + report + " >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -35,8 +38,8 @@ engine::Json Read(const std::string& path) {
 // as a thumb would.
 constexpr const char* kRide =
     "0.2 control:throttle 1\n"
-    "3.0 control:left 1\n3.15 control:left 0\n"
-    "3.5 control:right 1\n3.65 control:right 0\n";
+    "3.0 control:left 1\n3.1 control:left 0\n"
+    "3.4 control:right 1\n3.5 control:right 0\n";
 
 TEST(HeadlessRide, TwentySecondsOfThrottleStayOnTheRoadAndReachSpeed) {
     std::string report = Temp("report.json");
@@ -65,13 +68,38 @@ TEST(HeadlessRide, TwentySecondsOfThrottleStayOnTheRoadAndReachSpeed) {
 TEST(HeadlessRide, CrashIntoABuildingAndRecover) {
     std::string report = Temp("crash.json");
     std::remove(report.c_str());
-    ASSERT_EQ(Ride("0.2 control:throttle 1\n9.5 control:right 1\n10.1 control:right 0\n", report, 0), 0);
+    ASSERT_EQ(Ride("0.2 control:throttle 1\n7.0 control:right 1\n7.6 control:right 0\n", report, 0),
+              0);
     engine::Json r = Read(report);
     ASSERT_TRUE(r.is_object()) << "no report";
     EXPECT_EQ(r["crashes"].get<int>(), 1);
     EXPECT_GT(r["position"][1].get<double>(), 0.9);
     EXPECT_LT(r["position"][1].get<double>(), 1.5);
     EXPECT_LT(r["max_speed"].get<double>(), 250);  // never flung off by the recovery
+}
+
+// The report's speeds are the speedometer's: over the ground while riding. A bike that settles on
+// its springs at the spawn has not moved, and a wreck lying in the road after a crash is not
+// riding, however its body jitters.
+TEST(HeadlessRide, SpeedsAreGroundSpeedsWhileRiding) {
+    std::string still = Temp("still.json");
+    std::remove(still.c_str());
+    ASSERT_EQ(Ride("# no input\n", still, 0, 3), 0);
+    engine::Json r = Read(still);
+    ASSERT_TRUE(r.is_object()) << "no report";
+    EXPECT_LT(r["max_speed"].get<double>(), 1);
+
+    std::string down = Temp("down.json");
+    std::remove(down.c_str());
+    // Into the buildings at about 160, then 3 s into the rider's 5 s on the ground.
+    ASSERT_EQ(
+        Ride("0.2 control:throttle 1\n7.0 control:right 1\n7.6 control:right 0\n", down, 0, 11), 0);
+    r = Read(down);
+    ASSERT_TRUE(r.is_object()) << "no report";
+    ASSERT_EQ(r["crashes"].get<int>(), 1);
+    EXPECT_EQ(r["speed"].get<double>(), 0);
+    EXPECT_GT(r["max_speed"].get<double>(), 150);
+    EXPECT_LT(r["max_speed"].get<double>(), 200);
 }
 
 TEST(HeadlessRide, SameTimelineSameBikeSameReport) {
