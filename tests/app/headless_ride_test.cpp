@@ -102,6 +102,47 @@ TEST(HeadlessRide, SpeedsAreGroundSpeedsWhileRiding) {
     EXPECT_LT(r["max_speed"].get<double>(), 200);
 }
 
+// A right-angle corner at 50 at the first crossing, from the middle of the spawn street into the
+// middle of the cross street (z 78 … 94), as a player holds the speed and the steering. The
+// throttle axis holds 50: it asks for the back wheel's speed at 50 and no more.
+struct Corner {
+    int bike;
+    float throttle;  // axis value for 50 on this bike's wheels
+    float turn_at, turn_for;
+};
+
+class HeadlessCorner : public ::testing::TestWithParam<Corner> {};
+
+TEST_P(HeadlessCorner, TakesACityCornerAtFifty) {
+    const Corner& c = GetParam();
+    std::string report = Temp("corner-" + std::to_string(c.bike) + ".json");
+    std::remove(report.c_str());
+    std::ostringstream timeline;
+    timeline << "0.2 axis:Vertical " << c.throttle << "\n"
+             << c.turn_at << " axis:Horizontal 1\n"
+             << c.turn_at + c.turn_for << " axis:Horizontal 0\n";
+    ASSERT_EQ(Ride(timeline.str(), report, c.bike, 9), 0);
+    engine::Json r = Read(report);
+    ASSERT_TRUE(r.is_object()) << "no report";
+    EXPECT_EQ(r["crashes"].get<int>(), 0);
+    EXPECT_GT(r["max_speed"].get<double>(), 48);
+    EXPECT_LT(r["max_speed"].get<double>(), 53);
+    EXPECT_GT(r["speed"].get<double>(), 45);  // still riding on at about 50
+    // Along the cross street, between its kerbs, on the road and not the pavement.
+    auto pos = r["position"];
+    EXPECT_GT(pos[0].get<double>(), 230);
+    EXPECT_GT(pos[2].get<double>(), 79);
+    EXPECT_LT(pos[2].get<double>(), 93);
+    EXPECT_LT(pos[1].get<double>(), 1.2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBike, HeadlessCorner,
+                         ::testing::Values(Corner{0, 0.0904f, 3.7f, 1.5f},
+                                           Corner{1, 0.0875f, 3.5f, 1.2f},
+                                           Corner{2, 0.0848f, 3.5f, 1.1f},
+                                           Corner{3, 0.0904f, 3.6f, 1.4f},
+                                           Corner{4, 0.0822f, 3.6f, 1.8f}));
+
 TEST(HeadlessRide, SameTimelineSameBikeSameReport) {
     std::string a = Temp("a.json"), b = Temp("b.json");
     ASSERT_EQ(Ride(kRide, a, 3), 0);
