@@ -28,8 +28,10 @@ void RideRecorder::FixedUpdate() {
     last_ = p;
     has_last_ = true;
     report_.position = p;
-    report_.speed = bike->speed;
-    report_.max_speed = std::max(report_.max_speed, bike->speed);
+    // Over the ground while riding: a fall, a bounce at the spawn or a crashed wreck's jitter is
+    // no speed the rider reached.
+    report_.speed = bike->groundSpeed;
+    report_.max_speed = std::max(report_.max_speed, bike->groundSpeed);
     report_.gear = bike->currentGear;
     report_.nitro = bike->NoS;
     if (bike->crash && !was_crashed_)

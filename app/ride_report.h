@@ -16,7 +16,8 @@ namespace app {
 
 struct RideReport {
     engine::Vec3 position;
-    /// Bike speed units (m/s × 3.2), as the HUD's km/h.
+    /// Speed over the ground while riding (BikeControl::groundSpeed), in bike speed units
+    /// (m/s × 3.2) as the HUD's km/h.
     float speed = 0;
     float max_speed = 0;
     int gear = 0;

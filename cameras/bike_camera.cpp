@@ -426,7 +426,7 @@ void BikeCamera::ShowBikeUI() {
         return;
     gearst = bike->currentGear;
     if (BikeUI.speedText)
-        BikeUI.speedText->text = SpeedValueText(bike->speed, useMPH);
+        BikeUI.speedText->text = SpeedValueText(bike->groundSpeed, useMPH);
     if (BikeUI.Kmphtext)
         BikeUI.Kmphtext->text = std::string(SpeedUnitText(useMPH));
     if (BikeUI.GearText) {

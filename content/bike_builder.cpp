@@ -177,23 +177,24 @@ void ApplyBikeTuning(int index, vehicle::BikeControl& bike) {
     switch (index) {
         case 1:  // Thunder: strong and fast, steady in the turns
             s.bikePower = 135; s.LimitForwardSpeed = 230; s.maxWheelie = 30; s.maxSteerAngle = 28;
-            s.brakePower = 9000; s.stiffness = 1.05f;
+            s.brakePower = 9000; s.stiffness = 1.95f; s.shiftPower = 215;
             break;
         case 2:  // Bruiser: heavy pull, modest top speed, lazy steering
             s.bikePower = 150; s.LimitForwardSpeed = 195; s.maxWheelie = 22; s.speedWheelie = 20;
-            s.maxSteerAngle = 25; s.brakePower = 9500; s.stiffness = 1.1f;
+            s.maxSteerAngle = 25; s.brakePower = 9500; s.stiffness = 2.05f; s.shiftPower = 240;
             break;
         case 3:  // Mamba: the fastest, light at the front
             s.bikePower = 140; s.LimitForwardSpeed = 245; s.maxWheelie = 38; s.maxSteerAngle = 29;
-            s.brakePower = 8500; s.stiffness = 0.95f;
+            s.brakePower = 8500; s.stiffness = 1.8f; s.shiftPower = 225;
             break;
         case 4:  // Slasher: short gearing, wheelies, quick turns
             s.bikePower = 125; s.LimitForwardSpeed = 190; s.maxWheelie = 50; s.speedWheelie = 42;
-            s.maxSteerAngle = 36; s.brakePower = 7500; s.stiffness = 1.15f;
+            s.maxSteerAngle = 36; s.brakePower = 7500; s.stiffness = 1.78f; s.shiftPower = 200;
             s.gears = {-10, 10, 7, 5, 3.6f, 2.9f};
             break;
         default:  // Sparrow: the friendly one to start on
             s.bikePower = 115; s.LimitForwardSpeed = 205; s.maxWheelie = 34; s.maxSteerAngle = 32;
+            s.stiffness = 1.85f; s.shiftPower = 185;
             break;
     }
 }

@@ -52,6 +52,8 @@ struct WheelHit {
     float forward_slip = 0;
     /// Sideways ground speed / reference speed; positive when sliding right.
     float sideways_slip = 0;
+    /// Tyre force along forward_dir on the body, N; positive drives, negative brakes.
+    float forward_force = 0;
     Ref<Collider> collider;
 };
 

@@ -109,6 +109,10 @@ public:
     float flipRotate = 0;
     /// Body speed in m/s × 3.2.
     float speed = 0;
+    /// Speed over the ground while the rider is on the bike, in the same unit: the velocity along
+    /// the road under a grounded wheel, or its level part in the air; 0 while crashed. What the
+    /// speedometer and the ride report show: no falls, bounces or wheel spin in it.
+    float groundSpeed = 0;
     /// Torque factor by RPM cell.
     EfficiencyTable efficiencyTable = kDefaultEfficiencyTable;
     /// RPM width of one table cell.
@@ -179,6 +183,8 @@ private:
     void ReverseState();
     void BrakeAndGrip(int i, engine::WheelCollider& collider);
     void Boost(float dt, bool ai);
+    void BoostPush(engine::Rigidbody& rb);
+    void UpdateGroundSpeed(const engine::Rigidbody& rb);
     void GroundContact(int i, engine::WheelCollider& collider, float dt, bool ai);
     void SurfaceEffects(int i, const engine::WheelHit& hit, float dt, bool ai);
     void EngineSound();

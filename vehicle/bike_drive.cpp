@@ -126,6 +126,9 @@ void BikeControl::FixedUpdate() {
         collider.steer_angle = SteerAngle(steer, w.maxSteer, speed, bikeSetting.maxSteerAngle);
     }
 
+    BoostPush(*rb);
+    UpdateGroundSpeed(*rb);
+
     if (!rb->center_of_mass_set() || !(rb->center_of_mass() == wanted_centre_))
         rb->SetCenterOfMass(wanted_centre_);
     if (!ai)
@@ -251,6 +254,34 @@ void BikeControl::Boost(float dt, bool ai) {
     for (auto* e : flames)
         if (e)
             e->emission_rate = Lerp(e->emission_rate, 0, dt * 10);
+}
+
+void BikeControl::BoostPush(engine::Rigidbody& rb) {
+    // The engine's torque alone already spins the back tyre past its grip in every gear, so the
+    // boost's higher torque base would never reach the road. It lifts what the tyre is driving
+    // with by the same ratio instead, pushed along the road through the centre of mass: not
+    // through the tyre, and without a pitching moment that would loop the bike over backwards.
+    const float base = bikeSetting.bikePower * bikeSetting.temp_multiplier_speed;
+    if (!shifting || powerShift <= 0 || !(base > 0) || !(curTorque > base))
+        return;
+    engine::WheelHit hit;
+    if (!wheels[kBack].collider->GetGroundHit(hit) || hit.forward_force <= 0)
+        return;
+    rb.AddForce(hit.forward_dir * (hit.forward_force * (curTorque / base - 1)));
+}
+
+void BikeControl::UpdateGroundSpeed(const engine::Rigidbody& rb) {
+    if (crash) {
+        groundSpeed = 0;
+        return;
+    }
+    Vec3 v = rb.velocity();
+    engine::WheelHit hit;
+    if (wheels[kBack].collider->GetGroundHit(hit) || wheels[kFront].collider->GetGroundHit(hit))
+        v -= hit.normal * Dot(v, hit.normal);
+    else
+        v.y = 0;
+    groundSpeed = v.Length() * 3.2f;
 }
 
 void BikeControl::GroundContact(int i, engine::WheelCollider& collider, float dt, bool ai) {

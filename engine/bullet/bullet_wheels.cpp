@@ -12,7 +12,9 @@
 // N·value_e·stiffness; beyond it slides with N·curve(σ)·stiffness. A braking or locked wheel
 // (σ_f < 0) past its extremum slides instead on the combination σ = |(σ_f/e_f, σ_s/e_s)|: the
 // curve's value at σ is shared between the directions in proportion to σ_f/e_f and σ_s/e_s, and
-// the impulses keep (J_f/cap_f)² + (J_s/cap_s)² ≤ h². Three velocity constraints are then solved
+// the impulses keep inside that ellipse, (J_f/C_f)² + (J_s/C_s)² ≤ h² with C = N·curve(σ)·
+// stiffness of each direction alone: a locked wheel running straight slides on its whole
+// asymptote, however small its sideways slip. Three velocity constraints are then solved
 // with the body by Gauss–Seidel passes, each with its effective mass and the velocity the body
 // will have once this step's forces are integrated (so gravity on a slope cannot creep): brake
 // ω → 0 with |L| ≤ T_brake·h; rolling ω·r − v·f → 0 with mass 1 / (1/m_f + r²/I) and
@@ -31,7 +33,7 @@ namespace engine::bullet {
 namespace {
 
 constexpr int kPasses = 3;
-constexpr float kReferenceSpeed = 1.0f;  // m/s, floor of the slip denominator
+constexpr float kReferenceSpeed = 1.0f;   // m/s, floor of the slip denominator
 constexpr float kMountClearance = 0.15f;  // m above the mount where the suspension ray starts
 
 struct Contact {
@@ -42,7 +44,8 @@ struct Contact {
     btRigidBody* ground = nullptr;
     float load = 0;
     float mass_f = 0, mass_s = 0;
-    float cap_f = 0, cap_s = 0;  // impulse bounds this step
+    float cap_f = 0, cap_s = 0;    // impulse bounds this step
+    float full_f = 0, full_s = 0;  // a sliding tyre's whole ellipse, each direction alone
     float jf = 0, js = 0, brake = 0;
     bool coupled = false;  // braking slide: both directions share one friction ellipse
     float reference = kReferenceSpeed;
@@ -163,10 +166,10 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         // own: wheelspin alone must not take the bike's sideways grip and spin it round.
         c.coupled = nf < 0 && combined > 1;
         if (c.coupled) {
-            c.cap_f = c.load * std::max(0.0f, cf.Evaluate(combined * cf.extremum_slip)) * h *
-                      std::fabs(nf) / combined;
-            c.cap_s = c.load * std::max(0.0f, cs.Evaluate(combined * cs.extremum_slip)) * h *
-                      std::fabs(ns) / combined;
+            c.full_f = c.load * std::max(0.0f, cf.Evaluate(combined * cf.extremum_slip)) * h;
+            c.full_s = c.load * std::max(0.0f, cs.Evaluate(combined * cs.extremum_slip)) * h;
+            c.cap_f = c.full_f * std::fabs(nf) / combined;
+            c.cap_s = c.full_s * std::fabs(ns) / combined;
         } else {
             auto grip = [](const WheelFrictionCurve& curve, float normalised) {
                 float slip = std::fabs(normalised) * curve.extremum_slip;
@@ -203,7 +206,9 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
             // Sideways: no sliding across the tyre.
             float js = Clamp(c.js - v.dot(c.side) * c.mass_s, -c.cap_s, c.cap_s);
             if (c.coupled) {
-                float ef = c.cap_f > 0 ? jf / c.cap_f : 0, es = c.cap_s > 0 ? js / c.cap_s : 0;
+                // Against the whole ellipse, not each direction's share of it: a share near 0
+                // must not take the other direction's grip away.
+                float ef = c.full_f > 0 ? jf / c.full_f : 0, es = c.full_s > 0 ? js / c.full_s : 0;
                 float q = ef * ef + es * es;
                 if (q > 1) {
                     float scale = 1.0f / std::sqrt(q);
@@ -229,6 +234,7 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
         wheel.GetGroundHit(hit);
         hit.forward_slip = (Omega(wheel) * r - v.dot(c.fwd)) / c.reference;
         hit.sideways_slip = v.dot(c.side) / c.reference;
+        hit.forward_force = c.jf / h;
         Publish(wheel, true, hit, wheel.compression(), Vec3::Zero(), Quat::Identity());
     }
 }

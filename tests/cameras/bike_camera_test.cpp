@@ -230,6 +230,7 @@ TEST_F(CameraTest, SpeedWidgetsFollowTheBikeAndTheUnit) {
     auto& needle = world.CreateObject("Needle").AddComponent<engine::ui::Image>();
     follow->BikeUI = {&needle, nullptr, &speed, &unit, &gear};
     bike->speed = 161.2f;
+    bike->groundSpeed = 161.2f;  // what the speedometer reads
     bike->currentGear = 3;
     bike->motorRPM = 2000;
     Frame();

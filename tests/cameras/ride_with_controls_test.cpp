@@ -68,7 +68,7 @@ TEST_F(RideWithControls, ScriptedThrottleRidesTheChosenBike) {
     EXPECT_EQ(bike.accelFwd, 1);
     EXPECT_GT(bike.speed, 5);
     ASSERT_TRUE(camera->BikeUI.speedText);
-    EXPECT_EQ(camera->BikeUI.speedText->text, std::to_string(static_cast<int>(bike.speed)));
+    EXPECT_EQ(camera->BikeUI.speedText->text, std::to_string(static_cast<int>(bike.groundSpeed)));
     // The chase view keeps the bike about its distance ahead of the camera.
     const float gap = engine::Distance(camera->transform().position(), bike.transform().position());
     EXPECT_LT(gap, 8);

@@ -72,6 +72,7 @@ TEST_F(ControlsTest, ViewButtonStepsTheViewAndTheWidgetsAreTheCameras) {
     EXPECT_EQ(follow->theMP.get(), controls.pan.get());
     EXPECT_EQ(follow->BikeUI.speedText.get(), controls.speed.get());
     bike->speed = 88.8f;
+    bike->groundSpeed = 88.8f;
     Frame();
     EXPECT_EQ(controls.speed->text, "88");
 }

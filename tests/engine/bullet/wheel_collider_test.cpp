@@ -126,6 +126,28 @@ TEST_F(WheelColliderTest, BrakeTorqueStopsItAndHoldsIt) {
     EXPECT_LT(Distance(bike.root->transform().position(), stopped), 0.002f);
 }
 
+// Locked wheels slide on their curves' asymptote, half the load each here: about 0.5 g, also
+// with the hair of side slip a barely turned front wheel gives. That slip once took a third of
+// the sliding grip away, and the bike braked like on ice.
+TEST_F(WheelColliderTest, LockedWheelsSlideOnTheirWholeAsymptote) {
+    Ground(400);
+    Bike bike = MakeBike({0, kRestHeight, -150});
+    Park(bike);
+    Step(50);
+    bike.front->brake_torque = bike.rear->brake_torque = 8000;
+    bike.front->steer_angle = 0.5f;
+    bike.body->SetVelocity({0, 0, 20});
+    Step(1);
+    int steps = 0;
+    while (bike.speed() > 0.1f && steps < 500) {
+        Step(1);
+        ++steps;
+    }
+    const float deceleration = 20 / (steps * world.time().fixed_delta);
+    EXPECT_GT(deceleration, 0.45f * 9.81f);
+    EXPECT_LT(deceleration, 0.65f * 9.81f);  // a little more while the heavy wheels lock
+}
+
 TEST_F(WheelColliderTest, SteeringTheFrontWheelTurnsIt) {
     Ground(400);
     Bike bike = MakeBike({0, kRestHeight, 0});
