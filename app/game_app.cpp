@@ -1,5 +1,8 @@
 #include "app/game_app.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -50,6 +53,28 @@ bool LoadTimeline(const std::string& path, engine::InputTimeline& out) {
     }
     out = std::move(*timeline);
     return true;
+}
+
+// Seconds since the kernel started this process, so loading the libraries counts too. The start
+// is known to a clock tick (10 ms), rounded down: the figure errs long. Negative when unknown.
+double SecondsSinceLaunch() {
+    std::ifstream file("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The start time is field 22; the name in field 2 may hold blanks, so count after its ')'.
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string field;
+    for (int i = 3; i < 22; ++i) fields >> field;
+    unsigned long long start_ticks = 0;
+    if (!(fields >> start_ticks))
+        return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) -
+           static_cast<double>(start_ticks) / ticks_per_second;
 }
 
 /// The display backends: a window with GL and sound, or nothing drawn and nothing heard.
@@ -152,7 +177,12 @@ int RunGame(const LaunchOptions& options) {
             last = now;
         }
         world.Frame(dt);
-        ++frames;
+        if (++frames == 1) {
+            char line[64];
+            std::snprintf(line, sizeof line, "First frame %.3f s after launch",
+                          SecondsSinceLaunch());
+            engine::Log::Info(line);
+        }
     }
     int code = 0;
     if (!options.report.empty()) {
