@@ -11,6 +11,7 @@
 #include "app/ride_report.h"
 #include "content/scenes.h"
 #include "content/sounds/play_clip_command.h"
+#include "content/sounds/sound_bank.h"
 #include "engine/app_services.h"
 #include "engine/audio_device.h"
 #include "engine/bullet/bullet_physics.h"
@@ -105,6 +106,9 @@ int RunGame(const LaunchOptions& options) {
 
     engine::AppFolders folders = engine::ResolveAppFolders(options.data_dir);
     if (!engine::Log::OpenFile(folders.logs)) engine::Log::Error("cannot write logs to " + folders.logs);
+    // Sounds take longest to make: start them first, so the first frame need not wait for them.
+    content::SoundBank& sounds = content::SoundBank::Shared();
+    sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds");
     engine::World world;
     content::RegisterScenes(world);
     if (!world.scenes().Has(options.scene)) {
@@ -176,6 +180,7 @@ int RunGame(const LaunchOptions& options) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        sounds.Deliver();
         world.Frame(dt);
         if (++frames == 1) {
             char line[64];
