@@ -1,5 +1,8 @@
 #include "content/sounds/sound_bank.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -82,6 +85,9 @@ struct SoundBank::Loading {
     int not_saved = 0;
 
     void Work() {
+        // Below the main thread and the rasteriser's threads: the first frame is what the
+        // player waits for, and the music may come a moment later. (Linux nices threads singly.)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
         for (size_t i = next++; i < kEntryCount && !cancelled; i = next++) {
             const Entry& e = kEntries[i];
             Done d{&e, nullptr};
