@@ -76,10 +76,12 @@ struct SoundBank::Loading {
     std::string folder;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::atomic<size_t> next{0};
-    std::atomic<bool> cancelled{false};
+    std::atomic<bool> cancelled{false};  // set under mutex
     std::mutex mutex;
     std::condition_variable arrived;
     std::vector<Done> done;  // guarded by mutex
+    int saving = 0;          // guarded by mutex
+    std::condition_variable saved;
     // Main thread only.
     int from_cache = 0;
     int not_saved = 0;
@@ -98,13 +100,34 @@ struct SoundBank::Loading {
             d.from_cache = d.clip != nullptr;
             if (!d.clip) {
                 d.clip = e.make();
-                d.saved =
-                    !path.empty() && !cancelled && SaveCachedClip(path, *d.clip, kGeneratorVersion);
+                d.saved = !path.empty() && Save(path, *d.clip);
             }
             std::lock_guard lock(mutex);
             done.push_back(std::move(d));
             arrived.notify_all();
         }
+    }
+
+    // Saves unless the bank is gone; the bank waits for saves under way, so leaving the game
+    // leaves no half-written temporary file behind.
+    bool Save(const std::string& path, const engine::AudioClip& clip) {
+        {
+            std::lock_guard lock(mutex);
+            if (cancelled)
+                return false;
+            ++saving;
+        }
+        const bool ok = SaveCachedClip(path, clip, kGeneratorVersion);
+        std::lock_guard lock(mutex);
+        --saving;
+        saved.notify_all();
+        return ok;
+    }
+
+    void Cancel() {
+        std::unique_lock lock(mutex);
+        cancelled = true;
+        saved.wait(lock, [this] { return saving == 0; });
     }
 };
 
@@ -112,7 +135,7 @@ SoundBank::SoundBank() = default;
 
 SoundBank::~SoundBank() {
     if (loading_)
-        loading_->cancelled = true;
+        loading_->Cancel();
 }
 
 const std::vector<std::string>& SoundBank::Names() {

@@ -42,7 +42,8 @@ public:
     static constexpr std::uint32_t kGeneratorVersion = 1;
 
     SoundBank();
-    /// Workers still making clips finish on their own (or with the process) and save nothing more.
+    /// Waits for a clip being saved (milliseconds), not for clips being made: workers still
+    /// making one finish on their own, or end with the process, and save nothing more.
     ~SoundBank();
     SoundBank(const SoundBank&) = delete;
     SoundBank& operator=(const SoundBank&) = delete;
