@@ -1,11 +1,15 @@
 #include "app/game_app.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 
 #include "app/ride_report.h"
 #include "content/scenes.h"
 #include "content/sounds/play_clip_command.h"
+#include "content/sounds/sound_bank.h"
 #include "engine/app_services.h"
 #include "engine/audio_device.h"
 #include "engine/bullet/bullet_physics.h"
@@ -43,6 +47,28 @@ bool LoadTimeline(const std::string& path, engine::InputTimeline& out) {
     return true;
 }
 
+// Seconds since the kernel started this process, so loading the libraries counts too. The start
+// is known to a clock tick (10 ms), rounded down: the figure errs long. Negative when unknown.
+double SecondsSinceLaunch() {
+    std::ifstream file("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The start time is field 22; the name in field 2 may hold blanks, so count after its ')'.
+    const size_t name_end = stat.rfind(')');
+    if (name_end == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(name_end + 1));
+    std::string field;
+    for (int i = 3; i < 22; ++i) fields >> field;
+    unsigned long long start_ticks = 0;
+    if (!(fields >> start_ticks))
+        return -1;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec) -
+           static_cast<double>(start_ticks) / ticks_per_second;
+}
+
 /// The display backends: a window with GL and sound, or nothing drawn and nothing heard.
 struct Presentation {
     engine::Window* window = nullptr;
@@ -75,6 +101,9 @@ int RunGame(const LaunchOptions& options) {
 
     engine::AppFolders folders = engine::ResolveAppFolders(options.data_dir);
     if (!engine::Log::OpenFile(folders.logs)) engine::Log::Error("cannot write logs to " + folders.logs);
+    // Sounds take longest to make: start them first, so the first frame need not wait for them.
+    content::SoundBank& sounds = content::SoundBank::Shared();
+    sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds");
     engine::World world;
     content::RegisterScenes(world);
     if (!world.scenes().Has(options.scene)) {
@@ -146,8 +175,14 @@ int RunGame(const LaunchOptions& options) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
+        sounds.Deliver();
         world.Frame(dt);
-        ++frames;
+        if (++frames == 1) {
+            char line[64];
+            std::snprintf(line, sizeof line, "First frame %.3f s after launch",
+                          SecondsSinceLaunch());
+            engine::Log::Info(line);
+        }
     }
     int code = 0;
     if (!options.report.empty()) {

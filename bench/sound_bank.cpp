@@ -1,11 +1,16 @@
-// Start-up cost of making every clip, against writing the same number of samples of a bare sine.
+// Start-up cost of making every clip, against writing the same number of samples of a bare sine;
+// and what the game's loading bank takes instead, on its workers (wall time), with a cold and
+// with a warm cache.
 #include "content/sounds/sound_bank.h"
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/audio/synth.h"
+#include "engine/log.h"
 
 namespace {
 
@@ -41,6 +46,42 @@ void BM_GenerateAllClips(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GenerateAllClips)->Unit(benchmark::kMillisecond);
+
+// Every clip through a loading bank on `folder`, as the game's start-up gets them.
+void LoadAll(const std::string& folder) {
+    content::SoundBank bank;
+    bank.StartLoading(folder);
+    bank.GenerateAll();
+    benchmark::DoNotOptimize(bank.Get("music_race").get());
+}
+
+std::string CacheFolder() {
+    return (std::filesystem::temp_directory_path() /
+            ("wheelie_bench_sounds_" + std::to_string(getpid())))
+        .string();
+}
+
+void BM_LoadAllClipsColdCache(benchmark::State& state) {
+    engine::Log::SetQuiet(true);
+    const std::string folder = CacheFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+        LoadAll(folder);
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_LoadAllClipsColdCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadAllClipsWarmCache(benchmark::State& state) {
+    engine::Log::SetQuiet(true);
+    const std::string folder = CacheFolder();
+    LoadAll(folder);
+    for (auto _ : state) LoadAll(folder);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_LoadAllClipsWarmCache)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_GenerateOne(benchmark::State& state) {
     const std::string& name = content::SoundBank::Names()[static_cast<size_t>(state.range(0))];

@@ -57,6 +57,7 @@ void FillRewards(hud::GetRewards& rewards) {
 }
 
 // Free-ride and race music on 2D sources; the free-ride music is the one that dulls behind menus.
+// The manager enables the music it picks, which then plays on awake.
 services::Sound_Manager& BuildSoundManager(engine::World& world) {
     engine::GameObject& o = world.CreateObject("Sound_Manager");
     auto& bank = SoundBank::Shared();
@@ -65,7 +66,6 @@ services::Sound_Manager& BuildSoundManager(engine::World& world) {
         auto& s = child.AddComponent<engine::AudioSource>();
         s.clip = bank.Get(clip);
         s.loop = true;
-        s.play_on_awake = false;
         s.volume = 0.6f;
         return engine::Ref<engine::AudioSource>(s);
     };

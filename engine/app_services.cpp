@@ -62,6 +62,7 @@ AppFolders ResolveAppFolders(const std::string& data_dir, const EnvLookup& env,
         folders.persistent_data = (ec ? fs::path(data_dir) : absolute).lexically_normal().string();
     }
     folders.logs = XdgFolder(env, "XDG_STATE_HOME", ".local/state");
+    folders.cache = XdgFolder(env, "XDG_CACHE_HOME", ".cache");
 
     fs::path exe = exe_folder;
     if (exe.empty()) {

@@ -17,6 +17,9 @@ struct AppFolders {
     std::string persistent_data;
     /// Run logs: $XDG_STATE_HOME/wheelie or ~/.local/state/wheelie.
     std::string logs;
+    /// Files the game can make again, kept to start faster: $XDG_CACHE_HOME/wheelie or
+    /// ~/.cache/wheelie.
+    std::string cache;
     /// Read-only content: the installed share/wheelie, or the source tree's data/ when run
     /// from the build tree.
     std::string raw_data;

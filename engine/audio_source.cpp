@@ -33,11 +33,18 @@ AudioVoice* AudioSource::EnsureVoice() {
 void AudioSource::Play() {
     if (!clip || !link_.attached)
         return;
+    if (!clip->ready()) {
+        Stop();
+        link_.waiting_for = clip->id();
+        return;
+    }
+    link_.waiting_for = 0;
     if (AudioVoice* v = EnsureVoice())
         v->Play(clip, Params());
 }
 
 void AudioSource::Stop() {
+    link_.waiting_for = 0;
     if (link_.voice)
         link_.voice->Stop();
 }
@@ -95,6 +102,12 @@ void AudioSource::OnDestroy() {
 }
 
 void AudioSource::SyncVoice() {
+    if (link_.waiting_for) {
+        if (!clip || link_.waiting_for != clip->id())
+            link_.waiting_for = 0;
+        else if (clip->ready())
+            Play();
+    }
     AudioVoice* v = link_.voice.get();
     if (!v)
         return;

@@ -1,7 +1,9 @@
 #pragma once
 // A sound player on a scene object. Set the plain fields at any time; they reach the device after
 // every LateUpdate. A source on a hidden object (or a disabled source) stops; when shown again it
-// starts over if play_on_awake is set. The object's scale plays no part.
+// starts over if play_on_awake is set. The object's scale plays no part. A clip that is still
+// being made (not ready) starts once it is ready, unless the source was stopped, hidden or given
+// another clip first.
 
 #include <memory>
 #include <string_view>
@@ -40,12 +42,14 @@ public:
     HighPassFilter high_pass;
 
     /// Starts the clip from its beginning; nothing while inactive or without a clip or device.
+    /// A clip not ready yet starts in the first frame after it is.
     void Play();
     void Stop();
     /// Holds the clip where it is; UnPause continues from there.
     void Pause();
     void UnPause();
-    /// Playing the current clip (also while the global pause flag holds it).
+    /// Playing the current clip (also while the global pause flag holds it); false while it waits
+    /// for its clip.
     bool is_playing() const;
     bool is_paused() const;
     /// Seconds into the clip at pitch 1; 0 when stopped.
@@ -66,6 +70,8 @@ private:
         AudioDevice* device = nullptr;
         std::unique_ptr<AudioVoice> voice;
         bool attached = false;
+        /// Id of the clip Play was asked for before it was ready; 0 when none.
+        std::uint64_t waiting_for = 0;
         Link() = default;
         Link(const Link&) {}
         Link& operator=(const Link&) { return *this; }

@@ -16,13 +16,10 @@ void Texture::Resize(int width, int height, Color fill) {
     if (is_render_target) {
         pixels_.clear();
     } else {
-        pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
-        for (size_t i = 0; i < pixels_.size(); i += 4) {
-            pixels_[i] = ToByte(fill.r);
-            pixels_[i + 1] = ToByte(fill.g);
-            pixels_[i + 2] = ToByte(fill.b);
-            pixels_[i + 3] = ToByte(fill.a);
-        }
+        // Converted once: per pixel it was most of the cost of a glyph page at start-up.
+        const uint8_t texel[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+        pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
+        for (size_t i = 0; i < pixels_.size(); i += 4) std::copy_n(texel, 4, &pixels_[i]);
     }
     MarkDirty();
 }

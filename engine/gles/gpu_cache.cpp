@@ -25,6 +25,33 @@ std::vector<GpuVertex> Interleave(const Mesh& m) {
     return out;
 }
 
+// Levels 1 and up of an RGBA8 image, each the 2×2 average of the one before. Made here because
+// glGenerateMipmap on the software rasteriser compiles shaders: tens of milliseconds per
+// texture, most of the first frame, against one or two for this.
+void UploadMipLevels(int w, int h, const uint8_t* level0) {
+    std::vector<uint8_t> above(level0, level0 + static_cast<size_t>(w) * h * 4), below;
+    for (int level = 1; w > 1 || h > 1; ++level) {
+        const int bw = std::max(1, w / 2), bh = std::max(1, h / 2);
+        below.resize(static_cast<size_t>(bw) * bh * 4);
+        for (int y = 0; y < bh; ++y) {
+            const uint8_t* r0 = &above[static_cast<size_t>(std::min(2 * y, h - 1)) * w * 4];
+            const uint8_t* r1 = &above[static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w * 4];
+            uint8_t* out = &below[static_cast<size_t>(y) * bw * 4];
+            for (int x = 0; x < bw; ++x) {
+                const int x0 = std::min(2 * x, w - 1) * 4, x1 = std::min(2 * x + 1, w - 1) * 4;
+                for (int c = 0; c < 4; ++c)
+                    out[x * 4 + c] = static_cast<uint8_t>(
+                        (r0[x0 + c] + r0[x1 + c] + r1[x0 + c] + r1[x1 + c] + 2) / 4);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, bw, bh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     below.data());
+        above.swap(below);
+        w = bw;
+        h = bh;
+    }
+}
+
 }  // namespace
 
 void SetMeshAttributes() {
@@ -186,7 +213,10 @@ const GpuTexture* GpuCache::Get(const Texture& tex) {
         const void* data = tex.pixels().size() == static_cast<size_t>(g.width) * g.height * 4 ? tex.pixels().data() : nullptr;
         if (resized) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
         else glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE, data);
-        if (tex.filter_linear) glGenerateMipmap(GL_TEXTURE_2D);
+        if (tex.filter_linear && data)
+            UploadMipLevels(g.width, g.height, static_cast<const uint8_t*>(data));
+        else if (tex.filter_linear)
+            glGenerateMipmap(GL_TEXTURE_2D);
     }
     s.version = tex.version();
     const_cast<Texture&>(tex).backend_version = tex.version();

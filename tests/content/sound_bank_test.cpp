@@ -4,15 +4,22 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
+#include "content/sounds/clip_cache.h"
 #include "content/sounds/play_clip_command.h"
+#include "engine/log.h"
 #include "engine/wav_file.h"
+#include "tests/engine/temp_folder.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using content::SoundBank;
 
 // Generation is the slow part: each clip is made once for the whole file, when first asked for.
@@ -125,6 +132,73 @@ TEST(PlayClipCommand, WritesTheClipListsNamesAndRefusesUnknownOnes) {
     std::filesystem::remove(out);
     EXPECT_EQ(content::PlayClipCommand("list"), 0);
     EXPECT_EQ(content::PlayClipCommand("no_such_clip"), 2);
+}
+
+// A loading bank makes every clip on worker threads; the main thread's Deliver fills them.
+
+bool Cached(const fs::path& folder, const std::string& name) {
+    return content::LoadCachedClip((folder / (name + ".clip")).string(), name,
+                                   SoundBank::kGeneratorVersion) != nullptr;
+}
+
+TEST(LoadingSoundBank, HandsOutPendingClipsThatDeliveryFillsInPlace) {
+    test::TempFolder dir;
+    engine::LogCapture log;
+    SoundBank bank;
+    bank.StartLoading(dir.str());
+    auto crash = bank.Get("crash");
+    ASSERT_TRUE(crash);
+    EXPECT_FALSE(crash->ready()) << "only a delivery fills a clip";
+    EXPECT_EQ(crash->frames(), 0);
+    EXPECT_FALSE(bank.Get("no_such_clip"));
+    // As the frame loop does: once a frame until everything is in.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!bank.Deliver()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the clips never came";
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(crash->ready());
+    EXPECT_EQ(bank.Get("crash"), crash) << "the clip handed out is the one filled";
+    for (const char* name : {"crash", "music_race"})
+        EXPECT_EQ(bank.Get(name)->samples(), Bank().Get(name)->samples()) << name;
+    EXPECT_EQ(log.CountContaining("Sounds ready"), 1);
+    EXPECT_TRUE(log.Contains("0 from the cache, 16 made"));
+    for (const std::string& name : SoundBank::Names())
+        EXPECT_TRUE(Cached(dir.path(), name)) << name;
+}
+
+TEST(LoadingSoundBank, ReadsItsCacheAndMakesAgainWhatIsDamagedOrOfAnotherVersion) {
+    test::TempFolder dir;
+    {
+        SoundBank first;
+        first.StartLoading(dir.str());
+        first.GenerateAll();
+    }
+    const fs::path coin = dir / "coin.clip";
+    fs::resize_file(coin, fs::file_size(coin) - 100);
+    ASSERT_TRUE(content::SaveCachedClip((dir / "star.clip").string(), *Bank().Get("star"),
+                                        SoundBank::kGeneratorVersion + 1));
+    engine::LogCapture log;
+    SoundBank second;
+    second.StartLoading(dir.str());
+    second.GenerateAll();
+    EXPECT_TRUE(log.Contains("14 from the cache, 2 made"));
+    for (const char* name : {"coin", "star", "music_garage"}) {
+        EXPECT_EQ(second.Get(name)->samples(), Bank().Get(name)->samples()) << name;
+        EXPECT_TRUE(Cached(dir.path(), name)) << name << " is saved again";
+    }
+}
+
+TEST(LoadingSoundBank, AnUnwritableCacheFolderOnlyMeansNothingIsSaved) {
+    test::TempFolder dir;
+    std::ofstream(dir / "file") << "x";
+    engine::LogCapture log;
+    SoundBank bank;
+    bank.StartLoading((dir / "file" / "sounds").string());
+    bank.GenerateAll();
+    EXPECT_EQ(bank.Get("coin")->samples(), Bank().Get("coin")->samples());
+    EXPECT_TRUE(log.Contains("16 made; 16 could not be saved"));
+    EXPECT_EQ(log.errors(), 0);
 }
 
 }  // namespace

@@ -25,35 +25,46 @@ TEST(AppFolders, FollowXdgVariablesThenHome) {
     struct Case {
         const char* what;
         std::map<std::string, std::string> env;
-        std::string data_dir, persistent, logs;
+        std::string data_dir, persistent, logs, cache;
     };
     const Case cases[] = {
         {"home only",
          {{"HOME", "/home/rider"}},
          "",
          "/home/rider/.local/share/wheelie",
-         "/home/rider/.local/state/wheelie"},
+         "/home/rider/.local/state/wheelie",
+         "/home/rider/.cache/wheelie"},
         {"xdg set",
-         {{"HOME", "/home/rider"}, {"XDG_DATA_HOME", "/data"}, {"XDG_STATE_HOME", "/state/"}},
+         {{"HOME", "/home/rider"},
+          {"XDG_DATA_HOME", "/data"},
+          {"XDG_STATE_HOME", "/state/"},
+          {"XDG_CACHE_HOME", "/cache"}},
          "",
          "/data/wheelie",
-         "/state/wheelie"},
+         "/state/wheelie",
+         "/cache/wheelie"},
         {"relative xdg ignored",
-         {{"HOME", "/home/rider"}, {"XDG_DATA_HOME", "rel"}, {"XDG_STATE_HOME", ""}},
+         {{"HOME", "/home/rider"},
+          {"XDG_DATA_HOME", "rel"},
+          {"XDG_STATE_HOME", ""},
+          {"XDG_CACHE_HOME", "rel"}},
          "",
          "/home/rider/.local/share/wheelie",
-         "/home/rider/.local/state/wheelie"},
+         "/home/rider/.local/state/wheelie",
+         "/home/rider/.cache/wheelie"},
         {"--data-dir wins",
          {{"HOME", "/home/rider"}, {"XDG_DATA_HOME", "/data"}},
          "/tmp/x/../y",
          "/tmp/y",
-         "/home/rider/.local/state/wheelie"},
+         "/home/rider/.local/state/wheelie",
+         "/home/rider/.cache/wheelie"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         AppFolders f = ResolveAppFolders(c.data_dir, FakeEnv(c.env));
         EXPECT_EQ(f.persistent_data, c.persistent);
         EXPECT_EQ(f.logs, c.logs);
+        EXPECT_EQ(f.cache, c.cache);
     }
     // A relative --data-dir is pinned to the folder the game was started in.
     AppFolders rel = ResolveAppFolders("saves", FakeEnv({{"HOME", "/h"}}));

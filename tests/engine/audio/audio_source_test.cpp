@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/headless/silent_audio.h"
 #include "engine/world.h"
 #include "tests/engine/audio/wave_capture.h"
@@ -116,6 +118,56 @@ TEST_F(SilentSourceTest, CopiedObjectGetsAVoiceOfItsOwn) {
     EXPECT_NEAR(original.time(), 0.4f, 1e-3f);
     copied->Stop();
     EXPECT_TRUE(original.is_playing());
+}
+
+TEST_F(SilentSourceTest, ClipStillBeingMadePlaysOnceReadyUnlessCalledOffMeanwhile) {
+    struct Case {
+        const char* what;
+        std::function<void(AudioSource&)> meanwhile;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"left alone", nullptr, true},
+        {"stopped", [](AudioSource& s) { s.Stop(); }, false},
+        {"given a clip that is ready",
+         [](AudioSource& s) { s.clip = wheelie_test::Tone(880, 1.0f); }, false},
+        {"hidden", [](AudioSource& s) { s.game_object().SetActive(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto later = AudioClip::CreatePending("later");
+        auto& s = Add(1.0f, false);
+        s.clip = later;
+        s.Play();
+        Step(2);
+        EXPECT_FALSE(s.is_playing());
+        EXPECT_EQ(s.time(), 0.0f);
+        if (c.meanwhile)
+            c.meanwhile(s);
+        ASSERT_TRUE(later->Fill(*wheelie_test::Tone(440, 1.0f)));
+        Step(1);
+        EXPECT_EQ(s.is_playing(), c.plays);
+        if (c.plays) {
+            EXPECT_NEAR(s.time(), 0.1f, 1e-3f) << "from its beginning";
+        }
+    }
+}
+
+TEST(PendingAudioClip, IsFilledOnceFromAReadyClip) {
+    auto clip = AudioClip::CreatePending("later");
+    EXPECT_FALSE(clip->ready());
+    EXPECT_EQ(clip->length(), 0.0f);
+    EXPECT_FALSE(clip->Fill(*AudioClip::CreatePending("other")));
+    auto stereo = AudioClip::Create("made", 2, 22050, std::vector<std::int16_t>(2 * 2205, 7));
+    ASSERT_TRUE(clip->Fill(*stereo));
+    EXPECT_TRUE(clip->ready());
+    EXPECT_EQ(clip->name(), "later");
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_NEAR(clip->length(), 0.1f, 1e-6f);
+    EXPECT_EQ(clip->samples(), stereo->samples());
+    EXPECT_NE(clip->id(), stereo->id()) << "device buffers are keyed by the clip's own id";
+    EXPECT_FALSE(clip->Fill(*wheelie_test::Tone(440, 1.0f))) << "filled once";
+    EXPECT_EQ(clip->channels(), 2);
 }
 
 TEST(AudioSourceWithoutDevice, DoesNothing) {

@@ -143,6 +143,21 @@ TEST_F(SceneRenderTest, MaterialsSharingAMergedBatchKeepTheirOwnLooks) {
     EXPECT_EQ(DominantHue(shot.GetPixel(102, 45)), Hue::kBlue);
 }
 
+TEST_F(SceneRenderTest, FineTextureSeenFromAfarShowsItsAverage) {
+    // A red and blue checker of single texels: only its smaller mipmap levels are purple.
+    auto checker = std::make_shared<Texture>(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            checker->SetPixel(x, y, (x + y) % 2 ? Color::Red() : Color::Blue());
+    Camera& cam = AddCamera();
+    MeshRenderer& box = AddBox({0, 1, 40}, Color::White());
+    box.material->texture = checker;
+    const Color c = Shoot(cam).GetPixel(80, 45);
+    EXPECT_GT(c.r, 0.1f);
+    EXPECT_NEAR(c.r, c.b, 0.2f * c.r) << "red " << c.r << ", blue " << c.b;
+    EXPECT_LT(c.g, 0.05f);
+}
+
 // Merged batches skip the faces that point away from the eye; from any side the picture must
 // match drawing every object on its own.
 struct Viewpoint {
