@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <sstream>
+
 #include "tests/engine/bullet/physics_fixture.h"
 
 namespace physics_test {
@@ -90,6 +95,322 @@ TEST_F(QueryTest, OverlapBoxFindsCollidersOnTheMask) {
               (V{"a"}));
     EXPECT_EQ(names(physics->OverlapBox({0, 5, 0}, half)), V{});
     (void)a;
+}
+
+// The analytic shapes the ray table checks against, in the collider's own frame (centred on the
+// collider, turned with its object), scale already applied.
+struct Solid {
+    enum Kind { kBox, kSphere, kCapsule } kind = kBox;
+    Vec3 half;          // box half extents
+    float radius = 0;   // sphere and capsule
+    float segment = 0;  // capsule: half length of the core segment along local Y
+
+    // Entry distance and outward normal (local) of a ray starting outside, grown by `pad`.
+    bool LocalHit(Vec3 o, Vec3 d, float pad, float& t, Vec3& n) const {
+        switch (kind) {
+            case kBox: {
+                float enter = -1e30f, leave = 1e30f;
+                for (int i = 0; i < 3; ++i) {
+                    float h = half[i] + pad;
+                    if (std::fabs(d[i]) < 1e-9f) {
+                        if (std::fabs(o[i]) > h)
+                            return false;
+                        continue;
+                    }
+                    float a = (-h - o[i]) / d[i], b = (h - o[i]) / d[i];
+                    if (std::min(a, b) > enter) {
+                        enter = std::min(a, b);
+                        n = Vec3::Zero();
+                        n[i] = d[i] > 0 ? -1.0f : 1.0f;
+                    }
+                    leave = std::min(leave, std::max(a, b));
+                }
+                t = enter;
+                return enter <= leave && enter >= 0;
+            }
+            case kSphere:
+                return SphereHit(o, d, Vec3::Zero(), radius + pad, t, n);
+            case kCapsule: {
+                float r = radius + pad, best = 1e30f;
+                Vec3 bn;
+                float tt;
+                Vec3 nn;
+                for (float y : {-segment, segment})
+                    if (SphereHit(o, d, {0, y, 0}, r, tt, nn) && tt < best)
+                        best = tt, bn = nn;
+                // The side: x² + z² = r² with |y| within the segment.
+                float a = d.x * d.x + d.z * d.z, b = o.x * d.x + o.z * d.z,
+                      c = o.x * o.x + o.z * o.z - r * r, disc = b * b - a * c;
+                if (a > 1e-12f && disc >= 0) {
+                    tt = (-b - std::sqrt(disc)) / a;
+                    Vec3 p = o + d * tt;
+                    if (tt >= 0 && std::fabs(p.y) <= segment && tt < best)
+                        best = tt, bn = Vec3{p.x, 0, p.z} * (1 / r);
+                }
+                t = best, n = bn;
+                return best < 1e30f;
+            }
+        }
+        return false;
+    }
+    bool Inside(Vec3 p, float pad) const {
+        switch (kind) {
+            case kBox:
+                return std::fabs(p.x) < half.x + pad && std::fabs(p.y) < half.y + pad &&
+                       std::fabs(p.z) < half.z + pad;
+            case kSphere:
+                return p.Length() < radius + pad;
+            case kCapsule:
+                return Distance(p, {0, Clamp(p.y, -segment, segment), 0}) < radius + pad;
+        }
+        return false;
+    }
+    static bool SphereHit(Vec3 o, Vec3 d, Vec3 c, float r, float& t, Vec3& n) {
+        Vec3 m = o - c;
+        float b = Dot(m, d), disc = b * b - (Dot(m, m) - r * r);
+        if (disc < 0 || -b - std::sqrt(disc) < 0)
+            return false;
+        t = -b - std::sqrt(disc);
+        n = (m + d * t) * (1 / r);
+        return true;
+    }
+    // Rays that pass within `kGrey` of the surface, graze it, or land near a box edge, where
+    // the engine may round corners, are not judged.
+    static constexpr float kGrey = 0.05f;
+    bool Judged(Vec3 o, Vec3 d, float max_distance) const {
+        float t0, t1;
+        Vec3 n;
+        if (Inside(o, kGrey))
+            return false;
+        bool in = LocalHit(o, d, -kGrey, t0, n) && t0 <= max_distance;
+        bool out = LocalHit(o, d, kGrey, t1, n) && t1 <= max_distance;
+        if (in != out)
+            return false;
+        if (!LocalHit(o, d, 0, t0, n))
+            return true;
+        if (std::fabs(Dot(n, d)) < 0.2f)
+            return false;
+        Vec3 p = o + d * t0;
+        int near_bounds = 0;
+        for (int i = 0; i < 3; ++i) near_bounds += std::fabs(p[i]) > half[i] - kGrey;
+        return kind != kBox || near_bounds < 2;
+    }
+};
+
+struct RayCase {
+    const char* name;
+    // Builds the shape in `w` and returns the collider the rays must hit.
+    std::function<Collider&(World& w)> build;
+    Solid solid;  // kind and sizes; the pose is read from the built collider
+    // Optional: changes the collider once it is live; the rays follow a SyncTransforms.
+    std::function<void(Collider&)> change = nullptr;
+};
+
+std::shared_ptr<TriangleMesh> BoxMesh(Vec3 half) {
+    auto m = std::make_shared<TriangleMesh>();
+    for (int i = 0; i < 8; ++i)
+        m->vertices.push_back(
+            {i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z});
+    // Two triangles per face, wound outward.
+    m->indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                  2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    return m;
+}
+
+TEST(QueryRayTable, RaysFromAllAroundMatchTheAnalyticShapes) {
+    auto object = [](World& w, Vec3 position, Vec3 euler, Vec3 scale = Vec3::One()) -> GameObject& {
+        GameObject& o = w.CreateObject("shape");
+        o.transform().SetPosition(position);
+        o.transform().SetEulerAngles(euler);
+        o.transform().local_scale = scale;
+        return o;
+    };
+    auto box = [](GameObject& o, Vec3 size, Vec3 center = Vec3::Zero()) -> Collider& {
+        auto& b = o.AddComponent<BoxCollider>();
+        b.size = size;
+        b.center = center;
+        return b;
+    };
+    Solid unit{Solid::kBox, {0.5f, 0.5f, 0.5f}};
+    std::vector<RayCase> cases = {
+        {"unit box", [&](World& w) -> Collider& { return box(object(w, {}, {}), Vec3::One()); },
+         unit},
+        {"30x40x25 box",
+         [&](World& w) -> Collider& {
+             return box(object(w, {3, -2, 7}, {}), {30, 40, 25});
+         },
+         {Solid::kBox, {15, 20, 12.5f}}},
+        {"0.3x0.4x0.25 box",
+         [&](World& w) -> Collider& {
+             return box(object(w, {0, 0.2f, 0}, {0, 15, 0}), {0.3f, 0.4f, 0.25f});
+         },
+         {Solid::kBox, {0.15f, 0.2f, 0.125f}}},
+        {"thin turned plank",
+         [&](World& w) -> Collider& {
+             return box(object(w, {-4, 1, 2}, {30, 45, 10}), {0.2f, 3, 8});
+         },
+         {Solid::kBox, {0.1f, 1.5f, 4}}},
+        {"scaled turned box",
+         [&](World& w) -> Collider& {
+             return box(object(w, {1, 2, 3}, {0, 70, 20}, {2, 0.5f, 1.5f}), {2, 1, 3});
+         },
+         {Solid::kBox, {2, 0.25f, 2.25f}}},
+        {"offset child box",
+         [&](World& w) -> Collider& {
+             GameObject& parent = object(w, {5, 2, -3}, {0, 30, 0});
+             GameObject& child = w.CreateObject("child", &parent);
+             child.transform().local_position = {1, 0.5f, 2};
+             child.transform().SetLocalEulerAngles({20, 0, 0});
+             return box(child, {1.5f, 0.8f, 2}, {0.3f, 0, -0.2f});
+         },
+         {Solid::kBox, {0.75f, 0.4f, 1}}},
+        {"offset box of a body",
+         [&](World& w) -> Collider& {
+             GameObject& body = object(w, {0, 3, 0}, {10, 200, 0});
+             World::BuildBatch batch(w);
+             auto& rb = body.AddComponent<Rigidbody>();
+             rb.is_kinematic = true;
+             rb.SetCenterOfMass({-1, 0.5f, 2});
+             GameObject& arm = w.CreateObject("arm", &body);
+             arm.transform().local_position = {2, 0, 1};
+             arm.transform().SetLocalEulerAngles({0, 0, 35});
+             return box(arm, {3, 0.4f, 0.6f}, {0.5f, 0, 0});
+         },
+         {Solid::kBox, {1.5f, 0.2f, 0.3f}}},
+        {"scaled offset box under a scaled parent",
+         [&](World& w) -> Collider& {
+             GameObject& parent = object(w, {-2, 1, 4}, {0, -40, 0}, Vec3::One() * 2);
+             GameObject& child = w.CreateObject("child", &parent);
+             child.transform().local_position = {0.5f, 0, 1};
+             child.transform().SetLocalEulerAngles({0, 0, 30});
+             child.transform().local_scale = {1.5f, 0.5f, 1};
+             return box(child, {1, 2, 1}, {0.4f, -0.6f, 0.2f});
+         },
+         {Solid::kBox, {1.5f, 1, 1}}},
+        {"falling box of a dynamic body",
+         [&](World& w) -> Collider& {
+             GameObject& o = object(w, {0, 5, 0}, {25, 60, 5});
+             World::BuildBatch batch(w);
+             Collider& b = box(o, {2, 1, 0.5f}, {0, 0.3f, 0});
+             o.AddComponent<Rigidbody>().mass = 5;
+             return b;
+         },
+         {Solid::kBox, {1, 0.5f, 0.25f}}},
+        {"box moved, turned and resized once live",
+         [&](World& w) -> Collider& { return box(object(w, {}, {}), Vec3::One()); },
+         {Solid::kBox, {1.25f, 0.5f, 2}},
+         [](Collider& c) {
+             static_cast<BoxCollider&>(c).size = {2.5f, 1, 4};
+             c.game_object().transform().SetPosition({7, -3, 2});
+             c.game_object().transform().SetEulerAngles({0, 120, 15});
+         }},
+        {"turned box mesh",
+         [&](World& w) -> Collider& {
+             auto& m = object(w, {2, 0, 2}, {0, 25, 5}).AddComponent<MeshCollider>();
+             m.mesh = BoxMesh({2, 1, 3});
+             return m;
+         },
+         {Solid::kBox, {2, 1, 3}}},
+        {"sphere",
+         [&](World& w) -> Collider& {
+             auto& s = object(w, {1, 1, 1}, {}).AddComponent<SphereCollider>();
+             s.radius = 1.5f;
+             s.center = {0, 0.5f, 0};
+             return s;
+         },
+         {Solid::kSphere, {}, 1.5f}},
+        {"turned capsule",
+         [&](World& w) -> Collider& {
+             auto& c = object(w, {0, 1, -2}, {40, 0, 60}).AddComponent<CapsuleCollider>();
+             c.radius = 0.5f;
+             c.height = 3;
+             return c;
+         },
+         {Solid::kCapsule, {}, 0.5f, 1}},
+    };
+    for (const RayCase& rc : cases) {
+        World w;
+        PhysicsWorld& physics = w.Provide<PhysicsWorld>(CreateBulletPhysics(w));
+        Collider& target = rc.build(w);
+        w.Frame(w.time().fixed_delta);
+        if (rc.change) {
+            rc.change(target);
+            physics.SyncTransforms();
+        }
+        const Solid& s = rc.solid;
+        const Transform& pose = target.game_object().transform();
+        Vec3 center = pose.TransformPoint(target.center);
+        Quat rotation = pose.rotation();
+        Vec3 extent = rc.solid.kind == Solid::kBox
+                          ? rc.solid.half
+                          : Vec3::One() * (rc.solid.radius + rc.solid.segment);
+        float size = extent.Length();
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
+        };
+        int wrong = 0, rays = 0;
+        std::ostringstream report;
+        for (int i = 0; i < 600; ++i) {
+            Vec3 from;
+            do from = {next(), next(), next()};
+            while (from.LengthSquared() > 1 || from.LengthSquared() < 0.01f);
+            // From just outside to far off; some rays are endless.
+            float reach = size * (1.2f + 1.5f * (next() + 1)) + 0.3f;
+            from = center + rotation * (from.Normalized() * reach);
+            Vec3 aim = center + rotation * Scale(extent * 1.3f, {next(), next(), next()});
+            Vec3 dir = (aim - from).Normalized();
+            if (i % 3 == 2) {
+                // Straight along a world or a shape axis, as probes down onto the ground are.
+                Vec3 axis;
+                axis[i / 3 % 3] = i / 9 % 2 ? 1.0f : -1.0f;
+                dir = i / 18 % 2 ? rotation * axis : axis;
+                from = aim - dir * reach;
+            } else if (i % 7 == 3) {
+                // From close by, any way.
+                from = center + rotation * Scale(extent * 1.3f, {next(), next(), next()});
+                dir = (aim - from).Normalized();
+            }
+            float max_distance = i % 4 == 0   ? INFINITY
+                                 : i % 4 == 1 ? reach * (0.5f + 0.5f * (next() + 1))
+                                              : 2 * reach;
+            Quat inv = rotation.Inverse();
+            Vec3 lo = inv * (from - center), ld = inv * dir;
+            if (!s.Judged(lo, ld, max_distance))
+                continue;
+            ++rays;
+            float t = 0;
+            Vec3 n;
+            bool expect = s.LocalHit(lo, ld, 0, t, n) && t <= max_distance;
+            RaycastHit hit;
+            bool got = physics.Raycast(from, dir, max_distance, hit);
+            Vec3 normal = rotation * n;
+            bool ok = got == expect;
+            if (ok && got)
+                ok = hit.collider.get() == &target && std::fabs(hit.distance - t) < 0.01f &&
+                     Distance(hit.point, from + dir * t) < 0.01f &&
+                     Distance(hit.normal, normal) < 0.02f;
+            if (ok && got) {
+                // Box overlaps must agree: a small box on the hit point touches the shape, one
+                // just off the surface does not.
+                Vec3 p = from + dir * t;
+                auto touches = [&](Vec3 c) {
+                    auto found = physics.OverlapBox(c, Vec3::One() * 0.02f, rotation);
+                    return std::find(found.begin(), found.end(), &target) != found.end();
+                };
+                ok = touches(p) && !touches(p + normal * 0.08f);
+            }
+            if (!ok && ++wrong <= 3)
+                report << "\n  ray " << i << ": expected " << (expect ? "hit" : "miss") << " at "
+                       << t << " normal " << normal.x << "," << normal.y << "," << normal.z
+                       << "; got " << (got ? "hit" : "miss") << " at " << hit.distance << " normal "
+                       << hit.normal.x << "," << hit.normal.y << "," << hit.normal.z;
+        }
+        EXPECT_EQ(wrong, 0) << rc.name << ": " << wrong << " of " << rays << " rays wrong"
+                            << report.str();
+        EXPECT_GT(rays, 100) << rc.name;
+    }
 }
 
 }  // namespace
