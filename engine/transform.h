@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of an object relative to its parent, and the hierarchy.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -69,9 +70,31 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    /// Brings the cached world values up to date with the chain above and returns this
+    /// transform's version, which changes whenever its world pose may have. The local values
+    /// are plain fields, so each read compares them with what the cache was built from; the
+    /// products through the hierarchy are only redone when something up the chain moved.
+    uint64_t Validate() const;
+
     GameObject* owner_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+
+    enum : uint8_t { kHavePosition = 1, kHaveRotation = 2, kHaveScale = 4, kHaveMatrix = 8 };
+    struct Seen {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+        const Transform* parent = nullptr;
+        uint64_t parent_version = 0;
+    };
+    mutable Seen seen_;
+    mutable uint64_t version_ = 0;  // 0: nothing cached yet
+    mutable uint8_t have_ = 0;
+    mutable Vec3 world_position_;
+    mutable Quat world_rotation_;
+    mutable Vec3 world_scale_;
+    mutable Mat4 world_matrix_;
 };
 
 }  // namespace engine

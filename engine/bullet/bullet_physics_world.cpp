@@ -73,6 +73,8 @@ bool SamePose(Vec3 p, Quat q, Vec3 p2, Quat q2) {
 void PreTick(btDynamicsWorld* w, btScalar dt) {
     auto* self = static_cast<BulletPhysicsWorld*>(w->getWorldUserInfo());
     for (BodyRec* b : self->body_order_) {
+        if (!b->in_world)
+            continue;
         btRigidBody& body = *b->body;
         b->pre_step = body.getWorldTransform();
         if (b->kinematic) {
@@ -93,7 +95,7 @@ void PreTick(btDynamicsWorld* w, btScalar dt) {
 void PostTick(btDynamicsWorld* w, btScalar) {
     auto* self = static_cast<BulletPhysicsWorld*>(w->getWorldUserInfo());
     for (BodyRec* b : self->body_order_) {
-        if (b->kinematic)
+        if (b->kinematic || !b->in_world)
             continue;
         btRigidBody& body = *b->body;
         self->ProjectFrozenAxes(*b);
@@ -561,12 +563,58 @@ void BulletPhysicsWorld::RebuildBody(BodyRec& b) {
     b.pre_step = pose;
     b.synced_position = b.object->transform().position();
     b.synced_rotation = b.object->transform().rotation();
+    RecordFrozenAngles(b);
+    if (Inert(b))
+        SetFollowsTransform(*b.rb, true);
+    else
+        Enter(b);
+}
+
+bool BulletPhysicsWorld::Inert(const BodyRec& b) const {
+    if (!b.kinematic || !b.solids.empty() || !b.triggers.empty() || !b.wheels.empty())
+        return false;
+    const Rigidbody::Pending& p = PendingOf(*b.rb);
+    if (p.move_position || p.move_rotation)
+        return false;
+    for (const JointRec* j : b.joints) {
+        const BodyRec* other = j->own == &b ? j->connected : j->own;
+        if (other && !other->kinematic)
+            return false;
+    }
+    return true;
+}
+
+void BulletPhysicsWorld::Enter(BodyRec& b) {
+    btTransform pose = BodyPoseFromObject(b);
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.pre_step = pose;
+    b.synced_position = b.object->transform().position();
+    b.synced_rotation = b.object->transform().rotation();
     dynamics_->addRigidBody(b.body.get());
     b.in_world = true;
     ApplyMassProps(b);  // addRigidBody resets gravity and activation
     RecordFrozenAngles(b);
     PlaceAttachedTriggers(b);
     BuildConstraints(b);  // their frames hang on the centre of mass
+    SetFollowsTransform(*b.rb, false);
+}
+
+void BulletPhysicsWorld::Leave(BodyRec& b) {
+    DropConstraints(b);
+    dynamics_->removeRigidBody(b.body.get());
+    b.in_world = false;
+    SetFollowsTransform(*b.rb, true);
+}
+
+void BulletPhysicsWorld::UpdatePresence() {
+    for (BodyRec* b : body_order_) {
+        bool inert = Inert(*b);
+        if (inert && b->in_world)
+            Leave(*b);
+        else if (!inert && !b->in_world)
+            Enter(*b);
+    }
 }
 
 void BulletPhysicsWorld::ShiftCenterOfMass(BodyRec& b, Vec3 com) {
@@ -808,14 +856,22 @@ void BulletPhysicsWorld::HoldFrozenAngles(BodyRec& b) {
     if (std::fabs(m12) < 0.999f) {
         auto angle = [&](int axis) {
             switch (axis) {
-                case 0: return std::asin(-m12) * kRad2Deg;
-                case 1: return std::atan2(2 * (r.x * r.z + r.y * r.w), 1 - 2 * (r.x * r.x + r.y * r.y)) * kRad2Deg;
-                default: return std::atan2(2 * (r.x * r.y + r.z * r.w), 1 - 2 * (r.x * r.x + r.z * r.z)) * kRad2Deg;
+                case 0:
+                    return std::asin(-m12) * kRad2Deg;
+                case 1:
+                    return std::atan2(2 * (r.x * r.z + r.y * r.w),
+                                      1 - 2 * (r.x * r.x + r.y * r.y)) *
+                           kRad2Deg;
+                default:
+                    return std::atan2(2 * (r.x * r.y + r.z * r.w),
+                                      1 - 2 * (r.x * r.x + r.z * r.z)) *
+                           kRad2Deg;
             }
         };
         bool any = false;
         for (int i = 0; i < 3; ++i)
-            if ((frozen & (kFreezeRotationX << i)) && std::fabs(DeltaAngle(angle(i), b.frozen_euler[i])) > 1e-4f)
+            if ((frozen & (kFreezeRotationX << i)) &&
+                std::fabs(DeltaAngle(angle(i), b.frozen_euler[i])) > 1e-4f)
                 any = true;
         if (!any)
             return;
@@ -872,6 +928,8 @@ void BulletPhysicsWorld::PollColliders() {
 void BulletPhysicsWorld::SyncTransforms() {
     PollColliders();
     for (BodyRec* b : body_order_) {
+        if (!b->in_world)
+            continue;
         Vec3 p = b->object->transform().position();
         Quat q = b->object->transform().rotation();
         if (SamePose(p, q, b->synced_position, b->synced_rotation))
@@ -911,6 +969,7 @@ void BulletPhysicsWorld::SyncIn(float) {
             ApplyMassProps(*b);
         }
     }
+    UpdatePresence();
     SyncTransforms();
     if (!joint_order_.empty())
         PollJoints();
@@ -919,6 +978,11 @@ void BulletPhysicsWorld::SyncIn(float) {
         btRigidBody& body = *b->body;
         Rigidbody::Pending& p = PendingOf(rb);
         b->moved_kinematic = false;
+        if (!b->in_world) {
+            if (p.any)
+                p = Rigidbody::Pending{};  // kinematic and unmoved: nothing of it applies
+            continue;
+        }
         if (p.any) {
             if (p.move_position || p.move_rotation) {
                 btTransform obj = ObjectPose(*b->object);
@@ -1013,6 +1077,8 @@ void BulletPhysicsWorld::SortParentsFirst() {
     bool sorted = true;
     int previous = 0;
     for (BodyRec* b : out_order_) {
+        if (!b->in_world)
+            continue;  // not written back
         int depth = 0;
         for (GameObject* o = b->object->transform().parent(); o; o = o->transform().parent())
             ++depth;
@@ -1030,6 +1096,10 @@ void BulletPhysicsWorld::SyncOut() {
     // pose it was just given when its parent is written after it.
     SortParentsFirst();
     for (BodyRec* b : out_order_) {
+        if (!b->in_world) {
+            Publish(*b->rb, Vec3::Zero(), Vec3::Zero(), Vec3::Zero(), false);
+            continue;
+        }
         btRigidBody& body = *b->body;
         Transform& t = b->object->transform();
         btTransform pose = body.getWorldTransform();

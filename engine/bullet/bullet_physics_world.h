@@ -99,7 +99,7 @@ struct WheelRec {
     Vec3 local_position;  // relative to the body object, world metres in body axes
     Quat local_rotation;
     btTransform local = btTransform::getIdentity();  // the two above, as Bullet takes them
-    Vec3 seen_position{NAN, NAN, NAN};  // the transform's local values they came from
+    Vec3 seen_position{NAN, NAN, NAN};               // the transform's local values they came from
     Quat seen_rotation;
 };
 
@@ -108,7 +108,8 @@ struct BodyRec {
     GameObject* object = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btCollisionShape> point_shape;  // the mass carrier of a body without solid colliders
+    std::unique_ptr<btCollisionShape>
+        point_shape;  // the mass carrier of a body without solid colliders
     ObjectRec rec;
     std::vector<ColliderRec*> solids;  // compound children, in child order
     std::vector<ColliderRec*> triggers;
@@ -131,7 +132,7 @@ struct BodyRec {
     Vec3 frozen_euler;              // Euler angles held by rotation freezes
     std::vector<JointRec*> joints;  // joints on either side of this body
     int depth = 0;                  // of its object in the hierarchy, for writing poses back
-    bool in_world = false;
+    bool in_world = false;          // false while inert: the object's pose is the body's
 };
 
 struct JointRec {
@@ -225,6 +226,11 @@ private:
     btTransform ObjectPose(GameObject& o) const;
     btTransform BodyPoseFromObject(BodyRec& b) const;
     void PlaceAttachedTriggers(BodyRec& b);
+    /// A kinematic body nothing can touch: it stays out of Bullet until that changes.
+    bool Inert(const BodyRec& b) const;
+    void Enter(BodyRec& b);
+    void Leave(BodyRec& b);
+    void UpdatePresence();
     void ShiftCenterOfMass(BodyRec& b, Vec3 com);
     void PollColliders();
     void SyncIn(float dt);
