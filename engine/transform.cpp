@@ -94,15 +94,59 @@ uint64_t Transform::Validate() const {
     return version_;
 }
 
+// The Cached* reads below take the chain as validated by the public read that called them.
+
+bool Transform::CachedConformal() const {
+    if (!(have_ & kHaveConformal)) {
+        bool uniform = local_scale.x == local_scale.y && local_scale.y == local_scale.z;
+        conformal_ = uniform && (!parent_ || parent_->transform().CachedConformal());
+        have_ |= kHaveConformal;
+    }
+    return conformal_;
+}
+
+Vec3 Transform::CachedPosition() const {
+    if (!parent_)
+        return local_position;
+    if (!(have_ & kHavePosition)) {
+        // Level by level, as it always was: composing the parent's cached pose rounds
+        // differently, and a crash's tumble amplifies the last bit.
+        world_position_ = parent_->transform().ProductPoint(local_position);
+        have_ |= kHavePosition;
+    }
+    return world_position_;
+}
+
+Quat Transform::CachedRotation() const {
+    if (!parent_)
+        return local_rotation;
+    if (!(have_ & kHaveRotation)) {
+        world_rotation_ = parent_->transform().CachedRotation() * local_rotation;
+        have_ |= kHaveRotation;
+    }
+    return world_rotation_;
+}
+
+Vec3 Transform::CachedScale() const {
+    if (!parent_)
+        return local_scale;
+    if (!(have_ & kHaveScale)) {
+        world_scale_ = Scale(local_scale, parent_->transform().CachedScale());
+        have_ |= kHaveScale;
+    }
+    return world_scale_;
+}
+
+Vec3 Transform::ProductPoint(Vec3 local) const {
+    Vec3 p = local_rotation * Scale(local, local_scale) + local_position;
+    return parent_ ? parent_->transform().ProductPoint(p) : p;
+}
+
 Vec3 Transform::position() const {
     if (!parent_)
         return local_position;
     Validate();
-    if (!(have_ & kHavePosition)) {
-        world_position_ = parent_->transform().TransformPoint(local_position);
-        have_ |= kHavePosition;
-    }
-    return world_position_;
+    return CachedPosition();
 }
 
 void Transform::SetPosition(Vec3 p) {
@@ -113,11 +157,7 @@ Quat Transform::rotation() const {
     if (!parent_)
         return local_rotation;
     Validate();
-    if (!(have_ & kHaveRotation)) {
-        world_rotation_ = parent_->transform().rotation() * local_rotation;
-        have_ |= kHaveRotation;
-    }
-    return world_rotation_;
+    return CachedRotation();
 }
 
 void Transform::SetRotation(Quat r) {
@@ -133,49 +173,60 @@ Vec3 Transform::lossy_scale() const {
     if (!parent_)
         return local_scale;
     Validate();
-    if (!(have_ & kHaveScale)) {
-        // Multiplied in this order, not from the parent's product: the same bits as ever.
-        Vec3 s = local_scale;
-        for (GameObject* o = parent_; o; o = o->transform().parent_)
-            s = Scale(s, o->transform().local_scale);
-        world_scale_ = s;
-        have_ |= kHaveScale;
-    }
-    return world_scale_;
+    return CachedScale();
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 p = local_rotation * Scale(local, local_scale) + local_position;
-    return parent_ ? parent_->transform().TransformPoint(p) : p;
+    Validate();
+    if (!parent_ || parent_->transform().CachedConformal())
+        return CachedPosition() + CachedRotation() * Scale(local, CachedScale());
+    return ProductPoint(local);
 }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Vec3 p = parent_ ? parent_->transform().InverseTransformPoint(world) : world;
-    Vec3 r = local_rotation.Inverse() * (p - local_position);
+namespace {
+
+Vec3 Unscale(Vec3 v, Vec3 s) {
     auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-    return {div(r.x, local_scale.x), div(r.y, local_scale.y), div(r.z, local_scale.z)};
+    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+
+}  // namespace
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Validate();
+    if (!parent_ || parent_->transform().CachedConformal())
+        return Unscale(CachedRotation().Inverse() * (world - CachedPosition()), CachedScale());
+    Vec3 p = parent_->transform().InverseTransformPoint(world);
+    return Unscale(local_rotation.Inverse() * (p - local_position), local_scale);
 }
 
 Vec3 Transform::TransformVector(Vec3 local) const {
-    Vec3 v = local_rotation * Scale(local, local_scale);
-    return parent_ ? parent_->transform().TransformVector(v) : v;
+    Validate();
+    if (!parent_ || parent_->transform().CachedConformal())
+        return CachedRotation() * Scale(local, CachedScale());
+    return parent_->transform().TransformVector(local_rotation * Scale(local, local_scale));
 }
 
 Vec3 Transform::InverseTransformVector(Vec3 world) const {
-    Vec3 v = parent_ ? parent_->transform().InverseTransformVector(world) : world;
-    Vec3 r = local_rotation.Inverse() * v;
-    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-    return {div(r.x, local_scale.x), div(r.y, local_scale.y), div(r.z, local_scale.z)};
+    Validate();
+    if (!parent_ || parent_->transform().CachedConformal())
+        return Unscale(CachedRotation().Inverse() * world, CachedScale());
+    Vec3 v = parent_->transform().InverseTransformVector(world);
+    return Unscale(local_rotation.Inverse() * v, local_scale);
+}
+
+Mat4 Transform::CachedMatrix() const {
+    if (!(have_ & kHaveMatrix)) {
+        Mat4 local = Mat4::TRS(local_position, local_rotation, local_scale);
+        world_matrix_ = parent_ ? parent_->transform().CachedMatrix() * local : local;
+        have_ |= kHaveMatrix;
+    }
+    return world_matrix_;
 }
 
 Mat4 Transform::LocalToWorld() const {
     Validate();
-    if (!(have_ & kHaveMatrix)) {
-        Mat4 local = Mat4::TRS(local_position, local_rotation, local_scale);
-        world_matrix_ = parent_ ? parent_->transform().LocalToWorld() * local : local;
-        have_ |= kHaveMatrix;
-    }
-    return world_matrix_;
+    return CachedMatrix();
 }
 
 void Transform::Translate(Vec3 delta, Space space) {

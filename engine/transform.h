@@ -75,12 +75,27 @@ private:
     /// are plain fields, so each read compares them with what the cache was built from; the
     /// products through the hierarchy are only redone when something up the chain moved.
     uint64_t Validate() const;
+    // World values of a validated chain, computed from the parent's on first use.
+    /// Every scale from here up uniform: the world map is a turn, a scale and a shift.
+    bool CachedConformal() const;
+    Vec3 CachedPosition() const;
+    Quat CachedRotation() const;
+    Vec3 CachedScale() const;
+    Mat4 CachedMatrix() const;
+    /// The local point carried up level by level (exact under any scales).
+    Vec3 ProductPoint(Vec3 local) const;
 
     GameObject* owner_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
 
-    enum : uint8_t { kHavePosition = 1, kHaveRotation = 2, kHaveScale = 4, kHaveMatrix = 8 };
+    enum : uint8_t {
+        kHavePosition = 1,
+        kHaveRotation = 2,
+        kHaveScale = 4,
+        kHaveMatrix = 8,
+        kHaveConformal = 16
+    };
     struct Seen {
         Vec3 position;
         Quat rotation;
@@ -91,6 +106,7 @@ private:
     mutable Seen seen_;
     mutable uint64_t version_ = 0;  // 0: nothing cached yet
     mutable uint8_t have_ = 0;
+    mutable bool conformal_ = true;
     mutable Vec3 world_position_;
     mutable Quat world_rotation_;
     mutable Vec3 world_scale_;
