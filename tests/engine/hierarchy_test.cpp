@@ -76,6 +76,12 @@ TEST(Hierarchy, CachedWorldPosesFollowEveryChangeAbove) {
          [&] {
              mid.transform().local_scale = {2, 2, 2};
          }},
+        // A stretch above a turn shears: only the level-by-level product holds there.
+        {"top stretched",
+         [&] {
+             top.transform().local_scale = {1, 3, 0.5f};
+         }},
+        {"mid turned", [&] { mid.transform().local_rotation = Quat::Euler(30, 0, 45); }},
         {"mid placed",
          [&] {
              mid.transform().SetPosition({-4, 1, 0});
