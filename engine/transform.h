@@ -62,6 +62,9 @@ public:
     Vec3 TransformVector(Vec3 local) const;
     Vec3 InverseTransformVector(Vec3 world) const;
     Mat4 LocalToWorld() const;
+    /// Changes whenever the world pose or scale may have: a local value here or above changed,
+    /// or the parent did. Never 0.
+    uint64_t version() const { return Validate(); }
 
     void Translate(Vec3 delta, Space space = Space::kSelf);
     void Rotate(Vec3 euler, Space space = Space::kSelf);

@@ -52,6 +52,23 @@ private:
     const BulletPhysicsWorld& world_;
 };
 
+// Static colliders and triggers have their boxes updated where they are placed, when they move;
+// Bullet would redo every active one each step, and triggers stay active for the narrow phase.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            const ObjectRec* rec = BulletPhysicsWorld::RecOf(o);
+            if (rec && rec->kind != RecKind::kBody)
+                continue;
+            if (m_forceUpdateAllAabbs || o->isActive())
+                updateSingleAabb(o);
+        }
+    }
+};
+
 bool SmoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
                      const btCollisionObjectWrapper* w1, int part1, int index1) {
     // Each call only acts when its second wrapper is a mesh triangle.
@@ -115,8 +132,8 @@ BulletPhysicsWorld::BulletPhysicsWorld(World& world) : world_(world) {
     filter_ = std::make_unique<PairFilter>(*this);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                          solver_.get(), config_.get());
+    dynamics_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                config_.get());
     dynamics_->setGravity(ToBt(gravity_));
     dynamics_->setForceUpdateAllAabbs(false);
     dynamics_->setInternalTickCallback(&PreTick, this, true);
@@ -217,49 +234,28 @@ btTransform BulletPhysicsWorld::BodyPoseFromObject(BodyRec& b) const {
     return ObjectPose(*b.object) * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
 }
 
-// Refreshes the collider's cached world pose and scale unless its transform chain is unchanged.
+// Refreshes the collider's cached world pose and scale unless its transform moved.
 static void ReadPose(ColliderRec& c) {
-    constexpr int kDepth = ColliderRec::kSeenDepth;
-    int n = 0;
-    bool same = c.seen_count >= 0;
-    const GameObject* o = c.object;
-    for (; o && n < kDepth; o = o->transform().parent(), ++n) {
-        const Transform& t = o->transform();
-        const ColliderRec::Seen& s = c.seen[n];
-        same = same && s.object == o && s.position == t.local_position &&
-               s.rotation == t.local_rotation && s.scale == t.local_scale;
-    }
-    bool deep = o != nullptr;  // more levels than the cache holds: read afresh every time
-    if (same && !deep && n == c.seen_count)
-        return;
     const Transform& t = c.object->transform();
+    uint64_t version = t.version();
+    if (version == c.pose_seen)
+        return;
     c.world_position = t.position();
     c.world_rotation = t.rotation();
     c.world_scale = t.lossy_scale();
-    c.seen_count = deep ? -1 : n;
+    c.pose_seen = c.scale_seen = version;
     ++c.pose_version;
-    n = 0;
-    for (o = c.object; o && n < kDepth; o = o->transform().parent(), ++n) {
-        const Transform& ot = o->transform();
-        c.seen[n] = {o, ot.local_position, ot.local_scale, ot.local_rotation};
-    }
 }
 
-// Refreshes the cached scale only; cheaper while the chain's scales hold, as they nearly always
-// do. The cached pose may be left stale: ReadPose checks it afresh.
+// Refreshes the cached scale only: parts of a moving body need no pose of their own. The
+// cached pose may be left stale; ReadPose checks it afresh.
 static void ReadScale(ColliderRec& c) {
-    constexpr int kDepth = ColliderRec::kSeenDepth;
-    if (c.seen_count < 0)
-        return ReadPose(c);
-    int n = 0;
-    const GameObject* o = c.object;
-    for (; o && n < kDepth; o = o->transform().parent(), ++n) {
-        const ColliderRec::Seen& s = c.seen[n];
-        if (s.object != o || !(s.scale == o->transform().local_scale))
-            return ReadPose(c);
-    }
-    if (o || n != c.seen_count)
-        ReadPose(c);
+    const Transform& t = c.object->transform();
+    uint64_t version = t.version();
+    if (version == c.scale_seen)
+        return;
+    c.world_scale = t.lossy_scale();
+    c.scale_seen = version;
 }
 
 static ShapeKey KeyOf(const Collider& c, Vec3 scale) {
@@ -285,6 +281,28 @@ static ShapeKey KeyOf(const Collider& c, Vec3 scale) {
             break;
     }
     return k;
+}
+
+// KeyOf(c, scale) == key, without building the key: this runs for every collider every step.
+static bool KeyHolds(const Collider& c, Vec3 scale, const ShapeKey& key) {
+    const ColliderShape shape = c.shape();
+    if (static_cast<int>(shape) != key.kind || c.is_trigger != key.trigger ||
+        !(c.center == key.center) || !(scale == key.scale))
+        return false;
+    switch (shape) {
+        case ColliderShape::kBox:
+            return static_cast<const BoxCollider&>(c).size == key.a;
+        case ColliderShape::kSphere:
+            return static_cast<const SphereCollider&>(c).radius == key.a.x;
+        case ColliderShape::kCapsule: {
+            auto& cap = static_cast<const CapsuleCollider&>(c);
+            return cap.radius == key.a.x && cap.height == key.a.y &&
+                   static_cast<float>(cap.direction) == key.a.z;
+        }
+        case ColliderShape::kMesh:
+            return static_cast<const MeshCollider&>(c).mesh.get() == key.mesh;
+    }
+    return false;
 }
 
 void BulletPhysicsWorld::BuildShape(ColliderRec& c) {
@@ -899,19 +917,13 @@ void BulletPhysicsWorld::PollColliders() {
             ReadScale(*c);
         else
             ReadPose(*c);
-        if (!(KeyOf(*c->collider, c->world_scale) == c->key))
+        if (!KeyHolds(*c->collider, c->world_scale, c->key)) {
             reshaped.push_back(c);
-    }
-    for (ColliderRec* c : reshaped) {
-        DetachCollider(*c);
-        BuildShape(*c);
-        AttachCollider(*c);
-    }
-    for (ColliderRec* c : collider_order_) {
-        if (!c->object_bt || c->body)
-            continue;  // attached triggers follow their body
-        // The pose was read above: an unchanged cache means an unchanged placement.
-        if (c->placed_version == c->pose_version)
+            continue;
+        }
+        // An unchanged cached pose means an unchanged placement; attached triggers follow
+        // their body.
+        if (!c->object_bt || c->body || c->placed_version == c->pose_version)
             continue;
         c->placed_version = c->pose_version;
         Quat q = c->world_rotation;
@@ -922,6 +934,11 @@ void BulletPhysicsWorld::PollColliders() {
             c->object_bt->setWorldTransform(ToBt(p, q));
             dynamics_->updateSingleAabb(c->object_bt.get());
         }
+    }
+    for (ColliderRec* c : reshaped) {
+        DetachCollider(*c);
+        BuildShape(*c);
+        AttachCollider(*c);
     }
 }
 
@@ -1102,10 +1119,11 @@ void BulletPhysicsWorld::SyncOut() {
         }
         btRigidBody& body = *b->body;
         Transform& t = b->object->transform();
-        btTransform pose = body.getWorldTransform();
+        const btTransform& pose = body.getWorldTransform();
+        b->object_pose = pose * btTransform(btQuaternion::getIdentity(), ToBt(-b->com));
+        b->object_rotation = FromBt(b->object_pose.getRotation());
         if (!b->kinematic || b->moved_kinematic) {
-            btTransform obj = pose * btTransform(btQuaternion::getIdentity(), ToBt(-b->com));
-            t.SetPositionAndRotation(FromBt(obj.getOrigin()), FromBt(obj.getRotation()));
+            t.SetPositionAndRotation(FromBt(b->object_pose.getOrigin()), b->object_rotation);
             b->synced_position = t.position();
             b->synced_rotation = t.rotation();
         }
@@ -1120,11 +1138,8 @@ void BulletPhysicsWorld::SyncOut() {
         Vec3 top;
         Quat rotation;
         if (BodyRec* b = rec->body) {
-            btTransform mount = b->body->getWorldTransform() *
-                                btTransform(btQuaternion::getIdentity(), ToBt(-b->com)) *
-                                rec->local;
-            top = FromBt(mount.getOrigin());
-            rotation = FromBt(mount.getRotation());
+            top = FromBt(b->object_pose * ToBt(rec->local_position));
+            rotation = b->object_rotation * rec->local_rotation;
         } else {
             top = wheel.transform().position();
             rotation = wheel.transform().rotation();

@@ -77,16 +77,9 @@ struct ColliderRec {
     Vec3 last_position;
     Quat last_rotation;
     int child_index = -1;  // in the body's compound
-    // Local transforms of the object and its parents when its world pose was last read: while
-    // they match, the cached pose and scale still hold.
-    struct Seen {
-        const GameObject* object = nullptr;
-        Vec3 position, scale;
-        Quat rotation;
-    };
-    static constexpr int kSeenDepth = 4;
-    Seen seen[kSeenDepth];
-    int seen_count = -1;  // -1: nothing cached
+    // Transform versions the cached pose and scale were read at (0: never).
+    uint64_t pose_seen = 0;
+    uint64_t scale_seen = 0;
     Vec3 world_position, world_scale;
     Quat world_rotation;
     uint32_t pose_version = 0;    // counts refreshes of the cached pose
@@ -121,7 +114,9 @@ struct BodyRec {
     std::unique_ptr<btBoxShape> sweep_box;
     Vec3 synced_position;  // the transform as the last step left it
     Quat synced_rotation;
-    btTransform pre_step;  // start of the current step
+    btTransform pre_step;     // start of the current step
+    btTransform object_pose;  // the object's pose the last step left, for its wheels
+    Quat object_rotation;     // the same rotation, as the transform takes it
     Vec3 pre_velocity;
     bool kinematic = false;
     bool moved_kinematic = false;
