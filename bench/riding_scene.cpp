@@ -2,7 +2,9 @@
 // per-step work, the riders, the physics) against the same world written directly against
 // Bullet: the scene's static colliders and triggers, and as many bikes, each a chassis and
 // rider on two ray-cast wheels. Both ride the spawn street from a standstill and start over
-// every five seconds, before the street's first corner, so the work stays on the road.
+// every five seconds, before the street's first corner, so the work stays on the road. Added
+// bikes are the scene's other bikes and copies of them, three abreast in rows, each given the
+// chosen bike's controls; bikes pass through each other on both sides.
 // Targets: one bike at most 2x the bare world; each added bike at most 2x a bare bike.
 #include <benchmark/benchmark.h>
 
@@ -32,9 +34,16 @@ constexpr float kStep = 0.02f;
 constexpr int kStepsPerRun = 250;  // five seconds: the spawn street ends at the first corner
 constexpr int kWarmUp = 25;        // past the spawn's settling
 
+// Where bike `i` starts: three abreast, rows one behind another.
+Vec3 StartOf(int i, Vec3 first, Quat facing) {
+    return first + facing * Vec3{3.0f * (i % 3), 0, -8.0f * (i / 3)};
+}
+
 struct RidingWorld {
     World world;
     std::vector<GameObject*> bikes;
+    std::vector<vehicle::BikeControl*> controls;
+    std::vector<Vec3> starts;
     Vec3 start_position;
     Quat start_rotation;
 
@@ -56,37 +65,65 @@ struct RidingWorld {
                 if (c->activeControl)
                     chosen = &c->game_object();
         bikes.push_back(chosen);
+        controls.push_back(chosen->GetComponent<vehicle::BikeControl>());
         start_position = chosen->transform().position();
         start_rotation = chosen->transform().rotation();
+        starts.push_back(start_position);
         // More bikes on the same inputs, passing through each other so each rides the same road.
         world.layers().SetCollides(content::kBikeLayer, content::kBikeLayer, false);
+        // The scene's other bikes first (set up as the selection would), then new ones.
+        std::vector<vehicle::BikeControl*> spare;
+        for (vehicle::BikeControl* c : AllControls(true))
+            if (&c->game_object() != chosen)
+                spare.push_back(c);
         for (int i = 1; i < bike_count; ++i) {
-            content::BuiltBike b =
-                content::BuildBike(world, i % 5, chosen->transform().parent(), start_position,
-                                   start_rotation.EulerAngles().y);
-            b.control->activeControl = true;
-            bikes.push_back(b.root);
+            Vec3 at = StartOf(i, start_position, start_rotation);
+            vehicle::BikeControl* control = nullptr;
+            if (i - 1 < static_cast<int>(spare.size())) {
+                control = spare[i - 1];
+                control->game_object().SetActive(true);
+            } else {
+                // A copy of one of the scene's bikes, wired as the scene wired it.
+                GameObject& copy = world.Instantiate(spare[i % spare.size()]->game_object(),
+                                                     chosen->transform().parent());
+                control = copy.GetComponent<vehicle::BikeControl>();
+            }
+            control->activeControl = true;
+            bikes.push_back(&control->game_object());
+            controls.push_back(control);
+            starts.push_back(at);
         }
         Restart();
     }
-    std::vector<vehicle::BikeControl*> AllControls() {
+    std::vector<vehicle::BikeControl*> AllControls(bool include_inactive = false) {
         std::set<GameObject*> roots;
         for (GameObject* o : world.FindAllWithTag("Untagged")) roots.insert(o->transform().root());
         std::vector<vehicle::BikeControl*> out;
         for (GameObject* r : roots)
-            for (auto* c : r->GetComponentsInChildren<vehicle::BikeControl>()) out.push_back(c);
+            for (auto* c : r->GetComponentsInChildren<vehicle::BikeControl>(include_inactive))
+                out.push_back(c);
         return out;
+    }
+    /// One step; the riding controls reach the chosen bike, the others copy what it was given.
+    void Frame() {
+        for (size_t i = 1; i < controls.size(); ++i) {
+            controls[i]->accelFwd = controls[0]->accelFwd;
+            controls[i]->accelBack = controls[0]->accelBack;
+            controls[i]->steerAmount = controls[0]->steerAmount;
+        }
+        world.Frame(kStep);
     }
     void Restart() {
         world.input().SetControl("throttle", false);
-        for (GameObject* b : bikes) {
-            b->transform().SetPositionAndRotation(start_position, start_rotation);
+        for (size_t i = 0; i < bikes.size(); ++i) {
+            GameObject* b = bikes[i];
+            b->transform().SetPositionAndRotation(starts[i], start_rotation);
             if (auto* rb = b->GetComponent<Rigidbody>()) {
                 rb->SetVelocity({});
                 rb->SetAngularVelocity({});
             }
         }
-        for (int i = 0; i < kWarmUp; ++i) world.Frame(kStep);
+        for (int i = 0; i < kWarmUp; ++i) Frame();
         world.input().SetControl("throttle", true);
     }
 };
@@ -114,7 +151,8 @@ bullet::ReferenceScene BareSceneOf(RidingWorld& w, int bike_count) {
                     scene.boxes.push_back(b);
             }
         }
-    scene.bikes.assign(bike_count, w.start_position);
+    for (int i = 0; i < bike_count; ++i)
+        scene.bikes.push_back(StartOf(i, w.start_position, w.start_rotation));
     scene.bike_rotation = w.start_rotation;
     scene.bikes_collide = false;
     return scene;
@@ -141,7 +179,7 @@ void BM_RidingScene(benchmark::State& state) {
     RidingWorld w(bikes);
     int steps = 0;
     for (auto _ : state) {
-        w.world.Frame(kStep);
+        w.Frame();
         if (++steps % kStepsPerRun == 0) {
             state.PauseTiming();
             w.Restart();
