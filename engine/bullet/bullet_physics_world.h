@@ -92,7 +92,8 @@ struct WheelRec {
     Vec3 local_position;  // relative to the body object, world metres in body axes
     Quat local_rotation;
     btTransform local = btTransform::getIdentity();  // the two above, as Bullet takes them
-    Vec3 seen_position{NAN, NAN, NAN};               // the transform's local values they came from
+    // The transform's local values they came from.
+    Vec3 seen_position{NAN, NAN, NAN};
     Quat seen_rotation;
 };
 
@@ -101,8 +102,8 @@ struct BodyRec {
     GameObject* object = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btCollisionShape>
-        point_shape;  // the mass carrier of a body without solid colliders
+    // The mass carrier of a body without solid colliders.
+    std::unique_ptr<btCollisionShape> point_shape;
     ObjectRec rec;
     std::vector<ColliderRec*> solids;  // compound children, in child order
     std::vector<ColliderRec*> triggers;
