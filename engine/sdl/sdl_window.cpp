@@ -12,7 +12,10 @@ std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& sett
     // Touches must not also move the mouse pointer: fingers are pointers of their own.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // On X11 the ES profile through GLX presents by shared memory on software rasterisers, where
+    // the ES library's EGL sends every frame down the socket: 1 ms against 5 at 1280 × 720. SDL
+    // falls back to EGL by itself where GLX offers no ES 3 profile.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         Log::Error(std::string("SDL could not start: ") + SDL_GetError());
         return nullptr;
