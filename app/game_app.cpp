@@ -14,6 +14,7 @@
 #include "engine/desktop_url_opener.h"
 #include "engine/files.h"
 #include "engine/gles/gles_renderer.h"
+#include "engine/gles/offscreen_context.h"
 #include "engine/headless/headless_renderer.h"
 #include "engine/headless/silent_audio.h"
 #include "engine/key_value_store.h"
@@ -60,7 +61,10 @@ struct Presentation {
 
 bool ProvideDisplay(engine::World& world, const LaunchOptions& options, Presentation& out) {
     if (options.headless) {
-        out.renderer = &world.Provide(engine::CreateHeadlessRenderer(world));
+        // Nothing is drawn while the ride runs; a screenshot is drawn on an off-screen context.
+        out.renderer = &world.Provide(engine::CreateHeadlessRenderer(world, [&world](int w, int h) {
+            return engine::CreateOffscreenGlesRenderer(world, w, h);
+        }));
         return true;
     }
     engine::WindowSettings settings;

@@ -18,6 +18,13 @@ void Renderer::SetQualityPreset(int level, const QualityPreset& preset) {
     if (level >= 0 && level < kQualityLevels) presets_[level] = preset;
 }
 
+void Renderer::CopyLook(const Renderer& other) {
+    settings = other.settings;
+    batching = other.batching;
+    quality_level_ = other.quality_level_;
+    for (int i = 0; i < kQualityLevels; ++i) presets_[i] = other.presets_[i];
+}
+
 bool Renderer::Screenshot(const std::string& path, int width, int height) {
     std::shared_ptr<Texture> image = Capture(width, height);
     if (!image || image->width() == 0) {

@@ -58,6 +58,9 @@ public:
     const QualityPreset& quality() const { return presets_[quality_level_]; }
     /// Changes what a level stands for.
     void SetQualityPreset(int level, const QualityPreset& preset);
+    /// Takes `other`'s settings, batching, quality level and presets: another renderer drawing
+    /// the same world looks the same.
+    void CopyLook(const Renderer& other);
 
     /// What the last frame cost.
     virtual const RenderStats& stats() const { return stats_; }

@@ -78,6 +78,12 @@ void ColorTarget::Free() {
 GlesRenderer::GlesRenderer(World& world, Window& window)
     : world_(world), window_(window), context_keeper_(window.context_keeper()) {}
 
+GlesRenderer::GlesRenderer(World& world, std::unique_ptr<Window> owned)
+    : world_(world),
+      owned_window_(std::move(owned)),
+      window_(*owned_window_),
+      context_keeper_(window_.context_keeper()) {}
+
 GlesRenderer::~GlesRenderer() {
     window_.MakeContextCurrent();
     ForgetFlares(true);

@@ -53,6 +53,8 @@ struct SpriteVertex {
 class GlesRenderer final : public Renderer {
 public:
     GlesRenderer(World& world, Window& window);
+    /// Draws with a context of its own (an off-screen one), kept until the renderer goes.
+    GlesRenderer(World& world, std::unique_ptr<Window> owned);
     ~GlesRenderer() override;
     /// Builds the programs and buffers; false when something failed (logged).
     bool Init();
@@ -138,6 +140,7 @@ private:
     void FullscreenPass();
 
     World& world_;
+    std::unique_ptr<Window> owned_window_;  // declared first: its context outlives the GL objects
     Window& window_;
     std::shared_ptr<void> context_keeper_;
     RenderScene* scene_ = nullptr;
