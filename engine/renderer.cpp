@@ -7,9 +7,9 @@
 namespace engine {
 
 Renderer::Renderer() {
-    presets_[0] = {0, 0, 0.25f, 200};
-    presets_[1] = {1024, 60, 0.25f, 500};
-    presets_[2] = {2048, 90, 0.5f, 1000};
+    presets_[0] = {0, 0, 0.25f, 200, false};
+    presets_[1] = {1024, 60, 0.25f, 500, true};
+    presets_[2] = {2048, 90, 0.5f, 1000, true};
 }
 
 void Renderer::SetQualityLevel(int level) { quality_level_ = Clamp(level, 0, kQualityLevels - 1); }

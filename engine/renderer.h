@@ -40,6 +40,9 @@ struct QualityPreset {
     float effect_scale = 0.5f;
     /// Cap on drawn particles per emitter.
     int max_particles = 1000;
+    /// Point lights worked out per pixel; otherwise per vertex (a pool of light on a big face
+    /// then fades out).
+    bool pixel_lights = true;
 };
 
 class Renderer : public Subsystem {

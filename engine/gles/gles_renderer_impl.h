@@ -104,7 +104,11 @@ private:
     void DrawShadowMap(const Lighting& light, LayerMask mask);
     void DrawSky(const Pass& pass);
     void BeginLitPass(Pass& pass);
+    /// Builds the lit variant on first use; false (logged once) when it does not build.
+    bool BuildLit(int variant);
     ShaderProgram& UseLit(int variant, const Pass& pass);
+    /// kPointLights when one of the pass's point lights reaches into `bounds`, else 0.
+    int PointLightsReach(const Pass& pass, const Bounds& bounds) const;
     /// Picks and binds the lit variant for `m` on geometry described by `geometry` bits.
     ShaderProgram& UseMaterial(const Material* m, const Pass& pass, int geometry);
     void DrawOpaque(Pass& pass);
@@ -149,6 +153,7 @@ private:
     // Mesh programs by variant bits; decal and depth ones only differ in kStaticGeometry.
     ShaderProgram lit_[shaders::kMeshVariants], decal_[2], depth_[2];
     uint64_t lit_serial_[shaders::kMeshVariants] = {};
+    bool lit_failed_[shaders::kMeshVariants] = {};
     uint64_t pass_serial_ = 0;
     ShaderProgram sky_, downsample_, blur_, composite_, sprite_;
     GLuint empty_vao_ = 0, instance_vbo_ = 0;
@@ -159,6 +164,7 @@ private:
     ColorTarget scene_target_, effect_a_, effect_b_, bloom_a_;
     std::shared_ptr<Texture> capture_target_;
     std::vector<float> instance_data_;
+    std::vector<std::pair<float, const StaticBatch*>> seen_batches_;  // reused every pass
     Material default_material_;
     long frame_ = 0;
     bool mirrored_winding_ = false;
