@@ -22,7 +22,9 @@ bool HasExtension(const char* list, const char* name) {
     return false;
 }
 
-/// The EGL display and context; released when the last holder lets go.
+/// The EGL context; released when the last holder lets go. The display stays initialised (there
+/// is one per process): terminating it unloads the driver, whose lasting allocations a leak
+/// checker then takes for ours.
 struct EglContext {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
@@ -32,7 +34,7 @@ struct EglContext {
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context != EGL_NO_CONTEXT)
             eglDestroyContext(display, context);
-        eglTerminate(display);
+        eglReleaseThread();
     }
 };
 
