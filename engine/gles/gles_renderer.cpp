@@ -386,6 +386,7 @@ GlesRenderer::Lighting GlesRenderer::SetUpLighting(const CameraView& view, Layer
     Mat4 proj = Mat4::Orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - depth_reach,
                                    c.z + radius + 50);
     l.light_vp = proj * light_view;
+    l.shadow_box = Frustum::FromMatrix(l.light_vp);
     return l;
 }
 
@@ -412,7 +413,7 @@ void GlesRenderer::DrawShadowMap(const Lighting& light, LayerMask mask) {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    Frustum frustum = Frustum::FromMatrix(light.light_vp);
+    const Frustum& frustum = light.shadow_box;
     if (batching) {
         ShaderProgram& p = depth_[1];
         p.Use();
@@ -573,10 +574,10 @@ ShaderProgram& GlesRenderer::UseMaterial(const Material* m, const Pass& pass, in
     int variant = geometry;
     if (m->texture) variant |= shaders::kTextured;
     if (!m->lit) {
-        variant = (variant & ~shaders::kPointLights) | shaders::kUnlit;
+        variant = (variant & ~(shaders::kPointLights | shaders::kShadowed)) | shaders::kUnlit;
     } else {
-        if (m->receive_shadows && pass.light.shadows)
-            variant |= shaders::kShadowed;
+        if (!m->receive_shadows)
+            variant &= ~shaders::kShadowed;
         if ((variant & shaders::kPointLights) && quality().pixel_lights)
             variant |= shaders::kPixelLights;
         if (settings.fog == FogMode::kExponential)
@@ -612,13 +613,16 @@ void GlesRenderer::ApplyBlend(const Material* m) {
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-int GlesRenderer::PointLightsReach(const Pass& pass, const Bounds& bounds) const {
+int GlesRenderer::LightsReach(const Pass& pass, const Bounds& bounds) const {
+    // Outside the shadow map's box nothing is shadowed: the cheaper program looks the same.
+    int bits =
+        pass.light.shadows && pass.light.shadow_box.Intersects(bounds) ? shaders::kShadowed : 0;
     for (int i = 0; i < pass.points.count; ++i) {
         const float* p = &pass.points.position[i * 4];
         if (bounds.DistanceTo({p[0], p[1], p[2]}) < p[3])
-            return shaders::kPointLights;
+            return bits | shaders::kPointLights;
     }
-    return 0;
+    return bits;
 }
 
 // Draws items sorted into runs of one mesh and material: instanced when asked, else one call each.
@@ -626,7 +630,7 @@ void GlesRenderer::DrawItems(std::vector<DrawItem>& items, const Pass* lit, bool
     if (items.empty()) return;
     auto geometry = [lit, this](const DrawItem& it) {
         int bits = it.gpu.vertex_colors ? shaders::kVertexColor : 0;
-        return lit ? bits | PointLightsReach(*lit, it.bounds) : bits;
+        return lit ? bits | LightsReach(*lit, it.bounds) : bits;
     };
     const Material* bound = nullptr;
     int bound_geometry = -1;
@@ -689,7 +693,7 @@ void GlesRenderer::SetMirroredWinding(bool mirrored) {
 void GlesRenderer::DrawStaticBatch(const StaticBatch& b, const Pass& pass) {
     const Camera& cam = *pass.camera;
     int geometry = shaders::kStaticGeometry | (b.gpu.vertex_colors ? shaders::kVertexColor : 0) |
-                   (b.palette.empty() ? 0 : shaders::kPalette) | PointLightsReach(pass, b.bounds);
+                   (b.palette.empty() ? 0 : shaders::kPalette) | LightsReach(pass, b.bounds);
     ShaderProgram& p = UseMaterial(b.material.get(), pass, geometry);
     if (!b.palette.empty()) {
         static_assert(kPaletteSize == 32, "the lit program's palette arrays hold 32");
@@ -762,7 +766,7 @@ void GlesRenderer::DrawBlended(Pass& pass) {
     for (const DrawItem& it : pass.blended) {
         UseMaterial(
             it.material, pass,
-            (it.gpu.vertex_colors ? shaders::kVertexColor : 0) | PointLightsReach(pass, it.bounds));
+            (it.gpu.vertex_colors ? shaders::kVertexColor : 0) | LightsReach(pass, it.bounds));
         ApplyBlend(it.material);
         if (it.gpu.vao != vao_mesh) {
             glBindVertexArray(it.gpu.vao);

@@ -81,6 +81,7 @@ private:
         Color sun_color = Color::Black();
         bool shadows = false;
         Mat4 light_vp;
+        Frustum shadow_box;  // what the shadow map covers
     };
     struct PointLights {
         float position[16] = {};  // xyz, range
@@ -107,8 +108,9 @@ private:
     /// Builds the lit variant on first use; false (logged once) when it does not build.
     bool BuildLit(int variant);
     ShaderProgram& UseLit(int variant, const Pass& pass);
-    /// kPointLights when one of the pass's point lights reaches into `bounds`, else 0.
-    int PointLightsReach(const Pass& pass, const Bounds& bounds) const;
+    /// kShadowed when `bounds` may be in the sun's shadow map, kPointLights when one of the
+    /// pass's point lights reaches into them.
+    int LightsReach(const Pass& pass, const Bounds& bounds) const;
     /// Picks and binds the lit variant for `m` on geometry described by `geometry` bits.
     ShaderProgram& UseMaterial(const Material* m, const Pass& pass, int geometry);
     void DrawOpaque(Pass& pass);
