@@ -114,8 +114,8 @@ int RunGame(const LaunchOptions& options) {
     }
     engine::ui::UiSystem& ui_system = world.Provide(std::move(ui));
     // Headless, nothing draws the UI: its widgets are laid out for input but never turned into
-    // triangles.
-    ui_system.build_draw_lists = !options.headless;
+    // triangles, unless a screenshot will show them.
+    ui_system.build_draw_lists = !options.headless || !options.screenshot.empty();
     world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
     if (options.headless) world.Provide(engine::CreateSilentAudio(world));
     else world.Provide(engine::CreateOpenAlAudio(world));

@@ -1,4 +1,4 @@
-// The riding scene's frame at 1280 × 720 (a window software GL under Xvfb), HUD included,
+// The riding scene's frame at 1280 × 720 (a shown window, software GL under Xvfb), HUD included,
 // at quality 0 and 2, against a clear-only frame in the same run; reports frames per second,
 // the median and 99th-percentile frame times and draw calls. The fixed cost of a frame is taken
 // apart too: present alone, clear and present, and those with the benchmark's read-back.
