@@ -3,7 +3,6 @@
 #include <string>
 
 #include "cameras/bike_camera.h"
-#include "cameras/riding_controls.h"
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
 #include "content/city_layout.h"
@@ -11,6 +10,7 @@
 #include "content/level_layout.h"
 #include "content/race_hud.h"
 #include "content/rider_figure.h"
+#include "content/riding_controls.h"
 #include "content/sounds/sound_bank.h"
 #include "engine/audio_listener.h"
 #include "engine/audio_source.h"
@@ -127,7 +127,7 @@ void BuildRidingScene(engine::World& world) {
     BuildRaceHud(world, manager, selection);
     // The thumb controls sit under the race prompts.
     auto& controls_canvas = engine::ui::CreateCanvas(world, "Riding Controls", 1);
-    cameras::BuildRidingControls(controls_canvas.game_object(), bike_camera);
+    BuildRidingControls(controls_canvas.game_object(), bike_camera);
     sound.gameSounds.theCS = selection;
     auto& settings = manager.AddComponent<services::Game_Settings>();
     settings.theSM = sound;
