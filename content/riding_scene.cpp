@@ -22,6 +22,7 @@
 #include "engine/world.h"
 #include "hud/data_collector.h"
 #include "hud/get_rewards.h"
+#include "hud/selected_car_ui.h"
 #include "races/car_selection.h"
 #include "races/checkpoint_resetter.h"
 #include "races/game_manager_for_race.h"
@@ -124,7 +125,7 @@ void BuildRidingScene(engine::World& world) {
     auto& selection = manager.AddComponent<races::Car_Selection>();
     for (auto& b : bikes) selection.allBikes.push_back(b.control);
     selection.theBikeCaM = bike_camera;
-    BuildRaceHud(world, manager, selection);
+    bike_camera.scui = &BuildRaceHud(world, manager, selection);
     // The thumb controls sit under the race prompts.
     auto& controls_canvas = engine::ui::CreateCanvas(world, "Riding Controls", 1);
     BuildRidingControls(controls_canvas.game_object(), bike_camera);
