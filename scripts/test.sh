@@ -3,6 +3,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
+# Includes follow the layers (cheap, so it runs before the builds).
+"$root/scripts/check_layers.py"
 jobs=$(nproc)
 
 xvfb_pid=
