@@ -27,8 +27,7 @@ engine::Json RunGame(const test::TempFolder& run) {
     const std::string report = (run / "report.json").string();
     const std::string cmd = "XDG_STATE_HOME=" + (run / "state").string() + " " + WHEELIE_BINARY +
                             " --headless --scene 2 --bike 0 --frames 30 --data-dir " +
-                            (run / "data").string() + " --report " + report +
-                            " >/dev/null 2>&1";
+                            (run / "data").string() + " --report " + report + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::ifstream in(report);

@@ -98,7 +98,7 @@ TEST(PlayerWallet, ADirectWriteAndAnAddInOneFrameBothCount) {
 TEST(PlayerWallet, AddsAndSpendsAndStopsAtTheEndsOfTheRange) {
     struct Case {
         int32_t stored, add, result;
-    } cases[] = {{500, -500, 0},  // spending it all leaves exactly nothing
+    } cases[] = {{500, -500, 0},     // spending it all leaves exactly nothing
                  {100, -250, -150},  // the wallet itself never refuses
                  {INT_MAX - 10, 100000, INT_MAX},
                  {INT_MIN + 10, -100, INT_MIN}};

@@ -16,9 +16,9 @@ TEST(StoredKeys, EveryNameIsUniqueAndTheFixedOnesAreExact) {
     std::set<std::string> names;
     for (const StoredKey& k : all) EXPECT_TRUE(names.insert(k.name).second) << k.name;
     EXPECT_EQ(all.size(), 13u + 35u + 3u + 5u * 9u + 12u);
-    for (const char* fixed : {"ppf_Money", "ppf_First_Time", "PPF_LastBike", "ppf_allBikes",
-                              "ModeComplete", "ShowRateusOnGarage", "PauseRateUs", "ratingdone",
-                              "ratestar", "ppf_Tut", "Splashads"})
+    for (const char* fixed :
+         {"ppf_Money", "ppf_First_Time", "PPF_LastBike", "ppf_allBikes", "ModeComplete",
+          "ShowRateusOnGarage", "PauseRateUs", "ratingdone", "ratestar", "ppf_Tut", "Splashads"})
         EXPECT_EQ(names.count(fixed), 1u) << fixed;
     // Level 0 under 01, level 34 under 35; the race code names the same keys.
     EXPECT_EQ(keys::BestTime(0), "ppf_Time_01");

@@ -102,9 +102,8 @@ TEST(GetRewards, WritesATemplateOnlyWhereNoneIsAndReadsItBack) {
     std::vector<std::string> all;
     for (std::string l; std::getline(lines, l);) all.push_back(l);
     ASSERT_EQ(all.size(), 25u);
-    EXPECT_EQ(all.front(),
-              R"({"levelName":"Level1","completionReward":0,"secondaryReward":0,)"
-              R"("tertiaryReward":0,"timeFor3Stars":0.0,"timeFor2Stars":0.0})");
+    EXPECT_EQ(all.front(), R"({"levelName":"Level1","completionReward":0,"secondaryReward":0,)"
+                           R"("tertiaryReward":0,"timeFor3Stars":0.0,"timeFor2Stars":0.0})");
     EXPECT_NE(all.back().find(R"("levelName":"Level25")"), std::string::npos);
     EXPECT_EQ(text.back(), '\n');
 
@@ -184,7 +183,8 @@ TEST(GetRewards, TheShippedTableCoversEveryLevel) {
         EXPECT_GT(r.tertiaryReward, 0);
         EXPECT_GT(r.timeFor2Stars, r.timeFor3Stars);
         if (level > 0 && races::ModeOfLevel(level - 1) == races::ModeOfLevel(level)) {
-            const hud::RewardClass& before = rig.rewards->allRewards[static_cast<size_t>(level - 1)];
+            const hud::RewardClass& before =
+                rig.rewards->allRewards[static_cast<size_t>(level - 1)];
             EXPECT_GT(r.completionReward, before.completionReward);
             EXPECT_GE(r.secondaryReward, before.secondaryReward);
             EXPECT_GE(r.tertiaryReward, before.tertiaryReward);
