@@ -119,14 +119,13 @@ TEST(PlayerWallet, AddsAndSpendsAndStopsAtTheEndsOfTheRange) {
 TEST(PlayerWallet, ALaterWalletRemovesItself) {
     WalletRig rig;
     rig.Frame();
-    Player_Wallet* second = nullptr;
+    engine::Ref<Player_Wallet> second;
     {
         engine::World::BuildBatch batch(rig.world);
-        second = &rig.world.CreateObject("Player_Wallet").AddComponent<Player_Wallet>();
+        second = rig.world.CreateObject("Player_Wallet").AddComponent<Player_Wallet>();
     }
-    engine::Ref<Player_Wallet> second_ref(second);
     rig.Frame();
-    EXPECT_FALSE(second_ref);
+    EXPECT_FALSE(second);
     EXPECT_EQ(Player_Wallet::instance.get(), rig.wallet);
     rig.wallet->AddToWallet(1);
     EXPECT_EQ(rig.store->GetInt("ppf_Money"), 501);

@@ -95,7 +95,11 @@ TEST(BestTimes, ALevelOutsideTheTableIsRefused) {
 TEST(BestTimes, ALaterStoreRemovesItself) {
     TimesRig rig;
     Best_Times& first = rig.Start();
-    engine::Ref<Best_Times> second(rig.world.CreateObject("Best_Times").AddComponent<Best_Times>());
+    engine::Ref<Best_Times> second;
+    {
+        engine::World::BuildBatch batch(rig.world);
+        second = rig.world.CreateObject("Best_Times").AddComponent<Best_Times>();
+    }
     rig.world.Frame(0.02f);
     EXPECT_FALSE(second);
     EXPECT_EQ(Best_Times::instance.get(), &first);
