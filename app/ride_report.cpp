@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "economy/player_wallet.h"
 #include "engine/game_object.h"
 #include "engine/json.h"
 #include "engine/ui/text.h"
@@ -45,6 +46,11 @@ void RideRecorder::FixedUpdate() {
     report_.offer = offered ? cr->raceStartRewardAmt->text : "";
 }
 
+void RideRecorder::LateUpdate() {
+    if (const economy::Player_Wallet* wallet = economy::Player_Wallet::instance.get())
+        report_.wallet = wallet->money();
+}
+
 std::string RideReportJson(const RideReport& r) {
     // Rounded so that the text, not float noise, is what two identical rides share.
     auto round3 = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
@@ -59,6 +65,7 @@ std::string RideReportJson(const RideReport& r) {
     j["crashes"] = r.crashes;
     j["distance"] = round3(r.distance);
     j["offer"] = r.offer;
+    j["wallet"] = r.wallet ? engine::Json(*r.wallet) : engine::Json(nullptr);
     return j.dump(2) + "\n";
 }
 
