@@ -63,9 +63,11 @@ void HouseAdvertShowcase::Close() {
 
 void HouseAdvertShowcase::End(engine::ShowResult result) {
     ended_ = true;
+    auto done = std::move(on_end);
+    // Outside a frame this frees the showcase at once: nothing of it is used after.
     world().Destroy(game_object());
-    if (on_end)
-        on_end(result);
+    if (done)
+        done(result);
 }
 
 bool HouseAdvertShowcase::CallOperation(std::string_view name) {
