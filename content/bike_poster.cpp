@@ -9,6 +9,7 @@
 #include "engine/texture.h"
 #include "engine/transform.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 namespace content {
 namespace {
@@ -81,6 +82,9 @@ BikePoster CreateBikePoster(engine::GameObject& parent, const std::string& name,
     const BikeLook& look = BikeLooks()[std::clamp(index, 0, kBikeCount - 1)];
     BikePoster poster;
     poster.root = &engine::ui::CreateUiObject(parent, name, place);
+    // Placed and turned about the back axle, so a wheelie lifts the front wheel only.
+    poster.root->GetComponent<engine::ui::RectTransform>()->pivot = {0.5f - 270.0f / 800,
+                                                                     0.5f + 120.0f / 440};
     engine::GameObject& bike = *poster.root;
     const Color dark{0.12f, 0.12f, 0.14f, 1};
     const Color metal{0.62f, 0.64f, 0.68f, 1};
@@ -88,8 +92,8 @@ BikePoster CreateBikePoster(engine::GameObject& parent, const std::string& name,
     auto disc = DiscTexture();
 
     Part(bike, "Exhaust", {-170, 55}, {230, 26}, metal, -8);
-    Part(bike, "Swingarm", {-135, 110}, {280, 26}, dark, -6);
-    Part(bike, "Fork", {215, 15}, {30, 250}, metal, 28);
+    Part(bike, "Swingarm", {-145, 105}, {260, 26}, dark, 7);
+    Part(bike, "Fork", {217, -2}, {30, 266}, metal, 23);
     auto wheel = [&](const char* n, float x) {
         auto& w = Part(bike, n, {x, 120}, {240, 240}, Color::White());
         w.sprite = wheels;
@@ -98,15 +102,15 @@ BikePoster CreateBikePoster(engine::GameObject& parent, const std::string& name,
     poster.back_wheel = wheel("BackWheel", -270);
     poster.front_wheel = wheel("FrontWheel", 270);
     Part(bike, "Engine", {0, 70}, {170, 110}, dark);
-    Part(bike, "Body", {20, -20}, {400, 100}, look.paint, -4);
-    Part(bike, "Stripe", {30, -30}, {300, 18}, look.accent, -4);
+    Part(bike, "Body", {20, -20}, {400, 100}, look.paint, 4);
+    Part(bike, "Stripe", {30, -30}, {300, 18}, look.accent, 4);
     Part(bike, "Fairing", {190, -45}, {130, 120}, look.paint, 30);
-    Part(bike, "Seat", {-150, -70}, {210, 36}, look.seat, 4);
+    Part(bike, "Seat", {-150, -70}, {210, 36}, look.seat, -4);
     Part(bike, "Handlebar", {165, -125}, {80, 18}, dark, -10);
     // The rider, crouched over the tank.
-    Part(bike, "Leg", {-70, -40}, {150, 44}, dark, 30);
+    Part(bike, "Leg", {-80, -30}, {130, 44}, dark, -51);
     Part(bike, "Torso", {-40, -150}, {190, 70}, look.accent, 28);
-    Part(bike, "Arm", {80, -150}, {130, 32}, dark, 15);
+    Part(bike, "Arm", {104, -152}, {135, 30}, dark, -24);
     auto& helmet = Part(bike, "Helmet", {70, -215}, {95, 95}, look.paint);
     helmet.sprite = disc;
     Part(helmet.game_object(), "Visor", {14, -2}, {50, 26}, dark);

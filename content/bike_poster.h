@@ -22,7 +22,8 @@ struct BikePoster {
     engine::Transform* back_wheel = nullptr;
 };
 
-/// Bike `index` (0 … 4) facing right, placed in `parent` by `place`.
+/// Bike `index` (0 … 4) facing right, placed in `parent` by `place`, whose position puts the back
+/// axle (the turning point); its wheels are 240 units across.
 BikePoster CreateBikePoster(engine::GameObject& parent, const std::string& name,
                             const engine::ui::RectPlacement& place, int index);
 

@@ -20,6 +20,13 @@ float SmoothStep(float t) {
 
 }  // namespace
 
+void HouseAdvertShowcase::Start() {
+    if (!bike.root)
+        return;
+    if (auto* rect = bike.root->GetComponent<engine::ui::RectTransform>())
+        home_x_ = rect->anchored_position.x;
+}
+
 void HouseAdvertShowcase::Update() {
     if (ended_)
         return;
@@ -47,10 +54,10 @@ void HouseAdvertShowcase::Animate() {
     const float out = SmoothStep((elapsed_ - (duration - 1)) / 1);
     auto* rect = bike.root->GetComponent<engine::ui::RectTransform>();
     if (rect)
-        rect->anchored_position.x = -1500 * (1 - in) + 1500 * out;
+        rect->anchored_position.x = home_x_ - 1500 * (1 - in) + 1500 * out;
     const float middle = duration / 2;
     const float wheelie = std::max(0.0f, 1 - std::abs(elapsed_ - middle) / (duration / 4));
-    bike.root->transform().SetLocalEulerAngles({0, 0, -22 * SmoothStep(wheelie)});
+    bike.root->transform().SetLocalEulerAngles({0, 0, 22 * SmoothStep(wheelie)});
     const float spin = -std::fmod(elapsed_ * 540, 360.0f);
     bike.front_wheel->SetLocalEulerAngles({0, 0, spin});
     bike.back_wheel->SetLocalEulerAngles({0, 0, spin});

@@ -36,6 +36,7 @@ public:
     /// Real seconds shown so far.
     float elapsed() const { return elapsed_; }
 
+    void Start() override;
     void Update() override;
     bool CallOperation(std::string_view name) override;
     std::string_view type_name() const override { return "HouseAdvertShowcase"; }
@@ -45,6 +46,7 @@ private:
     void Animate();
 
     float elapsed_ = 0;
+    float home_x_ = 0;  // where the bike stands between rolling in and out
     bool ended_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "content/bike_poster.h"
 #include "engine/game_object.h"
+#include "engine/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -42,11 +43,13 @@ void BuildStartScene(engine::World& world) {
                            "<b>WHEELIE</b>", 140, kGold);
     engine::ui::CreateText(screen, "Subtitle", RectPlacement::At({0.5f, 0}, {0, 260}, {1400, 60}),
                            "Motorbike stunts and races", 44);
-    BikePoster bike =
-        CreateBikePoster(screen, "Bike", RectPlacement::At({0.5f, 0.5f}, {0, 150}, {800, 440}), 0);
-    bike.root->transform().SetLocalEulerAngles({0, 0, -12});
+    BikePoster bike = CreateBikePoster(screen, "Bike",
+                                       RectPlacement::At({0.5f, 0.5f}, {-250, 163}, {800, 440}), 0);
+    bike.root->transform().SetLocalEulerAngles({0, 0, 10});
+    bike.root->transform().local_scale = {0.8f, 0.8f, 1};
 
-    engine::GameObject& loading = engine::ui::CreateUiObject(screen, "SceneBridge");
+    engine::GameObject& loading =
+        engine::ui::CreateUiObject(screen, "SceneBridge", RectPlacement::Fill());
     engine::ui::CreateText(loading, "Loading", RectPlacement::At({0.5f, 1}, {0, -40}, {800, 60}),
                            "Loading the garage...", 40);
     loading.AddComponent<services::SceneBridge>();

@@ -14,10 +14,10 @@ std::string Temp(const std::string& name) {
     return ::testing::TempDir() + "wheelie-start-" + name;
 }
 
-// The headless screen is 1920×1080, the canvases' own units.
-constexpr const char* kNoThanks = "740 675";
-constexpr const char* kFreeRide = "960 500";
-constexpr const char* kWatchVideo = "960 670";
+// Points on the default 1280×720 screen: the canvases' 1920×1080 units times 2/3.
+constexpr const char* kNoThanks = "493 450";
+constexpr const char* kFreeRide = "640 333";
+constexpr const char* kWatchVideo = "640 447";
 
 std::string Tap(double at, const char* where) {
     return std::to_string(at) + " pointer:1 down " + where + "\n" + std::to_string(at + 0.1) +
