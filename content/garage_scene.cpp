@@ -1,5 +1,6 @@
 #include "content/garage_scene.h"
 
+#include "content/garage_video_reward.h"
 #include "content/scenes.h"
 #include "engine/game_object.h"
 #include "engine/ui/button.h"
@@ -51,7 +52,11 @@ void BuildGarageScene(engine::World& world) {
     auto& video = engine::ui::CreateButton(screen, "WatchVideo",
                                            RectPlacement::At({0.5f, 0.5f}, {0, 130}, {520, 110}),
                                            "Watch a video", {0.2f, 0.45f, 0.8f, 1});
-    video.AddOperation(ads, "ShowRewardedAd");
+    auto& reward = video.game_object().AddComponent<GarageVideoReward>();
+    reward.ads = &ads;
+    reward.label = &engine::ui::CreateText(
+        screen, "Rewards", RectPlacement::At({0.5f, 0.5f}, {0, 230}, {900, 60}), "", 36);
+    video.AddOperation(reward, "WatchVideo");
 }
 
 }  // namespace content
