@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/ride_report.h"
+#include "content/house_adverts.h"
 #include "content/scenes.h"
 #include "content/sounds/play_clip_command.h"
 #include "content/sounds/sound_bank.h"
@@ -34,11 +35,27 @@
 #include "engine/window.h"
 #include "engine/world.h"
 #include "races/inter_level_info.h"
+#include "services/service_settings.h"
 
 namespace app {
 namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+
+// The defaults, then the data folder's services.json, then the command line.
+bool LoadServiceSettings(const std::string& folder, const LaunchOptions& options, services::ServiceSettings& out) {
+    const std::string path = folder + "/" + std::string(services::kServiceSettingsFile);
+    if (engine::files::Exists(path)) {
+        auto text = engine::files::Read(path);
+        std::string error;
+        if (!text || !services::ReadServiceSettings(*text, out, error)) {
+            engine::Log::Error(path + ": " + (text ? error : "cannot be read"));
+            return false;
+        }
+    }
+    if (options.adverts) out.adverts = *options.adverts;
+    return true;
+}
 
 bool LoadTimeline(const std::string& path, engine::InputTimeline& out) {
     std::string error;
@@ -120,7 +137,13 @@ int RunGame(const LaunchOptions& options) {
     engine::InputTimeline timeline;
     if (!options.input_file.empty() && !LoadTimeline(options.input_file, timeline)) return 2;
 
+    services::ServiceSettings service_settings;
+    if (!LoadServiceSettings(folders.persistent_data, options, service_settings)) return 2;
+
     world.Provide<engine::KeyValueStore>(engine::OpenSqliteStore(folders.persistent_data));
+    // Our own house adverts: nothing here ever contacts an advert network.
+    world.Provide<engine::AdvertService>(std::make_unique<content::HouseAdverts>(world, service_settings));
+    world.Provide(std::make_unique<services::ServiceSettings>(service_settings));
     world.Provide(std::make_unique<engine::AppServices>(
         folders, std::make_unique<engine::DesktopUrlOpener>(), [&world] { world.RequestQuit(); }));
 

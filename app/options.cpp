@@ -33,6 +33,8 @@ std::string UsageText() {
            "  --screenshot FILE   write a PNG of the last frame (with --frames N: after N frames)\n"
            "  --play-clip NAME    play a generated sound (\"list\" names them all)\n"
            "  --out FILE          with --play-clip: write the sound to a WAV file instead\n"
+           "  --adverts MODE      adverts are ready, none (never available) or fail (fail when "
+           "shown)\n"
            "  --verbose           also write debug lines (the bike's input) to the log file\n";
 }
 
@@ -145,6 +147,15 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
         } else if (arg == "--out") {
             if (!name(out.clip_out, "a file name"))
                 return false;
+        } else if (arg == "--adverts") {
+            if (!value(v))
+                return false;
+            services::AdvertFill fill;
+            if (!services::ParseAdvertFill(v, fill)) {
+                error = "--adverts needs ready, none or fail, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.adverts = fill;
         } else if (arg == "--verbose") {
             out.verbose = true;
         } else {
