@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 
 #include "app/ride_report.h"
 #include "content/scenes.h"
