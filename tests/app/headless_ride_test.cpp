@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "engine/json.h"
@@ -65,16 +64,18 @@ TEST(HeadlessRide, TwentySecondsOfThrottleStayOnTheRoadAndReachSpeed) {
     EXPECT_GE(r["gear"].get<int>(), 1);
 }
 
-// Turned off the street at speed into the buildings: the rider is thrown off once, and after the
-// rest time the bike stands on its wheels again and rides on.
+// Turned off the street at speed into the buildings: the rider is thrown off once (at about
+// 8.5 s), and after the rest time the bike stands on its wheels again and rides on.
 TEST(HeadlessRide, CrashIntoABuildingAndRecover) {
     std::string report = Temp("crash.json");
     std::remove(report.c_str());
-    ASSERT_EQ(Ride("0.2 control:throttle 1\n7.0 control:right 1\n7.6 control:right 0\n", report, 0),
-              0);
+    ASSERT_EQ(
+        Ride("0.2 control:throttle 1\n7.0 control:right 1\n7.6 control:right 0\n", report, 0, 17),
+        0);
     engine::Json r = Read(report);
     ASSERT_TRUE(r.is_object()) << "no report";
     EXPECT_EQ(r["crashes"].get<int>(), 1);
+    EXPECT_GT(r["speed"].get<double>(), 20);
     EXPECT_GT(r["position"][1].get<double>(), 0.9);
     EXPECT_LT(r["position"][1].get<double>(), 1.5);
     EXPECT_LT(r["max_speed"].get<double>(), 250);  // never flung off by the recovery
@@ -170,8 +171,8 @@ int RideOnScreen(const std::string& timeline, const std::string& report, int w, 
 }
 
 // Two thumbs on the screen, headless: GAS held by one finger while the other taps the left
-// arrow. The fingers land where a window of each size shows the controls, and the ride is the
-// one the named controls give with the same timing.
+// arrow for a lane change. The fingers land where a window of each size shows the controls, and the
+// ride is the one the named controls give with the same timing.
 TEST(HeadlessRide, TwoFingerTouchRidesAtEveryScreenSize) {
     struct Screen {
         int w, h;
@@ -183,9 +184,9 @@ TEST(HeadlessRide, TwoFingerTouchRidesAtEveryScreenSize) {
         const std::string gas = std::to_string(s.w - 131 * k) + " " + std::to_string(s.h - 164 * k);
         const std::string left = std::to_string(131 * k) + " " + std::to_string(s.h - 131 * k);
         const std::string touch = "0.5 pointer:1 down " + gas + "\n3.0 pointer:2 down " + left +
-                                  "\n4.0 pointer:2 up " + left + "\n8.0 pointer:1 up " + gas + "\n";
+                                  "\n3.2 pointer:2 up " + left + "\n8.0 pointer:1 up " + gas + "\n";
         const std::string named =
-            "0.5 control:throttle 1\n3.0 control:left 1\n4.0 control:left 0\n8.0 control:throttle "
+            "0.5 control:throttle 1\n3.0 control:left 1\n3.2 control:left 0\n8.0 control:throttle "
             "0\n";
         const std::string a = Temp("touch-" + std::to_string(s.w) + ".json");
         const std::string b = Temp("named-" + std::to_string(s.w) + ".json");
@@ -262,10 +263,11 @@ TEST(HeadlessRide, ResetAndRescueStandTheBikeOnTheRoad) {
     } cases[] = {
         // Put back on its spot, then the held throttle takes it on up the street.
         {"reset-at-the-spawn.txt", {{1.05f, 21, 22, 1}, {3, 21, 22, 5}}},
-        {"reset-while-riding.txt", {{7.6f, 117, 120, 1}, {9, 119, 130, 100}, {14, 150, 300, 1000}}},
-        // Back on the last few metres it rode, never ahead of where it was (118 m).
+        {"reset-while-riding.txt",
+         {{7.6f, 232.5, 235.5, 1}, {9, 234, 260, 100}, {14, 280, 600, 1000}}},
+        // Back on the last few metres it rode, never ahead of where it was (233.5 m).
         {"rescue-while-riding.txt",
-         {{7.6f, 88, 118.5, 1}, {9, 90, 135, 100}, {14, 120, 300, 1000}}},
+         {{7.6f, 200, 233.5, 1}, {9, 202, 255, 100}, {14, 240, 600, 1000}}},
     };
     for (const Case& c : cases)
         for (const Sample& s : c.samples) {
