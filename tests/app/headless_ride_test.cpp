@@ -327,3 +327,22 @@ TEST(HeadlessRide, AGatesOfferStaysUpUntilTheRiderRidesAway) {
         EXPECT_EQ(r["offer"], c.offer) << c.seconds << " s";
     }
 }
+
+// Letting go of the throttle at about 120 slows the bike gently (engine braking, about 0.2 g),
+// and the brake stops it hard (a bike at rest staying put is the still ride above).
+TEST(HeadlessRide, CoastingSlowsGentlyAndOnlyTheBrakeStopsHard) {
+    const std::string coast = Temp("coast.json"), brake = Temp("brake.json");
+    ASSERT_EQ(Ride("0.2 control:throttle 1\n5.0 control:throttle 0\n", coast, 0, 7), 0);
+    ASSERT_EQ(Ride("0.2 control:throttle 1\n5.0 control:throttle 0\n5.0 control:brake 1\n"
+                   "7.0 control:brake 0\n",
+                   brake, 0, 7),
+              0);
+    engine::Json c = Read(coast), b = Read(brake);
+    ASSERT_TRUE(c.is_object() && b.is_object()) << "no report";
+    EXPECT_GT(c["max_speed"].get<double>(), 110);
+    // 2 s of coasting loses 5 … 25 (0.07 … 0.35 g); 2 s of braking all but stops it.
+    EXPECT_GT(c["speed"].get<double>(), c["max_speed"].get<double>() - 25);
+    EXPECT_LT(c["speed"].get<double>(), c["max_speed"].get<double>() - 5);
+    EXPECT_LT(b["speed"].get<double>(), 30);
+    EXPECT_GT(c["position"][2].get<double>(), b["position"][2].get<double>() + 20);
+}
