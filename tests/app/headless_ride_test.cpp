@@ -171,8 +171,8 @@ int RideOnScreen(const std::string& timeline, const std::string& report, int w, 
 }
 
 // Two thumbs on the screen, headless: GAS held by one finger while the other taps the left
-// arrow for a lane change. The fingers land where a window of each size shows the controls, and the
-// ride is the one the named controls give with the same timing.
+// arrow and then the right one for a lane change. The fingers land where a window of each size
+// shows the controls, and the ride is the one the named controls give with the same timing.
 TEST(HeadlessRide, TwoFingerTouchRidesAtEveryScreenSize) {
     struct Screen {
         int w, h;
@@ -183,11 +183,14 @@ TEST(HeadlessRide, TwoFingerTouchRidesAtEveryScreenSize) {
         const double k = s.h / 1080.0;
         const std::string gas = std::to_string(s.w - 131 * k) + " " + std::to_string(s.h - 164 * k);
         const std::string left = std::to_string(131 * k) + " " + std::to_string(s.h - 131 * k);
+        const std::string right = std::to_string(357 * k) + " " + std::to_string(s.h - 131 * k);
         const std::string touch = "0.5 pointer:1 down " + gas + "\n3.0 pointer:2 down " + left +
-                                  "\n3.2 pointer:2 up " + left + "\n8.0 pointer:1 up " + gas + "\n";
+                                  "\n3.2 pointer:2 up " + left + "\n3.4 pointer:2 down " + right +
+                                  "\n3.62 pointer:2 up " + right + "\n8.0 pointer:1 up " + gas +
+                                  "\n";
         const std::string named =
-            "0.5 control:throttle 1\n3.0 control:left 1\n3.2 control:left 0\n8.0 control:throttle "
-            "0\n";
+            "0.5 control:throttle 1\n3.0 control:left 1\n3.2 control:left 0\n3.4 control:right "
+            "1\n3.62 control:right 0\n8.0 control:throttle 0\n";
         const std::string a = Temp("touch-" + std::to_string(s.w) + ".json");
         const std::string b = Temp("named-" + std::to_string(s.w) + ".json");
         ASSERT_EQ(RideOnScreen(touch, a, s.w, s.h), 0);
