@@ -234,7 +234,9 @@ namespace {
 // A timeline from data/rides, ridden headless for `seconds` on `bike`; the report, or null.
 engine::Json RideTimeline(const std::string& timeline, int bike, float seconds,
                           const std::string& tag) {
-    std::string report = Temp(tag + ".json");
+    // Each ride its own files: a ride's saved state must not carry over into the next one.
+    std::string report = Temp(tag + "-" + timeline + "-" + std::to_string(bike) + "-" +
+                              std::to_string(seconds) + ".json");
     std::remove(report.c_str());
     std::string cmd = "XDG_STATE_HOME=" + Temp("state") + " " + WHEELIE_BINARY +
                       " --headless --scene 2 --seconds " + std::to_string(seconds) + " --bike " +
