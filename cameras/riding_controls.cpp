@@ -218,6 +218,16 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
     camera.BikeUI.speedText = out.speed;
     camera.BikeUI.Kmphtext = out.unit;
     camera.BikeUI.GearText = out.gear;
+
+    // The nitro reserve: a bar along the foot of the NITRO button, filled and coloured by the
+    // camera from the bike's reserve.
+    engine::ui::Image& bar = engine::ui::CreateImage(
+        out.nitro->game_object(), "NitroBar", RectPlacement::At({0.5f, 1}, {0, -8}, {b - 24, 14}));
+    bar.type = engine::ui::ImageType::kFilled;
+    bar.fill_method = engine::ui::FillMethod::kHorizontal;
+    bar.raycast_target = false;
+    out.nitro_bar = &bar;
+    camera.BikeUI.nitroBar = &bar;
     return out;
 }
 

@@ -54,7 +54,7 @@ struct RidingControls {
     engine::Ref<Zelnor_Pan> pan;
     engine::Ref<RidingInput> input;
     engine::Ref<engine::ui::Button> throttle, brake, left, right, handbrake, nitro, view, reset;
-    engine::Ref<engine::ui::Image> dial, needle;
+    engine::Ref<engine::ui::Image> dial, needle, nitro_bar;
     engine::Ref<engine::ui::Text> speed, unit, gear;
 };
 

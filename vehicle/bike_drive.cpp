@@ -241,7 +241,7 @@ void BikeControl::Boost(float dt, bool ai) {
     shifting = false;
     if (powerShift > 20)
         shifmotor = true;
-    if (NoS < maxNOS && NoSRegenerateTime > 3)
+    if (NoS < maxNOS && NoSRegenerateTime > kNoSRegenerateDelay)
         NoS += (NoSConsumption / 1.5f) * dt;
     NoSRegenerateTime += dt;
     if (!ai && nitro) {
