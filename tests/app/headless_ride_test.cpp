@@ -351,3 +351,30 @@ TEST(HeadlessRide, CoastingSlowsGentlyAndOnlyTheBrakeStopsHard) {
     EXPECT_LT(b["speed"].get<double>(), 30);
     EXPECT_GT(c["position"][2].get<double>(), b["position"][2].get<double>() + 20);
 }
+
+// Two laps round the block east of the spawn, turning right at each corner: on the road all the
+// way (between the kerbs of each side at a lap's quarter marks), no crash, and stopped back in the
+// spawn street after about 690 m.
+TEST(HeadlessRide, CityLapsStayOnTheRoad) {
+    struct Sample {
+        float seconds;
+        double x_min, x_max, z_min, z_max;
+    } samples[] = {
+        {10, 180, 258, 78, 94}, {20, 250, 266, 0, 86},  {27, 172, 258, -8, 8},
+        {33, 164, 180, 0, 86},  {40, 180, 258, 78, 94}, {72, 164, 180, 0, 86},
+    };
+    for (const Sample& s : samples) {
+        engine::Json r = RideTimeline("city-laps.txt", 0, s.seconds, "laps");
+        ASSERT_TRUE(r.is_object()) << s.seconds << " s";
+        auto pos = r["position"];
+        EXPECT_EQ(r["crashes"].get<int>(), 0) << s.seconds << " s";
+        EXPECT_GT(pos[1].get<double>(), kOnWheelsLow) << s.seconds << " s";
+        EXPECT_LT(pos[1].get<double>(), kOnWheelsHigh) << s.seconds << " s";
+        EXPECT_GE(pos[0].get<double>(), s.x_min) << s.seconds << " s";
+        EXPECT_LE(pos[0].get<double>(), s.x_max) << s.seconds << " s";
+        EXPECT_GE(pos[2].get<double>(), s.z_min) << s.seconds << " s";
+        EXPECT_LE(pos[2].get<double>(), s.z_max) << s.seconds << " s";
+        if (s.seconds == 72)
+            EXPECT_GT(r["distance"].get<double>(), 650);
+    }
+}
