@@ -1,6 +1,7 @@
 // A headless ride of the riding scene from the command line, read back from its report.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -12,8 +13,9 @@
 
 namespace {
 
+// Named by process too: another checkout's test run may share the temporary folder.
 std::string Temp(const std::string& name) {
-    return ::testing::TempDir() + "wheelie-ride-" + name;
+    return ::testing::TempDir() + "wheelie-ride-" + std::to_string(getpid()) + "-" + name;
 }
 
 // Each ride has its own files: the tests run in parallel.

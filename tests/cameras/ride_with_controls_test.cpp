@@ -200,8 +200,8 @@ TEST_F(RideWithControls, NitroBarShowsTheReserve) {
     const vehicle::BikeControl& bike = Bike();
     ASSERT_TRUE(camera->BikeUI.nitroBar);
     const engine::ui::Image& bar = *camera->BikeUI.nitroBar;
-    ASSERT_TRUE(bar.transform().parent());
-    EXPECT_EQ(bar.transform().parent()->name, "Nitro");
+    ASSERT_TRUE(bar.transform().parent() && bar.transform().parent()->transform().parent());
+    EXPECT_EQ(bar.transform().parent()->transform().parent()->name, "Nitro");
     Run(3.9f);
     EXPECT_FLOAT_EQ(bar.fill_amount, 1);
     const engine::Color full = bar.color;
