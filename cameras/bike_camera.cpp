@@ -435,6 +435,13 @@ void BikeCamera::ShowBikeUI() {
     thisAngle = NeedleAngle(bike->motorRPM);
     if (BikeUI.tachometerNeedle)
         BikeUI.tachometerNeedle->transform().local_rotation = Quat::Euler(0, 0, -thisAngle);
+    if (BikeUI.nitroBar) {
+        const NitroReadout n =
+            NitroGauge(bike->NoS, bike->maxNOS, bike->shifting,
+                       bike->NoSRegenerateTime > vehicle::BikeControl::kNoSRegenerateDelay);
+        BikeUI.nitroBar->fill_amount = n.fill;
+        BikeUI.nitroBar->color = n.color;
+    }
 }
 
 void BikeCamera::PoliceLightSwitch() {
@@ -456,6 +463,7 @@ void BikeCamera::RemapRefs(const engine::RefRemap& remap) {
     remap.Apply(BikeUI.speedText);
     remap.Apply(BikeUI.Kmphtext);
     remap.Apply(BikeUI.GearText);
+    remap.Apply(BikeUI.nitroBar);
     remap.Apply(PauseUI);
     remap.Apply(myRigidbody);
     remap.Apply(scui);

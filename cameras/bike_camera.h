@@ -45,6 +45,8 @@ struct BikeUIClass {
     engine::Ref<engine::ui::Text> Kmphtext;
     /// The gear letter, coloured.
     engine::Ref<engine::ui::Text> GearText;
+    /// The nitro reserve, a horizontal fill coloured by NitroGauge.
+    engine::Ref<engine::ui::Image> nitroBar;
 };
 
 class BikeCamera : public engine::Cloneable<BikeCamera, services::Speedometer> {

@@ -224,6 +224,20 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
     camera.BikeUI.speedText = out.speed;
     camera.BikeUI.Kmphtext = out.unit;
     camera.BikeUI.GearText = out.gear;
+
+    // The nitro reserve: a bar in a dark track along the foot of the NITRO button, filled and
+    // coloured by the camera from the bike's reserve; spent, only the track shows.
+    engine::ui::Image& track = engine::ui::CreateImage(
+        out.nitro->game_object(), "NitroTrack", RectPlacement::At({0.5f, 1}, {0, -8}, {b - 24, 14}),
+        {0, 0, 0, 0.6f});
+    track.raycast_target = false;
+    engine::ui::Image& bar =
+        engine::ui::CreateImage(track.game_object(), "NitroBar", RectPlacement::Fill());
+    bar.type = engine::ui::ImageType::kFilled;
+    bar.fill_method = engine::ui::FillMethod::kHorizontal;
+    bar.raycast_target = false;
+    out.nitro_bar = &bar;
+    camera.BikeUI.nitroBar = &bar;
     return out;
 }
 

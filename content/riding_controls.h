@@ -57,7 +57,7 @@ struct RidingControls {
     engine::Ref<cameras::Zelnor_Pan> pan;
     engine::Ref<cameras::RidingInput> input;
     engine::Ref<engine::ui::Button> throttle, brake, left, right, handbrake, nitro, view, reset;
-    engine::Ref<engine::ui::Image> dial, needle;
+    engine::Ref<engine::ui::Image> dial, needle, nitro_bar;
     engine::Ref<engine::ui::Text> speed, unit, gear;
 };
 

@@ -85,6 +85,8 @@ public:
     float NoSConsumption = 25;
     /// Seconds since the boost was last used (advanced once per wheel pass).
     float NoSRegenerateTime = 10;
+    /// Seconds after a boost before the reserve starts filling again.
+    static constexpr float kNoSRegenerateDelay = 3;
     /// Steering input, −1 (left) … +1 (right).
     float steer = 0;
     /// Hand brake held.

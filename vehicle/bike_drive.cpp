@@ -196,7 +196,7 @@ void BikeControl::BrakeAndGrip(int i, engine::WheelCollider& collider) {
     WheelComponent& w = wheels[i];
     const bool back = i == kBack;
     if (!brake && accel >= 0) {
-        collider.brake_torque = IdleBrakeTorque(accel);
+        collider.brake_torque = IdleBrakeTorque(accel, speed);
         slip = Lerp(slip, 1, 0.02f);
         w_rotate = w.rotation;
         return;
@@ -241,7 +241,7 @@ void BikeControl::Boost(float dt, bool ai) {
     shifting = false;
     if (powerShift > 20)
         shifmotor = true;
-    if (NoS < maxNOS && NoSRegenerateTime > 3)
+    if (NoS < maxNOS && NoSRegenerateTime > kNoSRegenerateDelay)
         NoS += (NoSConsumption / 1.5f) * dt;
     NoSRegenerateTime += dt;
     if (!ai && nitro) {

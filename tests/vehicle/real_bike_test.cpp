@@ -159,6 +159,36 @@ TEST_P(RealBike, NitroFromSixtyGainsClearlyOverThreeSeconds) {
         << "from " << start << ": " << bike->speed << " with, " << plain.bike->speed << " without";
 }
 
+// Letting go of the throttle at 100 slows the bike gently (engine braking, 0.1 … 0.35 g, where
+// the brake gives about 1 g) and rolls it on far past where the brake stops it; once slowed to
+// walking pace the idle brake holds it still.
+TEST_P(RealBike, CoastingFromAHundredSlowsGentlyThenHolds) {
+    RideUpTo(100);
+    const float from = bike->speed;
+    const Vec3 start = Position();
+    bike->accelFwd = 0;
+    // The first second goes on the back wheel's spin under full throttle running down.
+    Frames(60);
+    const float rolling = bike->speed;
+    Frames(60 * 2);
+    const float g = (rolling - bike->speed) / 3.2f / 2 / 9.81f;
+    EXPECT_GT(g, 0.1f) << bike->speed << " after 2 s from " << rolling;
+    EXPECT_LT(g, 0.35f) << bike->speed << " after 2 s from " << rolling;
+    int frames = 0;
+    while (bike->speed > 0.5f && frames < 60 * 60) {
+        Frames(1);
+        ++frames;
+        ASSERT_FALSE(bike->crash);
+    }
+    ASSERT_LT(frames, 60 * 60) << "never stopped";
+    Vec3 d = Position() - start;
+    d.y = 0;
+    EXPECT_GT(d.Length() * (100 / from) * (100 / from), 120);  // twice the longest stop
+    const Vec3 parked = Position();
+    Frames(60 * 3);
+    EXPECT_LT(engine::Distance(Position(), parked), 0.05f);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBike, RealBike, ::testing::Range(0, content::kBikeCount));
 
 }  // namespace
