@@ -33,10 +33,12 @@ std::string UsageText() {
            "  --screenshot FILE   write a PNG of the last frame (with --frames N: after N frames)\n"
            "  --play-clip NAME    play a generated sound (\"list\" names them all)\n"
            "  --out FILE          with --play-clip: write the sound to a WAV file instead\n"
+           "  --autopilot         the AI rider rides the bike round the district (riding scene)\n"
            "  --verbose           also write debug lines (the bike's input) to the log file\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
+    bool scene_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&](std::string_view& v) {
@@ -99,6 +101,7 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
                 error = "--scene needs a scene number, not '" + std::string(v) + "'";
                 return false;
             }
+            scene_given = true;
         } else if (arg == "--input") {
             if (!name(out.input_file, "a file name"))
                 return false;
@@ -145,6 +148,8 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
         } else if (arg == "--out") {
             if (!name(out.clip_out, "a file name"))
                 return false;
+        } else if (arg == "--autopilot") {
+            out.autopilot = true;
         } else if (arg == "--verbose") {
             out.verbose = true;
         } else {
@@ -152,6 +157,8 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             return false;
         }
     }
+    if (out.autopilot && !scene_given)
+        out.scene = 2;
     if (!out.clip_out.empty() && out.play_clip.empty()) {
         error = "--out only goes with --play-clip NAME";
         return false;

@@ -32,6 +32,9 @@ struct LaunchOptions {
     /// Play (or with clip_out, write) one generated clip instead of running the game.
     std::string play_clip;
     std::string clip_out;
+    /// The AI rider rides the rider's bike along the district's longest route, in free ride in
+    /// the riding scene unless --scene says otherwise.
+    bool autopilot = false;
     /// Write debug lines (the bike's input traces) to the log file.
     bool verbose = false;
 };

@@ -11,6 +11,7 @@
 #include "content/level_layout.h"
 #include "content/race_hud.h"
 #include "content/rider_figure.h"
+#include "content/route_builder.h"
 #include "content/sounds/sound_bank.h"
 #include "engine/audio_listener.h"
 #include "engine/audio_source.h"
@@ -92,6 +93,9 @@ void BuildRidingScene(engine::World& world) {
     CityLayout layout = BuildCityLayout(city_settings);
     BuildCity(world, layout);
     BuildSky(world);
+    engine::GameObject& routes = world.CreateObject("AI Routes");
+    for (const Route& route : BuildDistrictRoutes(city_settings, layout))
+        BuildRoute(world, route, &routes);
 
     engine::GameObject& manager = world.CreateObject("Manager");
     auto& rewards = manager.AddComponent<hud::GetRewards>();
