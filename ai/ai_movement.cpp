@@ -19,6 +19,8 @@ namespace ai {
 namespace {
 constexpr float kAirborneReach = 3;
 constexpr float kSteerGain = 3;
+// Up axis height below which the bike is not on its wheels.
+constexpr float kLeastUpright = 0.5f;
 constexpr float kDestroyDelay = 0.5f;
 constexpr std::string_view kDestroyOperation = "DestroyBike";
 }  // namespace
@@ -50,6 +52,9 @@ void AI_Movement::PlaceAt(int at, int toward, engine::Vec3 lift) {
     } else if (engine::GameObject* before = NodeAt(at - 1)) {
         t.LookAt(p + lift + (p - before->transform().position()));
     }
+    // The drive controller may already have asked the body to keep its old attitude this frame.
+    if (auto* rb = game_object().GetComponent<engine::Rigidbody>())
+        rb->MoveRotation(t.rotation());
 }
 
 void AI_Movement::Start() {
@@ -132,7 +137,9 @@ void AI_Movement::Update() {
         else if (enablePositionLogging)
             currentIndex += 1;
     }
-    if (bike->speed <= kStuckSpeed)
+    // A bike on its side or standing on end against a wall spins its wheel and jitters above
+    // the stuck speed; it is as stuck as a stopped one.
+    if (bike->speed <= kStuckSpeed || t.up().y < kLeastUpright)
         timer -= world().time().delta();
     else
         timer = waitTime;

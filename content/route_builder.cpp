@@ -80,12 +80,32 @@ Route BuildStreetRoute(std::string name, const std::vector<Vec3>& corners, const
         lengths.push_back(d.Length());
         dirs.push_back(d / std::max(d.Length(), engine::kEpsilon));
     }
-    // Trim of each corner: how far before and after it the arc starts and ends.
-    std::vector<float> trim(n, 0), turn(n, 0);
+    // Each corner is taken wide: in on the outside of the street, the arc past the inside of
+    // the crossing, out on the outside again. Its arc runs from `arc_in` to `arc_out` round
+    // `centre`; the ends of the route stay on the street's middle.
+    struct Corner {
+        float turn = 0, side = 1;
+        Vec3 arc_in, arc_out, centre;
+    };
+    std::vector<Corner> bends(n);
+    bends.front().arc_out = Flat(corners.front());
+    bends.back().arc_in = Flat(corners.back());
     for (size_t i = 1; i + 1 < n; ++i) {
-        turn[i] = std::acos(std::clamp(engine::Dot(dirs[i - 1], dirs[i]), -1.0f, 1.0f));
-        trim[i] = std::min(s.corner_radius * std::tan(turn[i] / 2),
-                           0.45f * std::min(lengths[i - 1], lengths[i]));
+        Corner& c = bends[i];
+        const Vec3 d1 = dirs[i - 1], d2 = dirs[i];
+        c.turn = std::acos(std::clamp(engine::Dot(d1, d2), -1.0f, 1.0f));
+        c.side = TurnSide(d1, d2) > 0 ? 1.0f : -1.0f;
+        const Vec3 in1 = c.side > 0 ? Vec3{-d1.z, 0, d1.x} : Vec3{d1.z, 0, -d1.x};
+        const Vec3 in2 = c.side > 0 ? Vec3{-d2.z, 0, d2.x} : Vec3{d2.z, 0, -d2.x};
+        // Where the two outside lines meet.
+        const Vec3 outer =
+            Flat(corners[i]) - (in1 + in2) * (s.corner_offset / (1 + engine::Dot(in1, in2)));
+        const float trim = std::min(s.corner_radius * std::tan(c.turn / 2),
+                                    0.45f * std::min(lengths[i - 1], lengths[i]));
+        const float radius = trim / std::max(std::tan(c.turn / 2), engine::kEpsilon);
+        c.arc_in = outer - d1 * trim;
+        c.arc_out = outer + d2 * trim;
+        c.centre = c.arc_in + in1 * radius;
     }
     const float braking_turn = s.braking_turn * engine::kDeg2Rad;
     auto add = [&](Vec3 p, std::optional<ai::typeOfSpeed> op = {}) {
@@ -94,36 +114,34 @@ Route BuildStreetRoute(std::string name, const std::vector<Vec3>& corners, const
         route.nodes.push_back({p, op, op == ai::typeOfSpeed::Decrease ? 1.0f : 0.0f});
     };
     for (size_t i = 0; i + 1 < n; ++i) {
-        const float from = trim[i], to = lengths[i] - trim[i + 1];
-        const int steps = std::max(1, static_cast<int>(std::ceil((to - from) / s.node_spacing)));
-        const bool brakes = i + 2 < n && turn[i + 1] > braking_turn;
-        const float brake_at = to - std::min(s.braking_distance, (to - from) / 2);
-        int brake_step = -1;
-        if (brakes)
-            brake_step = static_cast<int>(std::lround((brake_at - from) / (to - from) * steps));
+        const Vec3 from = bends[i].arc_out, to = bends[i + 1].arc_in;
+        const float length = Distance(from, to);
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / s.node_spacing)));
+        const bool brakes = i + 2 < n && bends[i + 1].turn > braking_turn;
+        const float brake_at = length - std::min(s.braking_distance, length / 2);
+        const int brake_step =
+            brakes ? static_cast<int>(std::lround(brake_at / std::max(length, 1.0f) * steps)) : -1;
+        // Out of a braking corner the bike stays slow until it has straightened up.
+        const bool after_corner = i > 0 && bends[i].turn > braking_turn;
+        const int boost_step = std::min(steps, s.exit_braking_nodes + 1);
         for (int k = i == 0 ? 0 : 1; k <= steps; ++k) {
-            const float at = from + (to - from) * k / steps;
             std::optional<ai::typeOfSpeed> op;
+            if (after_corner && k <= boost_step)
+                op = k < boost_step ? ai::typeOfSpeed::Decrease : ai::typeOfSpeed::Increase;
             // Every node from the braking point on brakes again, so the bike reaches the arc slow
             // even when braking ended early.
             if (brakes && k >= brake_step)
                 op = ai::typeOfSpeed::Decrease;
-            add(corners[i] + dirs[i] * at, op);
+            add(from + (to - from) * (static_cast<float>(k) / steps), op);
         }
-        if (i + 2 >= n || trim[i + 1] <= 0)
+        if (i + 2 >= n)
             continue;
-        // The arc round corner i + 1, from the end of this leg's straight to the start of the next.
-        const Vec3 d1 = dirs[i], d2 = dirs[i + 1];
-        const float side = TurnSide(d1, d2) > 0 ? 1.0f : -1.0f;
-        const float radius = trim[i + 1] / std::tan(turn[i + 1] / 2);
-        const Vec3 normal = side > 0 ? Vec3{-d1.z, 0, d1.x} : Vec3{d1.z, 0, -d1.x};
-        const Vec3 start = Flat(corners[i + 1]) - d1 * trim[i + 1];
-        const Vec3 centre = start + normal * radius;
-        constexpr int kArcSteps = 4;
+        const Corner& c = bends[i + 1];
+        constexpr int kArcSteps = 6;
         for (int k = 1; k <= kArcSteps; ++k) {
-            const Vec3 p = centre + Turned(start - centre, side * turn[i + 1] * k / kArcSteps);
-            add(p,
-                k == kArcSteps && brakes ? std::optional(ai::typeOfSpeed::Increase) : std::nullopt);
+            const Vec3 p = c.centre + Turned(c.arc_in - c.centre, c.side * c.turn * k / kArcSteps);
+            // Braking again on the arc holds the bike near a fifth of its top speed round it.
+            add(p, brakes ? std::optional(ai::typeOfSpeed::Decrease) : std::nullopt);
         }
     }
     return route;
@@ -161,10 +179,11 @@ std::vector<Route> BuildDistrictRoutes(const CityLayoutSettings& s, const CityLa
                          {at(mid, pitch), at(right - pitch, pitch), at(right - pitch, top - pitch),
                           at(pitch, top - pitch), at(pitch, pitch), at(mid, pitch)},
                          city));
-    const Vec3 spawn = Flat(city.spawn_point);
+    // From the middle of the spawn's street segment, so that the loop closes on a straight.
+    const Vec3 spawn = Flat(city.spawn_point), start = at(spawn.x, pitch / 2);
     routes.push_back(BuildStreetRoute(std::string(kBlockLoop),
-                                      {spawn, at(spawn.x, pitch), at(spawn.x + pitch, pitch),
-                                       at(spawn.x + pitch, 0), at(spawn.x, 0), spawn},
+                                      {start, at(spawn.x, pitch), at(spawn.x + pitch, pitch),
+                                       at(spawn.x + pitch, 0), at(spawn.x, 0), start},
                                       city));
     routes.push_back(BuildStreetRoute(
         std::string(kFirstCorner),

@@ -41,13 +41,17 @@ struct Route {
 
 struct RouteSettings {
     /// Radius of the arc that rounds a corner of the streets, metres.
-    float corner_radius = 18;
+    float corner_radius = 30;
+    /// How far outside the street's middle a corner is entered and left, metres.
+    float corner_offset = 5.5f;
     /// Greatest distance between two nodes on a straight, metres.
     float node_spacing = 12;
     /// Corners turning more than this get a braking node before them, degrees.
     float braking_turn = 30;
     /// How far before a corner's arc the braking node stands, metres (at most half the leg).
-    float braking_distance = 60;
+    float braking_distance = 90;
+    /// Braking nodes on the straight after a braking corner before the one that lets go.
+    int exit_braking_nodes = 2;
     /// Height of the nodes over the road, about where a bike's root rides, metres.
     float node_height = 1;
     /// How far beside a ramp's middle a route passes it, metres; and over what length before
