@@ -31,9 +31,10 @@ void Autopilot::Update() {
         engine::Log::Info("Autopilot rides " + routeName + " (" +
                           std::to_string(path->nodes.size()) + " nodes)");
     }
-    // The bike selection hands the controls back to the rider whenever it shows a bike.
+    // The bike selection hands the controls back to the rider whenever it shows a bike. At the
+    // route's end the AI lets go and the bike rolls to a stop.
     bike->activeControl = false;
-    bike->isAIControlled = true;
+    bike->isAIControlled = !rider_ || !rider_->completedRace;
 }
 
 }  // namespace content

@@ -237,8 +237,6 @@ void EquipAIRider(engine::GameObject& bike, ai::AI_Path& path, int skill) {
     rider->endIndex = static_cast<int>(path.nodes.size());
     // Higher than any jump off the district's ramps, lower than a fall through the ground.
     rider->fallDistance = 8;
-    // A node passed outside its radius is left behind rather than circled back to.
-    rider->enablePositionLogging = true;
     if (auto* control = bike.GetComponent<vehicle::BikeControl>()) {
         control->activeControl = false;
         control->isAIControlled = true;
