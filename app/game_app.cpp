@@ -95,8 +95,7 @@ bool ProvideDisplay(engine::World& world, const LaunchOptions& options, Presenta
     settings.height = options.height;
     settings.fullscreen = options.fullscreen;
     auto window = engine::CreateSdlWindow(world, settings);
-    if (!window)
-        return false;
+    if (!window) return false;
     out.window = &world.Provide(std::move(window));
     return true;
 }
@@ -104,25 +103,21 @@ bool ProvideDisplay(engine::World& world, const LaunchOptions& options, Presenta
 }  // namespace
 
 int RunGame(const LaunchOptions& options) {
-    if (!options.play_clip.empty())
-        return content::PlayClipCommand(options.play_clip, options.clip_out);
+    if (!options.play_clip.empty()) return content::PlayClipCommand(options.play_clip, options.clip_out);
 
     engine::AppFolders folders = engine::ResolveAppFolders(options.data_dir);
-    if (!engine::Log::OpenFile(folders.logs))
-        engine::Log::Error("cannot write logs to " + folders.logs);
+    if (!engine::Log::OpenFile(folders.logs)) engine::Log::Error("cannot write logs to " + folders.logs);
     // Sounds take longest to make: start them first, so the first frame need not wait for them.
     content::SoundBank& sounds = content::SoundBank::Shared();
     sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds");
     engine::World world;
     content::RegisterScenes(world);
     if (!world.scenes().Has(options.scene)) {
-        engine::Log::Error("no scene " + std::to_string(options.scene) +
-                           " (scenes are 0, 1 and 2)");
+        engine::Log::Error("no scene " + std::to_string(options.scene) + " (scenes are 0, 1 and 2)");
         return 2;
     }
     engine::InputTimeline timeline;
-    if (!options.input_file.empty() && !LoadTimeline(options.input_file, timeline))
-        return 2;
+    if (!options.input_file.empty() && !LoadTimeline(options.input_file, timeline)) return 2;
 
     world.Provide<engine::KeyValueStore>(engine::OpenSqliteStore(folders.persistent_data));
     world.Provide(std::make_unique<engine::AppServices>(
@@ -148,12 +143,9 @@ int RunGame(const LaunchOptions& options) {
     // triangles.
     ui_system.build_draw_lists = !options.headless;
     world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
-    if (options.headless)
-        world.Provide(engine::CreateSilentAudio(world));
-    else
-        world.Provide(engine::CreateOpenAlAudio(world));
-    if (display.window)
-        display.renderer = &world.Provide(engine::CreateGlesRenderer(world, *display.window));
+    if (options.headless) world.Provide(engine::CreateSilentAudio(world));
+    else world.Provide(engine::CreateOpenAlAudio(world));
+    if (display.window) display.renderer = &world.Provide(engine::CreateGlesRenderer(world, *display.window));
     if (!display.renderer) {
         engine::Log::Error("the renderer could not start");
         return 1;
@@ -161,8 +153,7 @@ int RunGame(const LaunchOptions& options) {
     engine::Renderer* renderer = display.renderer;
     ui_system.on_frame_built = [renderer](const engine::ui::UiFrame& frame) {
         renderer->SubmitUi(frame.screen);
-        for (const auto& draw : frame.world)
-            renderer->SubmitWorldUi(draw.list, draw.model, draw.layer);
+        for (const auto& draw : frame.world) renderer->SubmitWorldUi(draw.list, draw.model, draw.layer);
     };
 
     if (options.bike >= 0 || options.autopilot) {
@@ -182,15 +173,13 @@ int RunGame(const LaunchOptions& options) {
     auto& recorder = recorder_object.AddComponent<RideRecorder>();
 
     world.LoadScene(options.scene);
-    engine::Log::Info("Scene " + std::to_string(options.scene) + " (" +
-                      world.scenes().Name(options.scene) + ") loaded");
+    engine::Log::Info("Scene " + std::to_string(options.scene) + " (" + world.scenes().Name(options.scene) +
+                      ") loaded");
     long frames = 0;
     auto last = std::chrono::steady_clock::now();
     while (!world.quit_requested()) {
-        if (options.frames && frames >= *options.frames)
-            break;
-        if (options.seconds && world.time().unscaled_time() >= *options.seconds - 1e-9)
-            break;
+        if (options.frames && frames >= *options.frames) break;
+        if (options.seconds && world.time().unscaled_time() >= *options.seconds - 1e-9) break;
         float dt = kHeadlessFrameTime;
         if (!options.headless) {
             auto now = std::chrono::steady_clock::now();
@@ -210,26 +199,20 @@ int RunGame(const LaunchOptions& options) {
     if (!options.report.empty()) {
         if (engine::files::Write(options.report, RideReportJson(recorder.report())))
             engine::Log::Info("Ride report written to " + options.report);
-        else
-            code = 1;
+        else code = 1;
     }
     if (!options.screenshot.empty()) {
-        if (renderer->Screenshot(options.screenshot))
-            engine::Log::Info("Screenshot written to " + options.screenshot);
-        else
-            code = 1;
+        if (renderer->Screenshot(options.screenshot)) engine::Log::Info("Screenshot written to " + options.screenshot);
+        else code = 1;
     }
     engine::Log::CloseFile();
-    std::printf("Ran %ld frames, %.2f s of game time, in scene %d\n", frames,
-                world.time().unscaled_time(), world.scenes().active());
+    std::printf("Ran %ld frames, %.2f s of game time, in scene %d\n", frames, world.time().unscaled_time(),
+                world.scenes().active());
     const RideReport& ride = recorder.report();
     if (!ride.bike.empty())
-        std::printf(
-            "Rode %s %.0f m, top speed %.0f km/h, %d crash%s; now at (%.1f, %.1f, %.1f) in gear "
-            "%d\n",
-            ride.bike.c_str(), ride.distance, ride.max_speed, ride.crashes,
-            ride.crashes == 1 ? "" : "es", ride.position.x, ride.position.y, ride.position.z,
-            ride.gear);
+        std::printf("Rode %s %.0f m, top speed %.0f km/h, %d crash%s; now at (%.1f, %.1f, %.1f) in gear %d\n",
+                    ride.bike.c_str(), ride.distance, ride.max_speed, ride.crashes, ride.crashes == 1 ? "" : "es",
+                    ride.position.x, ride.position.y, ride.position.z, ride.gear);
     return code;
 }
 
