@@ -22,6 +22,7 @@
 #include "engine/desktop_url_opener.h"
 #include "engine/files.h"
 #include "engine/gles/gles_renderer.h"
+#include "engine/gles/offscreen_context.h"
 #include "engine/headless/headless_renderer.h"
 #include "engine/headless/silent_audio.h"
 #include "engine/key_value_store.h"
@@ -84,10 +85,13 @@ struct Presentation {
 bool ProvideDisplay(engine::World& world, const LaunchOptions& options, Presentation& out) {
     if (options.headless) {
         // The screen a window of that size would have: pointer positions of a timeline meet
-        // the same control layout headless as in the window.
+        // the same control layout headless as in the window. Nothing is drawn while the ride
+        // runs; a screenshot is drawn on an off-screen context.
         world.input().SetScreenSize(
             {static_cast<float>(options.width), static_cast<float>(options.height)});
-        out.renderer = &world.Provide(engine::CreateHeadlessRenderer(world));
+        out.renderer = &world.Provide(engine::CreateHeadlessRenderer(world, [&world](int w, int h) {
+            return engine::CreateOffscreenGlesRenderer(world, w, h);
+        }));
         return true;
     }
     engine::WindowSettings settings;
@@ -140,8 +144,8 @@ int RunGame(const LaunchOptions& options) {
     }
     engine::ui::UiSystem& ui_system = world.Provide(std::move(ui));
     // Headless, nothing draws the UI: its widgets are laid out for input but never turned into
-    // triangles.
-    ui_system.build_draw_lists = !options.headless;
+    // triangles, unless a screenshot will show them.
+    ui_system.build_draw_lists = !options.headless || !options.screenshot.empty();
     world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
     if (options.headless) world.Provide(engine::CreateSilentAudio(world));
     else world.Provide(engine::CreateOpenAlAudio(world));

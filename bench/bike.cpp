@@ -4,6 +4,7 @@
 // five-second ride from a standstill (built outside the timing); us_per_step is the figure.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 
 #include "tests/vehicle/bike_fixture.h"
@@ -16,6 +17,7 @@ constexpr int kSteps = 250;
 
 void Ride(benchmark::State& state, bool controller) {
     float speed = 0;
+    double stepping_us = 0;  // timed here: the rig's setup is excluded from the figure
     for (auto _ : state) {
         state.PauseTiming();
         auto rig = std::make_unique<BikeRig>();
@@ -32,15 +34,16 @@ void Ride(benchmark::State& state, bool controller) {
             rig->front().brake_torque = 0;
         }
         state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kSteps; ++i) rig->Step();
+        stepping_us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         speed = rig->body->velocity().Length() * 3.2f;
         rig.reset();
         state.ResumeTiming();
     }
-    state.counters["us_per_step"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kSteps / 1e6,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // A plain number: a rate counter would print seconds whatever it was scaled to.
+    state.counters["us_per_step"] = stepping_us / (static_cast<double>(state.iterations()) * kSteps);
     state.counters["end_speed"] = speed;
 }
 

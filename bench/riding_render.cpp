@@ -1,9 +1,15 @@
-// The riding scene's frame at 1280 × 720 (hidden window, software GL under Xvfb), HUD included,
-// against a clear-only frame in the same run; reports frames per second and draw calls.
+// The riding scene's frame at 1280 × 720 (a shown window, software GL under Xvfb), HUD included,
+// at quality 0 and 2, against a clear-only frame in the same run; reports frames per second,
+// the median and 99th-percentile frame times and draw calls. The fixed cost of a frame is taken
+// apart too: present alone, clear and present, and those with the benchmark's read-back.
+// LP_NUM_THREADS sets the software rasteriser's threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "content/scenes.h"
 #include "engine/audio_device.h"
@@ -18,34 +24,67 @@
 #include "engine/ui/ui_system.h"
 #include "engine/window.h"
 #include "engine/world.h"
+#include "services/game_settings.h"
 
 namespace {
 
 using namespace engine;
 
-void BM_RidingFrame(benchmark::State& state) {
-    const bool clear_only = state.range(0) == 0;
+std::unique_ptr<Window> OpenWindow(World& world, benchmark::State& state) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("needs DISPLAY (run under Xvfb)");
-        return;
+        return nullptr;
     }
-    World world;
     WindowSettings ws;
     ws.width = 1280;
     ws.height = 720;
-    ws.hidden = true;
+    // Shown, as the game's is: presenting into a hidden window is cheaper than the real thing.
+    ws.hidden = false;
     ws.vsync = false;
     ws.high_dpi = false;
     auto window = CreateSdlWindow(world, ws);
-    if (!window) {
+    if (!window)
         state.SkipWithError("no window");
-        return;
+    return window;
+}
+
+/// Times each iteration of `frame` and reports fps and the p50 / p99 frame times in ms.
+template <class F>
+void TimeFrames(benchmark::State& state, F&& frame) {
+    std::vector<double> ms;
+    ms.reserve(1024);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        frame();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) {
+        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * ms.size()))];
+    };
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+}
+
+void BM_RidingFrame(benchmark::State& state) {
+    const bool clear_only = state.range(0) == 0;
+    const int quality = static_cast<int>(state.range(1));
+    World world;
+    auto window = OpenWindow(world, state);
+    if (!window)
+        return;
     Window& win = world.Provide<Window>(std::move(window));
     auto& ui = world.Provide(ui::UiSystem::Create(world));
     world.Provide<PhysicsWorld>(CreateBulletPhysics(world));
     world.Provide(CreateSilentAudio(world));
     Renderer& renderer = world.Provide<Renderer>(CreateGlesRenderer(world, win));
+    renderer.SetQualityLevel(quality);
     if (clear_only) {
         world.CreateObject("camera").AddComponent<Camera>().clear = CameraClear::kSolidColor;
     } else {
@@ -55,19 +94,70 @@ void BM_RidingFrame(benchmark::State& state) {
         world.input().SetControl("throttle", true);
     }
     for (int i = 0; i < 30; ++i) world.Frame(1.0f / 60);
+    // As the settings screen would: the level and the far clip that goes with it.
+    if (auto* settings = world.FindFirst<services::Game_Settings>())
+        settings->ApplyGraphicsSettings(quality);
     auto probe_target = MakeRenderTexture(1, 1, 0);
     Texture probe;
-    for (auto _ : state) {
+    TimeFrames(state, [&] {
         world.Frame(1.0f / 60);
         // A read-back waits for the software rasteriser to finish the frame.
         renderer.ReadPixels(*probe_target, 0, 0, 1, 1, probe);
-    }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    });
     state.counters["draw_calls"] = renderer.stats().draw_calls;
 }
 
-BENCHMARK(BM_RidingFrame)->ArgName("scene")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+enum class Part { kPresent, kClearPresent, kClearPresentReadBack };
+
+// The fixed cost under every frame, without the engine's frame loop around it.
+void BM_FixedCost(benchmark::State& state) {
+    const Part part = static_cast<Part>(state.range(0));
+    World world;
+    auto window = OpenWindow(world, state);
+    if (!window)
+        return;
+    Window& win = world.Provide<Window>(std::move(window));
+    Renderer& renderer = world.Provide<Renderer>(CreateGlesRenderer(world, win));
+    auto probe_target = MakeRenderTexture(1, 1, 0);
+    Texture probe;
+    TimeFrames(state, [&] {
+        // With no camera the renderer clears the window itself; present alone skips that.
+        if (part == Part::kPresent)
+            win.SwapBuffers();
+        else
+            renderer.Render();
+        if (part == Part::kClearPresentReadBack)
+            renderer.ReadPixels(*probe_target, 0, 0, 1, 1, probe);
+    });
+}
+
+void QualityArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"scene", "quality"});
+    for (int scene : {0, 1})
+        for (int quality : {0, 2}) b->Args({scene, quality});
+}
+
+BENCHMARK(BM_RidingFrame)
+    ->Apply(QualityArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK(BM_FixedCost)
+    ->ArgName("part")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    benchmark::AddCustomContext("LP_NUM_THREADS", threads ? threads : "(driver default)");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

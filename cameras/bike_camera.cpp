@@ -17,7 +17,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
-#include "hud/selected_car_ui.h"
 #include "vehicle/bike_animation.h"
 #include "vehicle/bike_control.h"
 
@@ -45,8 +44,6 @@ void BikeCamera::Start() {
     panner = transform().parent();
     if (!theMP)
         theMP = world().FindFirst<Zelnor_Pan>();
-    if (!scui)
-        scui = world().FindFirst<hud::Selected_Car_UI>();
     if (!thePCS)
         thePCS = world().FindFirst<Photography_CameraScript>(true);
     if (!target)
@@ -163,7 +160,7 @@ void BikeCamera::Update() {
         SwitchCamera(Switch);
     const engine::Input& input = world().input();
     if (input.GetKeyDown(engine::Key::kG) && scui)
-        scui->ExtremeReset();
+        scui->CallOperation("ExtremeReset");
     if (input.GetKeyDown(engine::Key::kE))
         PoliceLightSwitch();
     ShowBikeUI();

@@ -13,6 +13,7 @@
 #include "engine/handle.h"
 #include "engine/layers.h"
 #include "engine/math.h"
+#include "services/speedometer.h"
 
 namespace engine {
 class Animator;
@@ -23,9 +24,6 @@ namespace engine::ui {
 class Image;
 class Text;
 }  // namespace engine::ui
-namespace hud {
-class Selected_Car_UI;
-}
 namespace vehicle {
 class BikeAnimation;
 class BikeControl;
@@ -49,7 +47,7 @@ struct BikeUIClass {
     engine::Ref<engine::ui::Text> GearText;
 };
 
-class BikeCamera : public engine::Cloneable<BikeCamera> {
+class BikeCamera : public engine::Cloneable<BikeCamera, services::Speedometer> {
 public:
     /// Found at start; may be empty.
     engine::Ref<engine::Animator> thisAnime;
@@ -90,8 +88,8 @@ public:
     float thisAngle = -150;
     /// The followed bike's rigid body, refreshed every frame.
     engine::Ref<engine::Rigidbody> myRigidbody;
-    /// In-race HUD (full reset on G); looked up at start when empty.
-    engine::Ref<hud::Selected_Car_UI> scui;
+    /// Editor: the in-race HUD; G calls its "ExtremeReset" operation (a full reset). May be empty.
+    engine::Ref<engine::Component> scui;
     /// Drive controller of the followed bike, refreshed every frame.
     engine::Ref<vehicle::BikeControl> bikeScript;
     /// Drag surface; looked up at start when empty; may be empty (no orbiting).
@@ -110,8 +108,7 @@ public:
     /// Orbit timeout after the finger lifts, s, and its countdown.
     float resetTime = 4;
     float tempTimer = 4;
-    /// Show miles per hour (the settings write it).
-    bool useMPH = false;
+    // useMPH, the speed unit the settings write, comes with the base.
     /// Police-light toggle state, 0 or 1.
     int PLValue = 0;
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "cameras/bike_camera.h"
-#include "cameras/riding_controls.h"
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
 #include "content/city_layout.h"
@@ -11,6 +10,7 @@
 #include "content/level_layout.h"
 #include "content/race_hud.h"
 #include "content/rider_figure.h"
+#include "content/riding_controls.h"
 #include "content/route_builder.h"
 #include "content/sounds/sound_bank.h"
 #include "engine/audio_listener.h"
@@ -23,6 +23,7 @@
 #include "engine/world.h"
 #include "hud/data_collector.h"
 #include "hud/get_rewards.h"
+#include "hud/selected_car_ui.h"
 #include "races/car_selection.h"
 #include "races/checkpoint_resetter.h"
 #include "races/game_manager_for_race.h"
@@ -128,10 +129,10 @@ void BuildRidingScene(engine::World& world) {
     auto& selection = manager.AddComponent<races::Car_Selection>();
     for (auto& b : bikes) selection.allBikes.push_back(b.control);
     selection.theBikeCaM = bike_camera;
-    BuildRaceHud(world, manager, selection);
+    bike_camera.scui = &BuildRaceHud(world, manager, selection);
     // The thumb controls sit under the race prompts.
     auto& controls_canvas = engine::ui::CreateCanvas(world, "Riding Controls", 1);
-    cameras::BuildRidingControls(controls_canvas.game_object(), bike_camera);
+    BuildRidingControls(controls_canvas.game_object(), bike_camera);
     sound.gameSounds.theCS = selection;
     auto& settings = manager.AddComponent<services::Game_Settings>();
     settings.theSM = sound;

@@ -26,7 +26,7 @@ namespace content {
 
 struct RouteNode {
     engine::Vec3 position;
-    std::optional<ai::typeOfSpeed> operation;
+    std::optional<ai::typeOfSpeed> operation = std::nullopt;
     float breakTime = 0;
 };
 

@@ -95,6 +95,8 @@ protected:
         b.world_com_ = world_com;
         b.sleeping_ = sleeping;
     }
+    /// A body outside the simulation has no pose of its own: it reads its transform's.
+    static void SetFollowsTransform(Rigidbody& b, bool follows) { b.follows_transform_ = follows; }
     static void PublishCentroid(Rigidbody& b, Vec3 local) {
         if (!b.center_of_mass_set_)
             b.center_of_mass_ = local;

@@ -7,15 +7,22 @@
 namespace engine {
 
 Renderer::Renderer() {
-    presets_[0] = {0, 0, 0.25f, 200};
-    presets_[1] = {1024, 60, 0.25f, 500};
-    presets_[2] = {2048, 90, 0.5f, 1000};
+    presets_[0] = {0, 0, 0.25f, 200, false};
+    presets_[1] = {1024, 60, 0.25f, 500, true};
+    presets_[2] = {2048, 90, 0.5f, 1000, true};
 }
 
 void Renderer::SetQualityLevel(int level) { quality_level_ = Clamp(level, 0, kQualityLevels - 1); }
 
 void Renderer::SetQualityPreset(int level, const QualityPreset& preset) {
     if (level >= 0 && level < kQualityLevels) presets_[level] = preset;
+}
+
+void Renderer::CopyLook(const Renderer& other) {
+    settings = other.settings;
+    batching = other.batching;
+    quality_level_ = other.quality_level_;
+    for (int i = 0; i < kQualityLevels; ++i) presets_[i] = other.presets_[i];
 }
 
 bool Renderer::Screenshot(const std::string& path, int width, int height) {

@@ -40,6 +40,9 @@ struct QualityPreset {
     float effect_scale = 0.5f;
     /// Cap on drawn particles per emitter.
     int max_particles = 1000;
+    /// Point lights worked out per pixel; otherwise per vertex (a pool of light on a big face
+    /// then fades out).
+    bool pixel_lights = true;
 };
 
 class Renderer : public Subsystem {
@@ -58,6 +61,9 @@ public:
     const QualityPreset& quality() const { return presets_[quality_level_]; }
     /// Changes what a level stands for.
     void SetQualityPreset(int level, const QualityPreset& preset);
+    /// Takes `other`'s settings, batching, quality level and presets: another renderer drawing
+    /// the same world looks the same.
+    void CopyLook(const Renderer& other);
 
     /// What the last frame cost.
     virtual const RenderStats& stats() const { return stats_; }

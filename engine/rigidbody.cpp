@@ -50,7 +50,7 @@ void Rigidbody::ResetCenterOfMass() {
 }
 
 Vec3 Rigidbody::world_center_of_mass() const {
-    if (physics_)
+    if (physics_ && !follows_transform_)
         return world_com_;
     return transform().TransformPoint(center_of_mass_);
 }

@@ -133,6 +133,7 @@ private:
     Vec3 world_com_;
     bool center_of_mass_set_ = false;
     bool sleeping_ = false;
+    bool follows_transform_ = false;
     Pending pending_;
     PhysicsWorld* physics_ = nullptr;
     void* handle_ = nullptr;

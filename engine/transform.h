@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of an object relative to its parent, and the hierarchy.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
     Vec3 TransformVector(Vec3 local) const;
     Vec3 InverseTransformVector(Vec3 world) const;
     Mat4 LocalToWorld() const;
+    /// Changes whenever the world pose or scale may have: a local value here or above changed,
+    /// or the parent did. Never 0.
+    uint64_t version() const { return Validate(); }
 
     void Translate(Vec3 delta, Space space = Space::kSelf);
     void Rotate(Vec3 euler, Space space = Space::kSelf);
@@ -69,9 +73,47 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    /// Brings the cached world values up to date with the chain above and returns this
+    /// transform's version, which changes whenever its world pose may have. The local values
+    /// are plain fields, so each read compares them with what the cache was built from; the
+    /// products through the hierarchy are only redone when something up the chain moved.
+    uint64_t Validate() const;
+    // World values of a validated chain, computed from the parent's on first use.
+    /// Every scale from here up uniform: the world map is a turn, a scale and a shift.
+    bool CachedConformal() const;
+    Vec3 CachedPosition() const;
+    Quat CachedRotation() const;
+    Vec3 CachedScale() const;
+    Mat4 CachedMatrix() const;
+    /// The local point carried up level by level (exact under any scales).
+    Vec3 ProductPoint(Vec3 local) const;
+
     GameObject* owner_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
+
+    enum : uint8_t {
+        kHavePosition = 1,
+        kHaveRotation = 2,
+        kHaveScale = 4,
+        kHaveMatrix = 8,
+        kHaveConformal = 16
+    };
+    struct Seen {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+        const Transform* parent = nullptr;
+        uint64_t parent_version = 0;
+    };
+    mutable Seen seen_;
+    mutable uint64_t version_ = 0;  // 0: nothing cached yet
+    mutable uint8_t have_ = 0;
+    mutable bool conformal_ = true;
+    mutable Vec3 world_position_;
+    mutable Quat world_rotation_;
+    mutable Vec3 world_scale_;
+    mutable Mat4 world_matrix_;
 };
 
 }  // namespace engine

@@ -147,6 +147,14 @@ void Car_Selection::ResetCurrentVehicle() {
         currentBikeCR->PutVehicleOnLastCheckpoint();
 }
 
+bool Car_Selection::PutBikeOnFixedPosition(vehicle::BikeControl& bike, engine::Vec3 pos,
+                                           engine::Vec3 euler) {
+    if (!bike.theCR)
+        return false;
+    bike.theCR->PutVehicleOnFixedPosition(pos, euler);
+    return true;
+}
+
 bool Car_Selection::CallOperation(std::string_view name) {
     if (name == "ChangeBike")
         ChangeBike();

@@ -1,6 +1,5 @@
 #include "services/game_settings.h"
 
-#include "cameras/bike_camera.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/key_value_store.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "services/sound_manager.h"
+#include "services/speedometer.h"
 #include "vehicle/bike_control.h"
 
 namespace services {
@@ -18,13 +18,6 @@ namespace services {
 namespace {
 
 using engine::Color;
-
-// The speedometer grows its unit flag in the cameras work; until then there is nothing to write.
-template <class Speedometer>
-void WriteUseMph(Speedometer& speedometer, bool mph) {
-    if constexpr (requires { speedometer.useMPH = mph; })
-        speedometer.useMPH = mph;
-}
 
 void Paint(engine::ui::Image* image, Color background, Color label) {
     if (!image)
@@ -128,7 +121,7 @@ void Game_Settings::PaintUnitButtons(bool mph) {
 
 void Game_Settings::ApplyKMPH_SpeedUnit() {
     if (theMGM)
-        WriteUseMph(*theMGM, false);
+        theMGM->useMPH = false;
     PaintUnitButtons(false);
     if (engine::KeyValueStore* kv = store())
         kv->SetInt(speedUnitKey, 0);
@@ -136,7 +129,7 @@ void Game_Settings::ApplyKMPH_SpeedUnit() {
 
 void Game_Settings::ApplyMPH_SpeedUnit() {
     if (theMGM)
-        WriteUseMph(*theMGM, true);
+        theMGM->useMPH = true;
     PaintUnitButtons(true);
     if (engine::KeyValueStore* kv = store())
         kv->SetInt(speedUnitKey, 1);

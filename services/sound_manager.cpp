@@ -5,9 +5,9 @@
 #include "engine/audio_source.h"
 #include "engine/math.h"
 #include "engine/world.h"
-#include "races/car_selection.h"
-#include "races/inter_level_info.h"
+#include "services/level_choice.h"
 #include "vehicle/bike_control.h"
+#include "vehicle/current_bike.h"
 
 namespace services {
 
@@ -26,8 +26,8 @@ void Sound_Manager::GetAllUI_Sounds() {
 }
 
 void Sound_Manager::Start() {
-    const races::InterLevelInfo* info = races::InterLevelInfo::instance.get();
-    const bool race = info && info->gameMode != races::gameModes::freeRoam && eventSound;
+    const LevelChoice* choice = world().FindFirst<LevelChoice>(true);
+    const bool race = choice && choice->RaceChosen() && eventSound;
     eventMusicPlaying = race;
     SwitchMusic(race ? eventSound : nonEventSound);
     // Take the bike sources' own volumes before any setting scales them.
@@ -79,7 +79,7 @@ void Sound_Manager::DullBGToSpecific(float val) {
 }
 
 void Sound_Manager::RefreshBikeSounds() {
-    if (races::Car_Selection* cs = gameSounds.theCS.get()) {
+    if (vehicle::CurrentBike* cs = gameSounds.theCS.get()) {
         vehicle::BikeControl* bike = cs->currentBike.get();
         gameSounds.bikeSoundsObject = bike ? bike->Sound : engine::Ref<engine::GameObject>();
     }

@@ -293,7 +293,7 @@ void Ragdoll::ApplyPhysicsState() {
         if (auto* body = bone->GetComponent<Rigidbody>()) {
             body->is_kinematic = !active_;
             if (active_)
-                body->SetVelocity(bones_[static_cast<int>(part.bone)].velocity);
+                body->SetVelocity(bone_velocity(part.bone));
         }
         if (auto* collider = bone->GetComponent<Collider>())
             collider->SetEnabled(active_);
@@ -478,8 +478,9 @@ void Ragdoll::RestorePose() {
             t.local_position = bones_[i].local_position;
             t.local_rotation = bones_[i].local_rotation;
             t.local_scale = bones_[i].local_scale;
-            bones_[i].tracked = false;  // the jump back is no motion
         }
+    // The jump back is no motion.
+    pose_now_.valid = pose_before_.valid = false;
 }
 
 void Ragdoll::FixedUpdate() {
@@ -492,14 +493,80 @@ void Ragdoll::FixedUpdate() {
         return;
     if (active_)
         Settle(*rig);
-    for (int i = 0; i < kHumanBoneCount; ++i)
-        if (GameObject* bone = rig->bone(static_cast<B>(i))) {
-            BoneState& s = bones_[i];
-            Vec3 p = bone->transform().position();
-            s.velocity = s.tracked ? (p - s.last_position) / dt : Vec3::Zero();
-            s.last_position = p;
-            s.tracked = true;
+    CopyPose(*rig, dt);
+}
+
+bool Ragdoll::ChainHolds(const HumanoidRig& rig) const {
+    if (chain_.empty())
+        return false;
+    for (const ChainNode& n : chain_) {
+        const GameObject* above =
+            n.parent >= 0 ? &chain_[n.parent].transform->game_object() : nullptr;
+        if (n.transform->parent() != above)
+            return false;
+    }
+    for (int i = 0; i < kHumanBoneCount; ++i) {
+        const GameObject* bone = rig.bone(static_cast<B>(i));
+        int n = bone_node_[i];
+        if (bone ? n < 0 || chain_[n].transform != &bone->transform() : n >= 0)
+            return false;
+    }
+    return true;
+}
+
+void Ragdoll::BuildChain(const HumanoidRig& rig) {
+    chain_.clear();
+    auto index_of = [this](const Transform* t) {
+        for (size_t i = 0; i < chain_.size(); ++i)
+            if (chain_[i].transform == t)
+                return static_cast<int>(i);
+        chain_.push_back({t, -1});
+        return static_cast<int>(chain_.size() - 1);
+    };
+    for (int i = 0; i < kHumanBoneCount; ++i) {
+        const GameObject* bone = rig.bone(static_cast<B>(i));
+        bone_node_[i] = bone ? index_of(&bone->transform()) : -1;
+        for (const GameObject* o = bone; o && o->transform().parent();
+             o = o->transform().parent()) {
+            int child = index_of(&o->transform());
+            int above = index_of(&o->transform().parent()->transform());
+            if (chain_[child].parent >= 0)
+                break;  // the rest of the way up is known
+            chain_[child].parent = above;
         }
+    }
+}
+
+void Ragdoll::CopyPose(const HumanoidRig& rig, float dt) {
+    if (!ChainHolds(rig)) {
+        BuildChain(rig);
+        pose_now_.valid = pose_before_.valid = false;
+    }
+    std::swap(pose_now_, pose_before_);
+    pose_now_.values.resize(chain_.size());
+    for (size_t i = 0; i < chain_.size(); ++i) {
+        const Transform& t = *chain_[i].transform;
+        pose_now_.values[i] = {t.local_position, t.local_rotation, t.local_scale};
+    }
+    pose_now_.dt = dt;
+    pose_now_.valid = true;
+}
+
+Vec3 Ragdoll::BonePosition(const PoseCopy& copy, int node) const {
+    // Carried up level by level, as Transform::position does.
+    Vec3 p = copy.values[node].position;
+    for (int n = chain_[node].parent; n >= 0; n = chain_[n].parent) {
+        const LocalValues& v = copy.values[n];
+        p = v.rotation * Scale(p, v.scale) + v.position;
+    }
+    return p;
+}
+
+Vec3 Ragdoll::bone_velocity(HumanBone b) const {
+    int node = bone_node_[static_cast<int>(b)];
+    if (!pose_now_.valid || !pose_before_.valid || node < 0)
+        return Vec3::Zero();
+    return (BonePosition(pose_now_, node) - BonePosition(pose_before_, node)) / pose_now_.dt;
 }
 
 JointDeviation Ragdoll::Deviation(const RagdollJoint& joint) const {

@@ -84,7 +84,7 @@ public:
     bool active() const { return active_; }
 
     /// A bone's velocity over the last physics step, world m/s (zero before two steps).
-    Vec3 bone_velocity(HumanBone b) const { return bones_[static_cast<int>(b)].velocity; }
+    Vec3 bone_velocity(HumanBone b) const;
     /// The joint's current deviation from the reference pose.
     JointDeviation Deviation(const RagdollJoint& joint) const;
     /// Every joint inside its limits, give or take `tolerance_degrees`.
@@ -100,9 +100,24 @@ private:
         Quat local_rotation;
         Vec3 local_scale = Vec3::One();
         Quat reference_relative;  // parent⁻¹ · bone, world rotations, at capture
-        Vec3 last_position;
-        Vec3 velocity;
-        bool tracked = false;
+    };
+    // The bones and every object above them, for the velocities handed over at the switch:
+    // each step copies their local values, and a bone's world position is worked out from
+    // the last two copies only when asked. Reading them every step while the rider rides
+    // would cost a product through the whole hierarchy per bone.
+    struct ChainNode {
+        const Transform* transform = nullptr;
+        int parent = -1;  // index in chain_, -1 for a root
+    };
+    struct LocalValues {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    struct PoseCopy {
+        std::vector<LocalValues> values;  // per chain_ node
+        float dt = 0;
+        bool valid = false;
     };
     void CapturePose();
     void RestorePose();
@@ -110,10 +125,17 @@ private:
     void SeparateOverlappingParts(HumanoidRig& rig);
     void Settle(HumanoidRig& rig);
     void ApplyPhysicsState();
+    bool ChainHolds(const HumanoidRig& rig) const;
+    void BuildChain(const HumanoidRig& rig);
+    void CopyPose(const HumanoidRig& rig, float dt);
+    Vec3 BonePosition(const PoseCopy& copy, int node) const;
 
     std::vector<RagdollPart> parts_;
     std::vector<RagdollJoint> joints_;
     std::array<BoneState, kHumanBoneCount> bones_{};
+    std::vector<ChainNode> chain_;
+    std::array<int, kHumanBoneCount> bone_node_{};  // -1: no such bone
+    PoseCopy pose_now_, pose_before_;
     bool active_ = false;
     bool captured_ = false;
 };

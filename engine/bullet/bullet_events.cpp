@@ -326,14 +326,16 @@ void BulletPhysicsWorld::CollectSweptTriggers(std::map<PairKey, PairData>& out) 
     for (BodyRec* b : body_order_) {
         if (b->kinematic || b->solids.empty() || !b->in_world)
             continue;
-        btTransform offset(btQuaternion::getIdentity(), b->sweep_center);
-        btTransform from = b->pre_step * offset, to = b->body->getWorldTransform() * offset;
-        btVector3 motion = to.getOrigin() - from.getOrigin();
+        // The box's centre at both ends first: most steps stop there.
+        const btTransform& pose = b->body->getWorldTransform();
+        btVector3 motion = pose(b->sweep_center) - b->pre_step(b->sweep_center);
         float distance = motion.length();
         // Moving less than its own width, the body overlaps a thin gate at one end of the step.
         if (distance < 1e-4f ||
-            distance < WidthAlong(b->sweep_half, to.getBasis(), motion / distance))
+            distance < WidthAlong(b->sweep_half, pose.getBasis(), motion / distance))
             continue;
+        btTransform offset(btQuaternion::getIdentity(), b->sweep_center);
+        btTransform from = b->pre_step * offset, to = pose * offset;
         TriggerSweep sweep(*this, *b);
         dynamics_->convexSweepTest(b->sweep_box.get(), from, to, sweep, 0);
         ColliderRec* self = b->solids[0];

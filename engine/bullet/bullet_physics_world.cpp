@@ -52,6 +52,23 @@ private:
     const BulletPhysicsWorld& world_;
 };
 
+// Static colliders and triggers have their boxes updated where they are placed, when they move;
+// Bullet would redo every active one each step, and triggers stay active for the narrow phase.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            const ObjectRec* rec = BulletPhysicsWorld::RecOf(o);
+            if (rec && rec->kind != RecKind::kBody)
+                continue;
+            if (m_forceUpdateAllAabbs || o->isActive())
+                updateSingleAabb(o);
+        }
+    }
+};
+
 bool SmoothMeshEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
                      const btCollisionObjectWrapper* w1, int part1, int index1) {
     // Each call only acts when its second wrapper is a mesh triangle.
@@ -73,6 +90,8 @@ bool SamePose(Vec3 p, Quat q, Vec3 p2, Quat q2) {
 void PreTick(btDynamicsWorld* w, btScalar dt) {
     auto* self = static_cast<BulletPhysicsWorld*>(w->getWorldUserInfo());
     for (BodyRec* b : self->body_order_) {
+        if (!b->in_world)
+            continue;
         btRigidBody& body = *b->body;
         b->pre_step = body.getWorldTransform();
         if (b->kinematic) {
@@ -93,7 +112,7 @@ void PreTick(btDynamicsWorld* w, btScalar dt) {
 void PostTick(btDynamicsWorld* w, btScalar) {
     auto* self = static_cast<BulletPhysicsWorld*>(w->getWorldUserInfo());
     for (BodyRec* b : self->body_order_) {
-        if (b->kinematic)
+        if (b->kinematic || !b->in_world)
             continue;
         btRigidBody& body = *b->body;
         self->ProjectFrozenAxes(*b);
@@ -113,8 +132,8 @@ BulletPhysicsWorld::BulletPhysicsWorld(World& world) : world_(world) {
     filter_ = std::make_unique<PairFilter>(*this);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                          solver_.get(), config_.get());
+    dynamics_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                config_.get());
     dynamics_->setGravity(ToBt(gravity_));
     dynamics_->setForceUpdateAllAabbs(false);
     dynamics_->setInternalTickCallback(&PreTick, this, true);
@@ -215,49 +234,28 @@ btTransform BulletPhysicsWorld::BodyPoseFromObject(BodyRec& b) const {
     return ObjectPose(*b.object) * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
 }
 
-// Refreshes the collider's cached world pose and scale unless its transform chain is unchanged.
+// Refreshes the collider's cached world pose and scale unless its transform moved.
 static void ReadPose(ColliderRec& c) {
-    constexpr int kDepth = ColliderRec::kSeenDepth;
-    int n = 0;
-    bool same = c.seen_count >= 0;
-    const GameObject* o = c.object;
-    for (; o && n < kDepth; o = o->transform().parent(), ++n) {
-        const Transform& t = o->transform();
-        const ColliderRec::Seen& s = c.seen[n];
-        same = same && s.object == o && s.position == t.local_position &&
-               s.rotation == t.local_rotation && s.scale == t.local_scale;
-    }
-    bool deep = o != nullptr;  // more levels than the cache holds: read afresh every time
-    if (same && !deep && n == c.seen_count)
-        return;
     const Transform& t = c.object->transform();
+    uint64_t version = t.version();
+    if (version == c.pose_seen)
+        return;
     c.world_position = t.position();
     c.world_rotation = t.rotation();
     c.world_scale = t.lossy_scale();
-    c.seen_count = deep ? -1 : n;
+    c.pose_seen = c.scale_seen = version;
     ++c.pose_version;
-    n = 0;
-    for (o = c.object; o && n < kDepth; o = o->transform().parent(), ++n) {
-        const Transform& ot = o->transform();
-        c.seen[n] = {o, ot.local_position, ot.local_scale, ot.local_rotation};
-    }
 }
 
-// Refreshes the cached scale only; cheaper while the chain's scales hold, as they nearly always
-// do. The cached pose may be left stale: ReadPose checks it afresh.
+// Refreshes the cached scale only: parts of a moving body need no pose of their own. The
+// cached pose may be left stale; ReadPose checks it afresh.
 static void ReadScale(ColliderRec& c) {
-    constexpr int kDepth = ColliderRec::kSeenDepth;
-    if (c.seen_count < 0)
-        return ReadPose(c);
-    int n = 0;
-    const GameObject* o = c.object;
-    for (; o && n < kDepth; o = o->transform().parent(), ++n) {
-        const ColliderRec::Seen& s = c.seen[n];
-        if (s.object != o || !(s.scale == o->transform().local_scale))
-            return ReadPose(c);
-    }
-    if (o || n != c.seen_count)
-        ReadPose(c);
+    const Transform& t = c.object->transform();
+    uint64_t version = t.version();
+    if (version == c.scale_seen)
+        return;
+    c.world_scale = t.lossy_scale();
+    c.scale_seen = version;
 }
 
 static ShapeKey KeyOf(const Collider& c, Vec3 scale) {
@@ -283,6 +281,28 @@ static ShapeKey KeyOf(const Collider& c, Vec3 scale) {
             break;
     }
     return k;
+}
+
+// KeyOf(c, scale) == key, without building the key: this runs for every collider every step.
+static bool KeyHolds(const Collider& c, Vec3 scale, const ShapeKey& key) {
+    const ColliderShape shape = c.shape();
+    if (static_cast<int>(shape) != key.kind || c.is_trigger != key.trigger ||
+        !(c.center == key.center) || !(scale == key.scale))
+        return false;
+    switch (shape) {
+        case ColliderShape::kBox:
+            return static_cast<const BoxCollider&>(c).size == key.a;
+        case ColliderShape::kSphere:
+            return static_cast<const SphereCollider&>(c).radius == key.a.x;
+        case ColliderShape::kCapsule: {
+            auto& cap = static_cast<const CapsuleCollider&>(c);
+            return cap.radius == key.a.x && cap.height == key.a.y &&
+                   static_cast<float>(cap.direction) == key.a.z;
+        }
+        case ColliderShape::kMesh:
+            return static_cast<const MeshCollider&>(c).mesh.get() == key.mesh;
+    }
+    return false;
 }
 
 void BulletPhysicsWorld::BuildShape(ColliderRec& c) {
@@ -561,12 +581,58 @@ void BulletPhysicsWorld::RebuildBody(BodyRec& b) {
     b.pre_step = pose;
     b.synced_position = b.object->transform().position();
     b.synced_rotation = b.object->transform().rotation();
+    RecordFrozenAngles(b);
+    if (Inert(b))
+        SetFollowsTransform(*b.rb, true);
+    else
+        Enter(b);
+}
+
+bool BulletPhysicsWorld::Inert(const BodyRec& b) const {
+    if (!b.kinematic || !b.solids.empty() || !b.triggers.empty() || !b.wheels.empty())
+        return false;
+    const Rigidbody::Pending& p = PendingOf(*b.rb);
+    if (p.move_position || p.move_rotation)
+        return false;
+    for (const JointRec* j : b.joints) {
+        const BodyRec* other = j->own == &b ? j->connected : j->own;
+        if (other && !other->kinematic)
+            return false;
+    }
+    return true;
+}
+
+void BulletPhysicsWorld::Enter(BodyRec& b) {
+    btTransform pose = BodyPoseFromObject(b);
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.pre_step = pose;
+    b.synced_position = b.object->transform().position();
+    b.synced_rotation = b.object->transform().rotation();
     dynamics_->addRigidBody(b.body.get());
     b.in_world = true;
     ApplyMassProps(b);  // addRigidBody resets gravity and activation
     RecordFrozenAngles(b);
     PlaceAttachedTriggers(b);
     BuildConstraints(b);  // their frames hang on the centre of mass
+    SetFollowsTransform(*b.rb, false);
+}
+
+void BulletPhysicsWorld::Leave(BodyRec& b) {
+    DropConstraints(b);
+    dynamics_->removeRigidBody(b.body.get());
+    b.in_world = false;
+    SetFollowsTransform(*b.rb, true);
+}
+
+void BulletPhysicsWorld::UpdatePresence() {
+    for (BodyRec* b : body_order_) {
+        bool inert = Inert(*b);
+        if (inert && b->in_world)
+            Leave(*b);
+        else if (!inert && !b->in_world)
+            Enter(*b);
+    }
 }
 
 void BulletPhysicsWorld::ShiftCenterOfMass(BodyRec& b, Vec3 com) {
@@ -808,14 +874,22 @@ void BulletPhysicsWorld::HoldFrozenAngles(BodyRec& b) {
     if (std::fabs(m12) < 0.999f) {
         auto angle = [&](int axis) {
             switch (axis) {
-                case 0: return std::asin(-m12) * kRad2Deg;
-                case 1: return std::atan2(2 * (r.x * r.z + r.y * r.w), 1 - 2 * (r.x * r.x + r.y * r.y)) * kRad2Deg;
-                default: return std::atan2(2 * (r.x * r.y + r.z * r.w), 1 - 2 * (r.x * r.x + r.z * r.z)) * kRad2Deg;
+                case 0:
+                    return std::asin(-m12) * kRad2Deg;
+                case 1:
+                    return std::atan2(2 * (r.x * r.z + r.y * r.w),
+                                      1 - 2 * (r.x * r.x + r.y * r.y)) *
+                           kRad2Deg;
+                default:
+                    return std::atan2(2 * (r.x * r.y + r.z * r.w),
+                                      1 - 2 * (r.x * r.x + r.z * r.z)) *
+                           kRad2Deg;
             }
         };
         bool any = false;
         for (int i = 0; i < 3; ++i)
-            if ((frozen & (kFreezeRotationX << i)) && std::fabs(DeltaAngle(angle(i), b.frozen_euler[i])) > 1e-4f)
+            if ((frozen & (kFreezeRotationX << i)) &&
+                std::fabs(DeltaAngle(angle(i), b.frozen_euler[i])) > 1e-4f)
                 any = true;
         if (!any)
             return;
@@ -843,19 +917,13 @@ void BulletPhysicsWorld::PollColliders() {
             ReadScale(*c);
         else
             ReadPose(*c);
-        if (!(KeyOf(*c->collider, c->world_scale) == c->key))
+        if (!KeyHolds(*c->collider, c->world_scale, c->key)) {
             reshaped.push_back(c);
-    }
-    for (ColliderRec* c : reshaped) {
-        DetachCollider(*c);
-        BuildShape(*c);
-        AttachCollider(*c);
-    }
-    for (ColliderRec* c : collider_order_) {
-        if (!c->object_bt || c->body)
-            continue;  // attached triggers follow their body
-        // The pose was read above: an unchanged cache means an unchanged placement.
-        if (c->placed_version == c->pose_version)
+            continue;
+        }
+        // An unchanged cached pose means an unchanged placement; attached triggers follow
+        // their body.
+        if (!c->object_bt || c->body || c->placed_version == c->pose_version)
             continue;
         c->placed_version = c->pose_version;
         Quat q = c->world_rotation;
@@ -867,11 +935,18 @@ void BulletPhysicsWorld::PollColliders() {
             dynamics_->updateSingleAabb(c->object_bt.get());
         }
     }
+    for (ColliderRec* c : reshaped) {
+        DetachCollider(*c);
+        BuildShape(*c);
+        AttachCollider(*c);
+    }
 }
 
 void BulletPhysicsWorld::SyncTransforms() {
     PollColliders();
     for (BodyRec* b : body_order_) {
+        if (!b->in_world)
+            continue;
         Vec3 p = b->object->transform().position();
         Quat q = b->object->transform().rotation();
         if (SamePose(p, q, b->synced_position, b->synced_rotation))
@@ -911,6 +986,7 @@ void BulletPhysicsWorld::SyncIn(float) {
             ApplyMassProps(*b);
         }
     }
+    UpdatePresence();
     SyncTransforms();
     if (!joint_order_.empty())
         PollJoints();
@@ -919,6 +995,11 @@ void BulletPhysicsWorld::SyncIn(float) {
         btRigidBody& body = *b->body;
         Rigidbody::Pending& p = PendingOf(rb);
         b->moved_kinematic = false;
+        if (!b->in_world) {
+            if (p.any)
+                p = Rigidbody::Pending{};  // kinematic and unmoved: nothing of it applies
+            continue;
+        }
         if (p.any) {
             if (p.move_position || p.move_rotation) {
                 btTransform obj = ObjectPose(*b->object);
@@ -1013,6 +1094,8 @@ void BulletPhysicsWorld::SortParentsFirst() {
     bool sorted = true;
     int previous = 0;
     for (BodyRec* b : out_order_) {
+        if (!b->in_world)
+            continue;  // not written back
         int depth = 0;
         for (GameObject* o = b->object->transform().parent(); o; o = o->transform().parent())
             ++depth;
@@ -1030,12 +1113,17 @@ void BulletPhysicsWorld::SyncOut() {
     // pose it was just given when its parent is written after it.
     SortParentsFirst();
     for (BodyRec* b : out_order_) {
+        if (!b->in_world) {
+            Publish(*b->rb, Vec3::Zero(), Vec3::Zero(), Vec3::Zero(), false);
+            continue;
+        }
         btRigidBody& body = *b->body;
         Transform& t = b->object->transform();
-        btTransform pose = body.getWorldTransform();
+        const btTransform& pose = body.getWorldTransform();
+        b->object_pose = pose * btTransform(btQuaternion::getIdentity(), ToBt(-b->com));
+        b->object_rotation = FromBt(b->object_pose.getRotation());
         if (!b->kinematic || b->moved_kinematic) {
-            btTransform obj = pose * btTransform(btQuaternion::getIdentity(), ToBt(-b->com));
-            t.SetPositionAndRotation(FromBt(obj.getOrigin()), FromBt(obj.getRotation()));
+            t.SetPositionAndRotation(FromBt(b->object_pose.getOrigin()), b->object_rotation);
             b->synced_position = t.position();
             b->synced_rotation = t.rotation();
         }
@@ -1050,11 +1138,8 @@ void BulletPhysicsWorld::SyncOut() {
         Vec3 top;
         Quat rotation;
         if (BodyRec* b = rec->body) {
-            btTransform mount = b->body->getWorldTransform() *
-                                btTransform(btQuaternion::getIdentity(), ToBt(-b->com)) *
-                                rec->local;
-            top = FromBt(mount.getOrigin());
-            rotation = FromBt(mount.getRotation());
+            top = FromBt(b->object_pose * ToBt(rec->local_position));
+            rotation = b->object_rotation * rec->local_rotation;
         } else {
             top = wheel.transform().position();
             rotation = wheel.transform().rotation();

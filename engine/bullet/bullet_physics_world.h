@@ -77,16 +77,9 @@ struct ColliderRec {
     Vec3 last_position;
     Quat last_rotation;
     int child_index = -1;  // in the body's compound
-    // Local transforms of the object and its parents when its world pose was last read: while
-    // they match, the cached pose and scale still hold.
-    struct Seen {
-        const GameObject* object = nullptr;
-        Vec3 position, scale;
-        Quat rotation;
-    };
-    static constexpr int kSeenDepth = 4;
-    Seen seen[kSeenDepth];
-    int seen_count = -1;  // -1: nothing cached
+    // Transform versions the cached pose and scale were read at (0: never).
+    uint64_t pose_seen = 0;
+    uint64_t scale_seen = 0;
     Vec3 world_position, world_scale;
     Quat world_rotation;
     uint32_t pose_version = 0;    // counts refreshes of the cached pose
@@ -99,7 +92,8 @@ struct WheelRec {
     Vec3 local_position;  // relative to the body object, world metres in body axes
     Quat local_rotation;
     btTransform local = btTransform::getIdentity();  // the two above, as Bullet takes them
-    Vec3 seen_position{NAN, NAN, NAN};  // the transform's local values they came from
+    // The transform's local values they came from.
+    Vec3 seen_position{NAN, NAN, NAN};
     Quat seen_rotation;
 };
 
@@ -108,7 +102,8 @@ struct BodyRec {
     GameObject* object = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btCollisionShape> point_shape;  // the mass carrier of a body without solid colliders
+    // The mass carrier of a body without solid colliders.
+    std::unique_ptr<btCollisionShape> point_shape;
     ObjectRec rec;
     std::vector<ColliderRec*> solids;  // compound children, in child order
     std::vector<ColliderRec*> triggers;
@@ -120,7 +115,9 @@ struct BodyRec {
     std::unique_ptr<btBoxShape> sweep_box;
     Vec3 synced_position;  // the transform as the last step left it
     Quat synced_rotation;
-    btTransform pre_step;  // start of the current step
+    btTransform pre_step;     // start of the current step
+    btTransform object_pose;  // the object's pose the last step left, for its wheels
+    Quat object_rotation;     // the same rotation, as the transform takes it
     Vec3 pre_velocity;
     bool kinematic = false;
     bool moved_kinematic = false;
@@ -131,7 +128,7 @@ struct BodyRec {
     Vec3 frozen_euler;              // Euler angles held by rotation freezes
     std::vector<JointRec*> joints;  // joints on either side of this body
     int depth = 0;                  // of its object in the hierarchy, for writing poses back
-    bool in_world = false;
+    bool in_world = false;          // false while inert: the object's pose is the body's
 };
 
 struct JointRec {
@@ -225,6 +222,11 @@ private:
     btTransform ObjectPose(GameObject& o) const;
     btTransform BodyPoseFromObject(BodyRec& b) const;
     void PlaceAttachedTriggers(BodyRec& b);
+    /// A kinematic body nothing can touch: it stays out of Bullet until that changes.
+    bool Inert(const BodyRec& b) const;
+    void Enter(BodyRec& b);
+    void Leave(BodyRec& b);
+    void UpdatePresence();
     void ShiftCenterOfMass(BodyRec& b, Vec3 com);
     void PollColliders();
     void SyncIn(float dt);

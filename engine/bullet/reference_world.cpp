@@ -20,15 +20,20 @@ struct ReferenceWorld::Impl {
     std::unique_ptr<btTriangleIndexVertexArray> mesh_array;
     std::unique_ptr<btBvhTriangleMeshShape> mesh_shape;
     std::unique_ptr<btCollisionObject> city;
+    std::vector<std::unique_ptr<btTriangleIndexVertexArray>> arrays;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> statics;
     btBoxShape chassis{btVector3(0.2f, 0.25f, 0.8f)};
     btCapsuleShape rider{0.25f, 0.5f};
     std::vector<std::unique_ptr<btBoxShape>> trigger_shapes;
     std::vector<std::unique_ptr<btCollisionObject>> triggers;
     std::vector<Bike> bikes;
+    int ray_mask = btBroadphaseProxy::AllFilter;
 
     ~Impl() {
         for (auto& b : bikes) world.removeRigidBody(b.body.get());
         for (auto& t : triggers) world.removeCollisionObject(t.get());
+        for (auto& o : statics) world.removeCollisionObject(o.get());
         if (city)
             world.removeCollisionObject(city.get());
     }
@@ -37,24 +42,56 @@ struct ReferenceWorld::Impl {
 ReferenceWorld::ReferenceWorld(const ReferenceScene& scene) : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     m.world.setGravity(btVector3(0, -9.81f, 0));
-    const TriangleMesh& city = *scene.city;
-    m.mesh_array = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(city.indices.size() / 3),
-        reinterpret_cast<int*>(const_cast<uint32_t*>(city.indices.data())),
-        static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(city.vertices.size()),
-        const_cast<btScalar*>(&city.vertices[0].x), static_cast<int>(sizeof(Vec3)));
-    m.mesh_shape = std::make_unique<btBvhTriangleMeshShape>(m.mesh_array.get(), true);
-    m.city = std::make_unique<btCollisionObject>();
-    m.city->setCollisionShape(m.mesh_shape.get());
-    m.city->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
-    m.world.addCollisionObject(m.city.get());
-    for (const auto& [centre, size] : scene.triggers) {
-        auto shape = std::make_unique<btBoxShape>(ToBt(size * 0.5f));
+    auto array_of = [](const TriangleMesh& mesh) {
+        return std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(mesh.indices.size() / 3),
+            reinterpret_cast<int*>(const_cast<uint32_t*>(mesh.indices.data())),
+            static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(mesh.vertices.size()),
+            const_cast<btScalar*>(&mesh.vertices[0].x), static_cast<int>(sizeof(Vec3)));
+    };
+    auto add_static = [&m](btCollisionShape* shape, const btTransform& pose) {
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(shape);
+        object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        object->setWorldTransform(pose);
+        m.world.addCollisionObject(object.get());
+        m.statics.push_back(std::move(object));
+    };
+    if (scene.city) {
+        m.mesh_array = array_of(*scene.city);
+        m.mesh_shape = std::make_unique<btBvhTriangleMeshShape>(m.mesh_array.get(), true);
+        m.city = std::make_unique<btCollisionObject>();
+        m.city->setCollisionShape(m.mesh_shape.get());
+        m.city->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        m.world.addCollisionObject(m.city.get());
+    }
+    for (const ReferenceMesh& rm : scene.meshes) {
+        if (!rm.mesh || rm.mesh->indices.size() < 3 || rm.mesh->vertices.empty())
+            continue;
+        m.arrays.push_back(array_of(*rm.mesh));
+        auto bvh = std::make_unique<btBvhTriangleMeshShape>(m.arrays.back().get(), true);
+        btCollisionShape* shape = bvh.get();
+        m.shapes.push_back(std::move(bvh));
+        if (!(rm.scale == Vec3::One())) {
+            m.shapes.push_back(std::make_unique<btScaledBvhTriangleMeshShape>(
+                static_cast<btBvhTriangleMeshShape*>(shape), ToBt(rm.scale)));
+            shape = m.shapes.back().get();
+        }
+        add_static(shape, ToBt(rm.position, rm.rotation));
+    }
+    for (const ReferenceBox& box : scene.boxes) {
+        m.shapes.push_back(std::make_unique<btBoxShape>(ToBt(box.size * 0.5f)));
+        add_static(m.shapes.back().get(), ToBt(box.center, box.rotation));
+    }
+    std::vector<ReferenceBox> triggers = scene.turned_triggers;
+    for (const auto& [centre, size] : scene.triggers) triggers.push_back({centre, size, {}});
+    for (const ReferenceBox& box : triggers) {
+        auto shape = std::make_unique<btBoxShape>(ToBt(box.size * 0.5f));
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(shape.get());
         object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                   btCollisionObject::CF_STATIC_OBJECT);
-        object->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+        object->setWorldTransform(ToBt(box.center, box.rotation));
         m.world.addCollisionObject(object.get());
         m.trigger_shapes.push_back(std::move(shape));
         m.triggers.push_back(std::move(object));
@@ -68,13 +105,21 @@ ReferenceWorld::ReferenceWorld(const ReferenceScene& scene) : impl_(std::make_un
             btTransform(btQuaternion::getIdentity(), btVector3(0, 0.6f, -0.2f) - com), &m.rider);
         btVector3 inertia;
         bike.shape->calculateLocalInertia(300, inertia);
-        bike.start = btTransform(btQuaternion::getIdentity(), ToBt(start) + com);
+        const btQuaternion turn = ToBt(scene.bike_rotation);
+        bike.start = btTransform(turn, ToBt(start) + quatRotate(turn, com));
         btRigidBody::btRigidBodyConstructionInfo info(300, nullptr, bike.shape.get(), inertia);
         info.m_startWorldTransform = bike.start;
         bike.body = std::make_unique<btRigidBody>(info);
         bike.body->setAngularFactor(btVector3(1, 1, 0));
         bike.body->setActivationState(DISABLE_DEACTIVATION);
-        m.world.addRigidBody(bike.body.get());
+        if (scene.bikes_collide) {
+            m.world.addRigidBody(bike.body.get());
+        } else {
+            // A group of their own that their mask leaves out.
+            const int group = btBroadphaseProxy::CharacterFilter;
+            m.world.addRigidBody(bike.body.get(), group, btBroadphaseProxy::AllFilter ^ group);
+            m.ray_mask = btBroadphaseProxy::AllFilter ^ group;
+        }
         m.bikes.push_back(std::move(bike));
     }
 }
@@ -91,6 +136,7 @@ void ReferenceWorld::Step(float dt, float drive_force) {
             btVector3 up = pose.getBasis().getColumn(1);
             btVector3 to = mount - up * 0.5f;
             btCollisionWorld::ClosestRayResultCallback ray(mount, to);
+            ray.m_collisionFilterMask = m.ray_mask;
             m.world.rayTest(mount, to, ray);
             if (!ray.hasHit() || ray.m_collisionObject == &body)
                 continue;

@@ -11,13 +11,33 @@
 
 namespace engine::bullet {
 
+/// A static triangle mesh placed in the world; the mesh must outlive the world.
+struct ReferenceMesh {
+    const TriangleMesh* mesh = nullptr;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale = Vec3::One();
+};
+
+/// A box: centre, full size and turn.
+struct ReferenceBox {
+    Vec3 center, size;
+    Quat rotation;
+};
+
 struct ReferenceScene {
-    /// Static triangles; must outlive the world.
+    /// Static triangles at the origin; must outlive the world.
     const TriangleMesh* city = nullptr;
-    /// Where each bike starts, facing +Z.
+    std::vector<ReferenceMesh> meshes;
+    std::vector<ReferenceBox> boxes;
+    /// Where each bike starts, turned by `bike_rotation` from facing +Z.
     std::vector<Vec3> bikes;
+    Quat bike_rotation;
+    /// Bikes pass through each other, as bikes on one layer that does not collide with itself.
+    bool bikes_collide = true;
     /// Trigger boxes: centre and full size.
     std::vector<std::pair<Vec3, Vec3>> triggers;
+    std::vector<ReferenceBox> turned_triggers;
 };
 
 class ReferenceWorld {

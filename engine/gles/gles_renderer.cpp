@@ -78,6 +78,12 @@ void ColorTarget::Free() {
 GlesRenderer::GlesRenderer(World& world, Window& window)
     : world_(world), window_(window), context_keeper_(window.context_keeper()) {}
 
+GlesRenderer::GlesRenderer(World& world, std::unique_ptr<Window> owned)
+    : world_(world),
+      owned_window_(std::move(owned)),
+      window_(*owned_window_),
+      context_keeper_(window_.context_keeper()) {}
+
 GlesRenderer::~GlesRenderer() {
     window_.MakeContextCurrent();
     ForgetFlares(true);
@@ -105,11 +111,13 @@ bool GlesRenderer::Init() {
     }
     using namespace shaders;
     bool ok = true;
-    for (int v = 0; v < kMeshVariants && ok; ++v)
-        if (IsMeshVariantUsed(v)) ok = lit_[v].Build("lit", WithVariant(kMeshVertex, v), WithVariant(kLitFragment, v));
+    // Lit variants are built as draws first ask for them (most never are); the plain one now,
+    // so a broken program shows at start-up.
+    ok = BuildLit(0);
     for (int v = 0; v < 2 && ok; ++v)
-        ok = decal_[v].Build("decal", WithVariant(kMeshVertex, v), kDecalFragment) &&
-             depth_[v].Build("depth", WithVariant(kMeshVertex, v), kDepthFragment);
+        ok = decal_[v].Build("decal", WithVariant(kMeshVertex, v, "DECAL_PROGRAM"),
+                             kDecalFragment) &&
+             depth_[v].Build("depth", WithVariant(kMeshVertex, v, "DEPTH_PROGRAM"), kDepthFragment);
     ok = ok && sky_.Build("sky", kSkyVertex, kSkyFragment) &&
          downsample_.Build("downsample", kFullscreenVertex, kDownsampleFragment) &&
          blur_.Build("blur", kFullscreenVertex, kBlurFragment) &&
@@ -378,6 +386,7 @@ GlesRenderer::Lighting GlesRenderer::SetUpLighting(const CameraView& view, Layer
     Mat4 proj = Mat4::Orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - depth_reach,
                                    c.z + radius + 50);
     l.light_vp = proj * light_view;
+    l.shadow_box = Frustum::FromMatrix(l.light_vp);
     return l;
 }
 
@@ -404,7 +413,7 @@ void GlesRenderer::DrawShadowMap(const Lighting& light, LayerMask mask) {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    Frustum frustum = Frustum::FromMatrix(light.light_vp);
+    const Frustum& frustum = light.shadow_box;
     if (batching) {
         ShaderProgram& p = depth_[1];
         p.Use();
@@ -504,8 +513,21 @@ void GlesRenderer::BeginLitPass(Pass& pass) {
     }
 }
 
+bool GlesRenderer::BuildLit(int variant) {
+    using namespace shaders;
+    if (lit_[variant].id())
+        return true;
+    if (lit_failed_[variant])
+        return false;
+    bool ok = lit_[variant].Build("lit", WithVariant(kMeshVertex, variant, "LIT_PROGRAM"),
+                                  WithVariant(kLitFragment, variant, "LIT_PROGRAM"));
+    lit_failed_[variant] = !ok;
+    return ok;
+}
+
 ShaderProgram& GlesRenderer::UseLit(int variant, const Pass& pass) {
     ShaderProgram& p = lit_[variant];
+    BuildLit(variant);
     p.Use();
     if (lit_serial_[variant] == pass.serial) return p;
     lit_serial_[variant] = pass.serial;
@@ -513,18 +535,35 @@ ShaderProgram& GlesRenderer::UseLit(int variant, const Pass& pass) {
     p.Set("u_view_proj", pass.view.view_projection);
     p.Set("u_camera_pos", pass.view.position);
     p.Set("u_cull_distance", 0.0f);
+    if (variant & shaders::kTextured)
+        p.Set("u_tex", static_cast<int>(kUnitMain));
+    if (variant & shaders::kUnlit)
+        return p;
     p.SetRgb("u_ambient", s.ambient);
     p.Set("u_sun_dir", pass.light.sun_dir);
     p.SetRgb("u_sun_color", pass.light.sun_color);
-    p.Set("u_fog_mode", s.fog == FogMode::kLinear ? 1 : s.fog == FogMode::kExponential ? 2 : 0);
-    p.Set("u_fog", Vec3{s.fog_start, s.fog_end, s.fog_density});
+    // Linear fog as a scale and offset of the distance (none: both 0), exponential as its
+    // density squared.
+    Vec2 fog{0, 0};
+    if (s.fog == FogMode::kExponential) {
+        fog.x = s.fog_density * s.fog_density;
+    } else if (s.fog == FogMode::kLinear) {
+        fog.x = 1.0f / std::max(s.fog_end - s.fog_start, 1e-3f);
+        fog.y = -s.fog_start * fog.x;
+    }
+    p.Set("u_fog", fog);
     p.SetRgb("u_fog_color", s.fog_color);
-    glUniform4fv(p.Location("u_point_pos[0]"), 4, pass.points.position);
-    glUniform3fv(p.Location("u_point_color[0]"), 4, pass.points.color);
-    p.Set("u_point_count", pass.points.count);
-    if (variant & shaders::kTextured) p.Set("u_tex", static_cast<int>(kUnitMain));
+    if (variant & shaders::kPointLights) {
+        glUniform4fv(p.Location("u_point_pos[0]"), 4, pass.points.position);
+        glUniform3fv(p.Location("u_point_color[0]"), 4, pass.points.color);
+        p.Set("u_point_count", pass.points.count);
+    }
     if (variant & shaders::kShadowed) {
-        p.Set("u_light_vp", pass.light.light_vp);
+        // From clip space (−1 … 1) to the shadow map's texture space (0 … 1).
+        Mat4 to_texture = Mat4::Identity();
+        to_texture.m[0] = to_texture.m[5] = to_texture.m[10] = 0.5f;
+        to_texture.m[12] = to_texture.m[13] = to_texture.m[14] = 0.5f;
+        p.Set("u_light_vp", to_texture * pass.light.light_vp);
         p.Set("u_shadow_map", static_cast<int>(kUnitShadow));
     }
     return p;
@@ -534,17 +573,28 @@ ShaderProgram& GlesRenderer::UseMaterial(const Material* m, const Pass& pass, in
     if (!m) m = &default_material_;
     int variant = geometry;
     if (m->texture) variant |= shaders::kTextured;
-    if (m->lit && m->receive_shadows && pass.light.shadows) variant |= shaders::kShadowed;
+    if (!m->lit) {
+        variant = (variant & ~(shaders::kPointLights | shaders::kShadowed)) | shaders::kUnlit;
+    } else {
+        if (!m->receive_shadows)
+            variant &= ~shaders::kShadowed;
+        if ((variant & shaders::kPointLights) && quality().pixel_lights)
+            variant |= shaders::kPixelLights;
+        if (settings.fog == FogMode::kExponential)
+            variant |= shaders::kExpFog;
+    }
     ShaderProgram& p = UseLit(variant, pass);
     p.Set("u_color", m->color);
     p.SetRgb("u_emission", m->emission);
-    p.Set("u_lit", m->lit ? 1 : 0);
+    p.Set("u_two_sided", m->double_sided ? 1 : 0);
     if (m->texture) {
         bool flip = false;
         BindTexture(kUnitMain, m->texture.get(), &flip);
-        p.Set("u_flip_v", flip ? 1 : 0);
-        p.Set("u_uv_st", Vec4{m->texture_scale.x, m->texture_scale.y, m->texture_offset.x,
-                              m->texture_offset.y});
+        // A render target's rows run bottom first: flip v within the scale and offset.
+        Vec4 st{m->texture_scale.x, m->texture_scale.y, m->texture_offset.x, m->texture_offset.y};
+        if (flip)
+            st = {st.x, -st.y, st.z, 1 - st.w};
+        p.Set("u_uv_st", st);
     }
     if (m->double_sided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
@@ -563,11 +613,24 @@ void GlesRenderer::ApplyBlend(const Material* m) {
     else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+int GlesRenderer::LightsReach(const Pass& pass, const Bounds& bounds) const {
+    // Outside the shadow map's box nothing is shadowed: the cheaper program looks the same.
+    int bits =
+        pass.light.shadows && pass.light.shadow_box.Intersects(bounds) ? shaders::kShadowed : 0;
+    for (int i = 0; i < pass.points.count; ++i) {
+        const float* p = &pass.points.position[i * 4];
+        if (bounds.DistanceTo({p[0], p[1], p[2]}) < p[3])
+            return bits | shaders::kPointLights;
+    }
+    return bits;
+}
+
 // Draws items sorted into runs of one mesh and material: instanced when asked, else one call each.
 void GlesRenderer::DrawItems(std::vector<DrawItem>& items, const Pass* lit, bool instanced) {
     if (items.empty()) return;
-    auto geometry = [](const DrawItem& it) {
-        return it.gpu.vertex_colors ? shaders::kVertexColor : 0;
+    auto geometry = [lit, this](const DrawItem& it) {
+        int bits = it.gpu.vertex_colors ? shaders::kVertexColor : 0;
+        return lit ? bits | LightsReach(*lit, it.bounds) : bits;
     };
     const Material* bound = nullptr;
     int bound_geometry = -1;
@@ -606,7 +669,8 @@ void GlesRenderer::DrawItems(std::vector<DrawItem>& items, const Pass* lit, bool
         size_t end = start + 1;
         while (end < items.size() && items[end].gpu.vao == items[start].gpu.vao &&
                items[end].mirrored == items[start].mirrored &&
-               (!lit || items[end].material == items[start].material))
+               (!lit || (items[end].material == items[start].material &&
+                         geometry(items[end]) == geometry(items[start]))))
             ++end;
         const DrawItem& it = items[start];
         bind(it);
@@ -629,7 +693,7 @@ void GlesRenderer::SetMirroredWinding(bool mirrored) {
 void GlesRenderer::DrawStaticBatch(const StaticBatch& b, const Pass& pass) {
     const Camera& cam = *pass.camera;
     int geometry = shaders::kStaticGeometry | (b.gpu.vertex_colors ? shaders::kVertexColor : 0) |
-                   (b.palette.empty() ? 0 : shaders::kPalette);
+                   (b.palette.empty() ? 0 : shaders::kPalette) | LightsReach(pass, b.bounds);
     ShaderProgram& p = UseMaterial(b.material.get(), pass, geometry);
     if (!b.palette.empty()) {
         static_assert(kPaletteSize == 32, "the lit program's palette arrays hold 32");
@@ -663,20 +727,33 @@ void GlesRenderer::DrawStaticBatch(const StaticBatch& b, const Pass& pass) {
 void GlesRenderer::DrawStaticBatches(const Pass& pass, bool blended) {
     if (!batching) return;
     const Camera& cam = *pass.camera;
+    std::vector<std::pair<float, const StaticBatch*>>& seen = seen_batches_;
+    seen.clear();
     for (const StaticBatch& b : statics_->draw_batches()) {
         if ((b.material && b.material->blended()) != blended) continue;
         if (!InMask(cam.culling_mask, b.layer) || !pass.view.frustum.Intersects(b.bounds)) continue;
-        if (b.bounds.DistanceTo(pass.view.position) > cam.CullDistance(b.layer)) continue;
-        if (blended) ApplyBlend(b.material.get());
-        DrawStaticBatch(b, pass);
+        float d = b.bounds.DistanceTo(pass.view.position);
+        if (d > cam.CullDistance(b.layer))
+            continue;
+        seen.push_back({d, &b});
+    }
+    // Opaque blocks nearest first: the depth test then spares the shading of what they hide.
+    if (!blended)
+        std::stable_sort(seen.begin(), seen.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [d, b] : seen) {
+        if (blended)
+            ApplyBlend(b->material.get());
+        DrawStaticBatch(*b, pass);
     }
 }
 
 void GlesRenderer::DrawOpaque(Pass& pass) {
     BeginLitPass(pass);
     ApplyBlend(nullptr);
-    DrawStaticBatches(pass, false);
+    // Moving objects first: the bike fills much of a riding view and hides the road behind it.
     DrawItems(pass.opaque, &pass, batching);
+    DrawStaticBatches(pass, false);
 }
 
 void GlesRenderer::DrawBlended(Pass& pass) {
@@ -687,7 +764,9 @@ void GlesRenderer::DrawBlended(Pass& pass) {
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     GLuint vao_mesh = 0;
     for (const DrawItem& it : pass.blended) {
-        UseMaterial(it.material, pass, it.gpu.vertex_colors ? shaders::kVertexColor : 0);
+        UseMaterial(
+            it.material, pass,
+            (it.gpu.vertex_colors ? shaders::kVertexColor : 0) | LightsReach(pass, it.bounds));
         ApplyBlend(it.material);
         if (it.gpu.vao != vao_mesh) {
             glBindVertexArray(it.gpu.vao);

@@ -53,6 +53,8 @@ struct SpriteVertex {
 class GlesRenderer final : public Renderer {
 public:
     GlesRenderer(World& world, Window& window);
+    /// Draws with a context of its own (an off-screen one), kept until the renderer goes.
+    GlesRenderer(World& world, std::unique_ptr<Window> owned);
     ~GlesRenderer() override;
     /// Builds the programs and buffers; false when something failed (logged).
     bool Init();
@@ -79,6 +81,7 @@ private:
         Color sun_color = Color::Black();
         bool shadows = false;
         Mat4 light_vp;
+        Frustum shadow_box;  // what the shadow map covers
     };
     struct PointLights {
         float position[16] = {};  // xyz, range
@@ -102,7 +105,12 @@ private:
     void DrawShadowMap(const Lighting& light, LayerMask mask);
     void DrawSky(const Pass& pass);
     void BeginLitPass(Pass& pass);
+    /// Builds the lit variant on first use; false (logged once) when it does not build.
+    bool BuildLit(int variant);
     ShaderProgram& UseLit(int variant, const Pass& pass);
+    /// kShadowed when `bounds` may be in the sun's shadow map, kPointLights when one of the
+    /// pass's point lights reaches into them.
+    int LightsReach(const Pass& pass, const Bounds& bounds) const;
     /// Picks and binds the lit variant for `m` on geometry described by `geometry` bits.
     ShaderProgram& UseMaterial(const Material* m, const Pass& pass, int geometry);
     void DrawOpaque(Pass& pass);
@@ -138,6 +146,7 @@ private:
     void FullscreenPass();
 
     World& world_;
+    std::unique_ptr<Window> owned_window_;  // declared first: its context outlives the GL objects
     Window& window_;
     std::shared_ptr<void> context_keeper_;
     RenderScene* scene_ = nullptr;
@@ -146,6 +155,7 @@ private:
     // Mesh programs by variant bits; decal and depth ones only differ in kStaticGeometry.
     ShaderProgram lit_[shaders::kMeshVariants], decal_[2], depth_[2];
     uint64_t lit_serial_[shaders::kMeshVariants] = {};
+    bool lit_failed_[shaders::kMeshVariants] = {};
     uint64_t pass_serial_ = 0;
     ShaderProgram sky_, downsample_, blur_, composite_, sprite_;
     GLuint empty_vao_ = 0, instance_vbo_ = 0;
@@ -156,6 +166,7 @@ private:
     ColorTarget scene_target_, effect_a_, effect_b_, bloom_a_;
     std::shared_ptr<Texture> capture_target_;
     std::vector<float> instance_data_;
+    std::vector<std::pair<float, const StaticBatch*>> seen_batches_;  // reused every pass
     Material default_material_;
     long frame_ = 0;
     bool mirrored_winding_ = false;

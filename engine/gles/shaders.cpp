@@ -2,23 +2,37 @@
 
 namespace engine::gles::shaders {
 
-std::string WithVariant(const char* source, int variant) {
+std::string WithVariant(const char* source, int variant, const char* program) {
     std::string s(source);
     size_t line_end = s.find('\n');
-    std::string defines;
+    std::string defines = std::string("#define ") + program + " 1\n";
     if (variant & kStaticGeometry) defines += "#define STATIC_GEOMETRY 1\n";
     if (variant & kTextured) defines += "#define TEXTURED 1\n";
     if (variant & kShadowed) defines += "#define SHADOWED 1\n";
     if (variant & kVertexColor) defines += "#define VERTEX_COLOR 1\n";
     if (variant & kPalette) defines += "#define PALETTE 1\n";
+    if (variant & kUnlit)
+        defines += "#define UNLIT 1\n";
+    if (variant & kPointLights)
+        defines += "#define POINT_LIGHTS 1\n";
+    if (variant & kPixelLights)
+        defines += "#define PIXEL_LIGHTS 1\n";
+    if (variant & kExpFog)
+        defines += "#define EXP_FOG 1\n";
     s.insert(line_end == std::string::npos ? s.size() : line_end + 1, defines);
     return s;
 }
 
 // The mesh programs come in variants chosen by defines, so a software rasteriser never pays
 // for a texture fetch, a shadow lookup or an interpolated value the draw does not use:
-// STATIC_GEOMETRY (merged buffers already in world space), TEXTURED, SHADOWED, VERTEX_COLOR and
-// PALETTE (merged materials told apart by a slot per vertex).
+// STATIC_GEOMETRY (merged buffers already in world space), TEXTURED, SHADOWED, VERTEX_COLOR,
+// PALETTE (merged materials told apart by a slot per vertex), UNLIT, POINT_LIGHTS (per vertex,
+// or per pixel with PIXEL_LIGHTS) and EXP_FOG.
+// The lit program works out colour, ambient and sun light per vertex (exact on flat faces, and
+// the city is flat faces): per pixel it only adds the sun where shadows may fall, the point
+// lights and fog.
+// LIT_PROGRAM and DECAL_PROGRAM choose what the vertex stage hands on; the depth program takes
+// neither.
 const char* const kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -32,21 +46,48 @@ layout(location = 8) in vec4 a_pivot;  // merged geometry: the object's centre, 
 uniform mat4 u_view_proj;
 uniform vec3 u_camera_pos;
 uniform float u_cull_distance;
+#ifdef DECAL_PROGRAM
 out vec3 v_world;
 out vec3 v_normal;
+#endif
+#ifdef LIT_PROGRAM
+#ifdef PALETTE
+uniform vec4 u_palette_color[32];
+uniform vec3 u_palette_emission[32];
+#else
+uniform vec4 u_color;
+uniform vec3 u_emission;
+#endif
+// rgb: the colour with ambient light (and emission when untextured); a: alpha.
+out vec4 v_lit;
+#ifndef UNLIT
+uniform vec3 u_ambient;
+uniform vec3 u_sun_dir;    // towards the sun
+uniform vec3 u_sun_color;  // zero without a sun
+uniform int u_two_sided;
+out vec3 v_eye;  // from the camera
+#ifdef SHADOWED
+// rgb: the colour in full sun; a: cosine to the sun of the front face.
+out vec4 v_sun;
+#endif
+#endif
+#if defined(POINT_LIGHTS) && !defined(PIXEL_LIGHTS)
+uniform vec4 u_point_pos[4];  // xyz position, w range
+uniform vec3 u_point_color[4];
+uniform int u_point_count;
+#endif
+#ifdef PIXEL_LIGHTS
+out vec3 v_normal;
+out vec3 v_base;
+#endif
 #ifdef TEXTURED
-uniform vec4 u_uv_st;
+uniform vec4 u_uv_st;  // scale, offset; a flipped picture has them flipped too
 out vec2 v_uv;
 #endif
-#ifdef VERTEX_COLOR
-out vec4 v_color;
-#endif
 #ifdef SHADOWED
-uniform mat4 u_light_vp;
-out vec4 v_shadow;
+uniform mat4 u_light_vp;  // into shadow map texture space
+out vec3 v_shadow;
 #endif
-#ifdef PALETTE
-flat out int v_slot;
 #endif
 void main() {
 #ifdef STATIC_GEOMETRY
@@ -54,7 +95,7 @@ void main() {
     // still removes whole objects.
     vec4 world = vec4(a_position, 1.0);
     vec3 pivot = a_pivot.xyz;
-    v_normal = a_normal;
+    vec3 normal = a_normal;
 #else
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
@@ -63,24 +104,65 @@ void main() {
     // squared column lengths.
     vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
                    dot(model[2].xyz, model[2].xyz));
-    v_normal = mat3(model) * (a_normal / max(s2, vec3(1e-12)));
+    vec3 normal = mat3(model) * (a_normal / max(s2, vec3(1e-12)));
 #endif
     if (u_cull_distance > 0.0 && distance(pivot, u_camera_pos) > u_cull_distance) {
         gl_Position = vec4(2.0, 2.0, 2.0, 1.0);
         return;
     }
+#ifdef DECAL_PROGRAM
     v_world = world.xyz;
-#ifdef TEXTURED
-    v_uv = a_uv * u_uv_st.xy + u_uv_st.zw;
+    v_normal = normal;
+#endif
+#ifdef LIT_PROGRAM
+#ifdef PALETTE
+    int slot = int(a_pivot.w + 0.5);
+    vec4 base = u_palette_color[slot];
+    vec3 emission = u_palette_emission[slot];
+#else
+    vec4 base = u_color;
+    vec3 emission = u_emission;
 #endif
 #ifdef VERTEX_COLOR
-    v_color = a_color;
+    base *= a_color;
+#endif
+#ifdef TEXTURED
+    // The texture multiplies the light, not the emission, which the fragment stage adds.
+    emission = vec3(0.0);
+    v_uv = a_uv * u_uv_st.xy + u_uv_st.zw;
+#endif
+#ifdef UNLIT
+    v_lit = vec4(base.rgb + emission, base.a);
+#else
+    vec3 n = normalize(normal);
+    float ndl = dot(n, u_sun_dir);
+    v_eye = world.xyz - u_camera_pos;
+#ifdef SHADOWED
+    v_lit = vec4(base.rgb * u_ambient + emission, base.a);
+    v_sun = vec4(base.rgb * u_sun_color, ndl);
+#else
+    // Unshadowed, the sun is all light the vertex works out. A two-sided face seen from behind
+    // is lit on that side; which side the eye is on is the same at every corner of a flat face.
+    if (u_two_sided == 1 && dot(n, v_eye) > 0.0) ndl = -ndl;
+    v_lit = vec4(base.rgb * (u_ambient + u_sun_color * max(ndl, 0.0)) + emission, base.a);
+#endif
+#endif
+#ifdef PIXEL_LIGHTS
+    v_normal = n;
+    v_base = base.rgb;
+#elif defined(POINT_LIGHTS)
+    vec3 points = vec3(0.0);
+    for (int i = 0; i < u_point_count; ++i) {
+        vec3 d = u_point_pos[i].xyz - world.xyz;
+        float dist = length(d);
+        float att = clamp(1.0 - dist / u_point_pos[i].w, 0.0, 1.0);
+        points += u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+    }
+    v_lit.rgb += base.rgb * points;
 #endif
 #ifdef SHADOWED
-    v_shadow = u_light_vp * world;
+    v_shadow = (u_light_vp * world).xyz;
 #endif
-#ifdef PALETTE
-    v_slot = int(a_pivot.w + 0.5);
 #endif
     gl_Position = u_view_proj * world;
 }
@@ -89,46 +171,39 @@ void main() {
 const char* const kLitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
-in vec3 v_world;
-in vec3 v_normal;
-uniform vec4 u_color;
-uniform vec3 u_emission;
-uniform int u_lit;
+in vec4 v_lit;
+#ifndef UNLIT
+in vec3 v_eye;
+#ifdef SHADOWED
+in vec4 v_sun;
+#endif
+uniform vec2 u_fog;  // linear: scale and offset of the distance; exponential: density squared
+uniform vec3 u_fog_color;
+#endif
+#ifdef PIXEL_LIGHTS
 uniform vec3 u_camera_pos;
-uniform vec3 u_ambient;
-uniform vec3 u_sun_dir;    // towards the sun
-uniform vec3 u_sun_color;  // zero without a sun
-uniform vec4 u_point_pos[4];    // xyz position, w range
+in vec3 v_normal;
+in vec3 v_base;
+uniform vec4 u_point_pos[4];  // xyz position, w range
 uniform vec3 u_point_color[4];
 uniform int u_point_count;
-uniform int u_fog_mode;
-uniform vec3 u_fog;        // start, end, density
-uniform vec3 u_fog_color;
+#endif
 #ifdef TEXTURED
 in vec2 v_uv;
 uniform sampler2D u_tex;
-uniform int u_flip_v;
-#endif
-#ifdef VERTEX_COLOR
-in vec4 v_color;
+uniform vec3 u_emission;
 #endif
 #ifdef SHADOWED
-in vec4 v_shadow;
+in vec3 v_shadow;
 uniform sampler2DShadow u_shadow_map;
-#endif
-#ifdef PALETTE
-flat in int v_slot;
-uniform vec4 u_palette_color[32];
-uniform vec3 u_palette_emission[32];
 #endif
 out vec4 o_color;
 
-float SunShadow(vec3 n) {
+float SunShadow(float ndl) {
 #ifdef SHADOWED
-    vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
+    vec3 p = v_shadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float slope = 1.0 - clamp(dot(n, u_sun_dir), 0.0, 1.0);
-    float ref = p.z - (0.0008 + 0.003 * slope);
+    float ref = p.z - (0.0008 + 0.003 * (1.0 - clamp(ndl, 0.0, 1.0)));
     // One linear-filtered comparison already blends a 2 × 2 texel footprint.
     return texture(u_shadow_map, vec3(p.xy, ref));
 #else
@@ -137,42 +212,39 @@ float SunShadow(vec3 n) {
 }
 
 void main() {
-#ifdef PALETTE
-    vec4 base = u_palette_color[v_slot];
-    vec3 emission = u_palette_emission[v_slot];
-#else
-    vec4 base = u_color;
-    vec3 emission = u_emission;
+    vec3 rgb = v_lit.rgb;
+    float alpha = v_lit.a;
+#ifdef SHADOWED
+    // Back faces of double-sided surfaces face the other way.
+    float ndl = gl_FrontFacing ? v_sun.a : -v_sun.a;
+    rgb += v_sun.rgb * (max(ndl, 0.0) * SunShadow(ndl));
 #endif
-#ifdef VERTEX_COLOR
-    base *= v_color;
+#ifdef PIXEL_LIGHTS
+    vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
+    vec3 world = v_eye + u_camera_pos;
+    vec3 points = vec3(0.0);
+    for (int i = 0; i < u_point_count; ++i) {
+        vec3 d = u_point_pos[i].xyz - world;
+        float dist = length(d);
+        float att = clamp(1.0 - dist / u_point_pos[i].w, 0.0, 1.0);
+        points += u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
+    }
+    rgb += v_base * points;
 #endif
 #ifdef TEXTURED
-    vec2 uv = u_flip_v == 1 ? vec2(v_uv.x, 1.0 - v_uv.y) : v_uv;
-    base *= texture(u_tex, uv);
+    vec4 t = texture(u_tex, v_uv);
+    rgb = rgb * t.rgb + u_emission;
+    alpha *= t.a;
 #endif
-    vec3 rgb = base.rgb;
-    if (u_lit == 1) {
-        vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
-        float ndl = max(dot(n, u_sun_dir), 0.0);
-        vec3 light = u_ambient + u_sun_color * ndl * SunShadow(n);
-        for (int i = 0; i < 4; ++i) {
-            if (i >= u_point_count) break;
-            vec3 d = u_point_pos[i].xyz - v_world;
-            float dist = length(d);
-            float att = clamp(1.0 - dist / u_point_pos[i].w, 0.0, 1.0);
-            light += u_point_color[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * att * att;
-        }
-        rgb = rgb * light + emission;
-        float dist = distance(v_world, u_camera_pos);
-        float fog = 0.0;
-        if (u_fog_mode == 1) fog = clamp((dist - u_fog.x) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
-        else if (u_fog_mode == 2) fog = 1.0 - exp(-(u_fog.z * dist) * (u_fog.z * dist));
-        rgb = mix(rgb, u_fog_color, fog);
-    } else {
-        rgb += emission;
-    }
-    o_color = vec4(rgb, base.a);
+#ifndef UNLIT
+#ifdef EXP_FOG
+    float fog = 1.0 - exp(-dot(v_eye, v_eye) * u_fog.x);
+#else
+    float fog = clamp(length(v_eye) * u_fog.x + u_fog.y, 0.0, 1.0);
+#endif
+    rgb = mix(rgb, u_fog_color, fog);
+#endif
+    o_color = vec4(rgb, alpha);
 }
 )";
 

@@ -12,14 +12,23 @@ enum MeshVariant : int {
     kShadowed = 4,
     kVertexColor = 8,
     kPalette = 16,  // colour and emission by the vertex's palette slot (untextured merged geometry)
+    kUnlit = 32,    // colour as it is: no light, shadow or fog
+    kPointLights = 64,   // point lights reach the draw: added per vertex, or
+    kPixelLights = 128,  // with this, per pixel
+    kExpFog = 256,       // exponential fog instead of linear (or none)
 };
-constexpr int kMeshVariants = 32;
-/// Whether `variant` is one the renderer builds and draws with.
+constexpr int kMeshVariants = 512;
+/// Whether `variant` is one the renderer may draw with: palettes only on untextured merged
+/// geometry; unlit surfaces take no shadow, point light or fog.
 constexpr bool IsMeshVariantUsed(int variant) {
-    return !(variant & kPalette) || ((variant & kStaticGeometry) && !(variant & kTextured));
+    if ((variant & kPalette) && (!(variant & kStaticGeometry) || (variant & kTextured)))
+        return false;
+    if ((variant & kPixelLights) && !(variant & kPointLights))
+        return false;
+    return !(variant & kUnlit) || !(variant & (kShadowed | kPointLights | kExpFog));
 }
-/// `source` with the defines of `variant` after its version line.
-std::string WithVariant(const char* source, int variant);
+/// `source` with the defines of `variant`, and `program` defined, after its version line.
+std::string WithVariant(const char* source, int variant, const char* program);
 
 /// Mesh vertex stage shared by the lit, decal and depth programs.
 extern const char* const kMeshVertex;

@@ -2,6 +2,7 @@
 
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/material.h"
 #include "engine/mesh_renderer.h"
 #include "engine/render_scene.h"
@@ -14,7 +15,8 @@ namespace {
 
 class HeadlessRenderer final : public Renderer {
 public:
-    explicit HeadlessRenderer(World& world) : world_(world), scene_(RenderScene::Of(world)) {}
+    HeadlessRenderer(World& world, CaptureRendererFactory capture)
+        : world_(world), scene_(RenderScene::Of(world)), capture_factory_(std::move(capture)) {}
 
     // Nothing is drawn, so the culling behind the stats waits until someone reads them: a
     // headless ride then costs no more than its simulation.
@@ -68,17 +70,35 @@ public:
             height = static_cast<int>(s.y);
         }
         if (width <= 0 || height <= 0) return nullptr;
-        return std::make_shared<Texture>(width, height, Color::Black());
+        // Its screen is this one, so UI lists in screen pixels land where they should.
+        if (!capturer_ && capture_factory_) {
+            capturer_ = capture_factory_(s.x > 0 ? static_cast<int>(s.x) : width,
+                                         s.y > 0 ? static_cast<int>(s.y) : height);
+            capture_factory_ = nullptr;  // one attempt: a missing context stays missing
+        }
+        if (!capturer_) {
+            Log::Error(
+                "A headless run cannot draw a picture without an off-screen OpenGL ES context");
+            return nullptr;
+        }
+        capturer_->CopyLook(*this);
+        for (const DrawList2D& list : ui_lists_) capturer_->SubmitUi(list);
+        for (const WorldUi& w : world_ui_) capturer_->SubmitWorldUi(w.list, w.model, w.layer);
+        return capturer_->Capture(width, height);
     }
 
 private:
     World& world_;
     mutable bool stale_ = false;
     RenderScene& scene_;
+    CaptureRendererFactory capture_factory_;
+    std::unique_ptr<Renderer> capturer_;
 };
 
 }  // namespace
 
-std::unique_ptr<Renderer> CreateHeadlessRenderer(World& world) { return std::make_unique<HeadlessRenderer>(world); }
+std::unique_ptr<Renderer> CreateHeadlessRenderer(World& world, CaptureRendererFactory capture) {
+    return std::make_unique<HeadlessRenderer>(world, std::move(capture));
+}
 
 }  // namespace engine

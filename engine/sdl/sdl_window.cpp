@@ -24,7 +24,10 @@ std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& sett
     // Touches must not also move the mouse pointer: fingers are pointers of their own.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    // On X11 the ES profile through GLX presents by shared memory on software rasterisers, where
+    // the ES library's EGL sends every frame down the socket: 1 ms against 5 at 1280 × 720. SDL
+    // falls back to EGL by itself where GLX offers no ES 3 profile.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         Log::Error(std::string("SDL could not start: ") + SDL_GetError());
         return nullptr;
@@ -41,12 +44,17 @@ std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& sett
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL;
-    if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (settings.high_dpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-    if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
-    else if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    display->window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       settings.width, settings.height, flags);
+    if (settings.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (settings.high_dpi)
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.hidden)
+        flags |= SDL_WINDOW_HIDDEN;
+    else if (settings.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    display->window =
+        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         settings.width, settings.height, flags);
     if (!display->window) {
         Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
         return nullptr;
@@ -64,8 +72,10 @@ std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& sett
 namespace engine::sdl {
 
 SdlDisplay::~SdlDisplay() {
-    if (context) SDL_GL_DeleteContext(context);
-    if (window) SDL_DestroyWindow(window);
+    if (context)
+        SDL_GL_DeleteContext(context);
+    if (window)
+        SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
 }
 
@@ -81,14 +91,16 @@ SdlWindow::SdlWindow(World& world, std::shared_ptr<SdlDisplay> display, bool vsy
         this);
 }
 
-SdlWindow::~SdlWindow() { world_.input().SetVibrator(nullptr, nullptr); }
+SdlWindow::~SdlWindow() {
+    world_.input().SetVibrator(nullptr, nullptr);
+}
 
 namespace {
 
-// The size of the surface GL really draws to, from EGL (loaded through SDL, which opened it).
-// SDL takes a fullscreen switch for done at once; a window manager that refuses it leaves SDL
-// with a size the window never had.
-bool SurfaceSize(int& w, int& h) {
+// The size of the surface GL really draws to, asked of EGL or GLX (loaded through SDL, which
+// opened one of them). SDL takes a fullscreen switch for done at once; a window manager that
+// refuses it leaves SDL with a size the window never had.
+bool EglSurfaceSize(int& w, int& h) {
     using GetDisplay = EGLDisplay (*)();
     using GetSurface = EGLSurface (*)(EGLint);
     using Query = EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint, EGLint*);
@@ -112,6 +124,39 @@ bool SurfaceSize(int& w, int& h) {
     return true;
 }
 
+bool GlxSurfaceSize(int& w, int& h) {
+    // GLX's own types, kept opaque: a display pointer and an X id.
+    using GetDisplay = void* (*)();
+    using GetDrawable = unsigned long (*)();
+    using Query = void (*)(void*, unsigned long, int, unsigned int*);
+    constexpr int kGlxWidth = 0x801D, kGlxHeight = 0x801E;
+    static auto get_display =
+        reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    static auto get_drawable =
+        reinterpret_cast<GetDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    static auto query = reinterpret_cast<Query>(SDL_GL_GetProcAddress("glXQueryDrawable"));
+    if (!get_display || !get_drawable || !query)
+        return false;
+    void* display = get_display();
+    unsigned long drawable = get_drawable();
+    if (!display || !drawable)
+        return false;
+    unsigned int sw = 0, sh = 0;
+    query(display, drawable, kGlxWidth, &sw);
+    query(display, drawable, kGlxHeight, &sh);
+    if (sw == 0 || sh == 0)
+        return false;
+    w = static_cast<int>(sw);
+    h = static_cast<int>(sh);
+    return true;
+}
+
+// Each library resolves the other's names to empty GL stubs that write nothing, so the one SDL
+// did not open leaves the size at 0 and counts as no answer.
+bool SurfaceSize(int& w, int& h) {
+    return EglSurfaceSize(w, h) || GlxSurfaceSize(w, h);
+}
+
 }  // namespace
 
 void SdlWindow::UpdateSizes() {
@@ -128,11 +173,13 @@ void SdlWindow::UpdateSizes() {
         drawable_w_ = real_w;
         drawable_h_ = real_h;
     }
-    world_.input().SetScreenSize({static_cast<float>(drawable_w_), static_cast<float>(drawable_h_)});
+    world_.input().SetScreenSize(
+        {static_cast<float>(drawable_w_), static_cast<float>(drawable_h_)});
 }
 
 bool SdlWindow::fullscreen() const {
-    return (SDL_GetWindowFlags(display_->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    return (SDL_GetWindowFlags(display_->window) &
+            (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 void SdlWindow::SetFullscreen(bool on) {
@@ -154,14 +201,18 @@ void SdlWindow::SetFullscreen(bool on) {
 
 void SdlWindow::SetVsync(bool on) {
     // Adaptive sync first where the driver has it, then plain.
-    if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
+    if (on && SDL_GL_SetSwapInterval(-1) == 0)
+        return;
     SDL_GL_SetSwapInterval(on ? 1 : 0);
 }
 
-void SdlWindow::SwapBuffers() { SDL_GL_SwapWindow(display_->window); }
+void SdlWindow::SwapBuffers() {
+    SDL_GL_SwapWindow(display_->window);
+}
 
 void SdlWindow::MakeContextCurrent() {
-    if (SDL_GL_GetCurrentContext() != display_->context) SDL_GL_MakeCurrent(display_->window, display_->context);
+    if (SDL_GL_GetCurrentContext() != display_->context)
+        SDL_GL_MakeCurrent(display_->window, display_->context);
 }
 
 void SdlWindow::BeginFrame() {
@@ -223,7 +274,8 @@ void SdlWindow::HandleEvent(const SDL_Event& e) {
             }
             return;
         case SDL_KEYDOWN:
-            if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) SetFullscreen(!fullscreen());
+            if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
+                SetFullscreen(!fullscreen());
             break;
         default:
             break;

@@ -241,7 +241,7 @@ TEST_F(RiderStep, AReachedNodeSendsTheRiderToTheIndexAfterTheOneInItsName) {
 TEST_F(RiderStep, TheReachRadiusTriplesInTheAir) {
     const float reach = rider->temp_nodeFollowDistance;
     for (bool grounded : {true, false}) {
-        AtNode(3);
+        AtNode(4);
         // Short of node 4 by twice the grounded reach.
         w.bike->transform().SetPosition(w.Node(4) - Vec3{0, 0, 2 * reach});
         w.bike->grounded = grounded;
@@ -292,7 +292,9 @@ TEST_F(RiderStep, ResetsAtTheEndOfTheRouteStayOnItsLastNode) {
     rider->currentIndex = last;
     rider->lastCurrentIndex = last;
     rider->ResetPosition();  // to the end index: no node there to look at
-    rider->ResetPosition();  // past it
+    EXPECT_EQ(rider->currentIndex, last + 1);
+    rider->ResetPosition();
+    rider->ResetPosition();  // past the end: no node there to stand on either
     EXPECT_EQ(rider->currentIndex, last + 2);
     EXPECT_LT(engine::Distance(w.Position(), w.Node(last)), 0.01f);
     EXPECT_GT(w.bike->transform().forward().z, 0.99f);  // along the last leg

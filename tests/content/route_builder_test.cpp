@@ -62,8 +62,9 @@ TEST(DistrictRoutes, StayOnTheRoadWithBrakingBeforeEveryCorner) {
         }
         EXPECT_GT(brakes, 0);
         EXPECT_GT(boosts, 0);  // full throttle again after every corner
-        if (r.loop)
+        if (r.loop) {
             EXPECT_LT(engine::Distance(r.nodes.front().position, r.nodes.back().position), 1.0f);
+        }
         longest = std::max(longest, r.Length());
     }
     EXPECT_EQ(routes.front().name, kLongestRoute);
@@ -82,8 +83,9 @@ TEST(DistrictRoutes, RampsArePassedBeside) {
                 const bool along_z = std::fmod(std::fabs(p.yaw), 180.0f) < 45;
                 const float side = along_z ? n.position.x - p.center.x : n.position.z - p.center.z;
                 const float along = along_z ? n.position.z - p.center.z : n.position.x - p.center.x;
-                if (std::fabs(along) < p.size.z / 2)
+                if (std::fabs(along) < p.size.z / 2) {
                     EXPECT_GT(std::fabs(side), p.size.x / 2) << r.name;
+                }
             }
 }
 

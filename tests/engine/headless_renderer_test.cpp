@@ -1,11 +1,16 @@
-// The headless renderer culls like the real one and hands back images of the right size.
+// The headless renderer culls like the real one, hands back read-backs of the right size and
+// draws captures through an off-screen renderer or refuses them.
 
 #include "engine/headless/headless_renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/mesh_builders.h"
 #include "engine/mesh_renderer.h"
 #include "engine/renderer.h"
@@ -45,13 +50,9 @@ TEST(HeadlessRenderer, CountsWhatEachCameraWouldDraw) {
     EXPECT_EQ(r.stats().cameras, 1);
 }
 
-TEST(HeadlessRenderer, CapturesAndReadBacksAreClearedImagesOfTheRightSize) {
+TEST(HeadlessRenderer, ReadBacksAreClearedImagesOfTheRightSize) {
     World w;
     Renderer& r = w.Provide<Renderer>(CreateHeadlessRenderer(w));
-    auto shot = r.Capture(1920, 1080);
-    ASSERT_TRUE(shot);
-    EXPECT_EQ(shot->width(), 1920);
-    EXPECT_EQ(shot->pixels().size(), 1920u * 1080 * 4);
     auto rt = MakeRenderTexture(64, 32);
     Texture dest;
     EXPECT_TRUE(r.ReadPixels(*rt, 0, 0, 64, 32, dest));
@@ -63,6 +64,69 @@ TEST(HeadlessRenderer, CapturesAndReadBacksAreClearedImagesOfTheRightSize) {
     EXPECT_EQ(r.quality_level(), 2);
     r.SetQualityLevel(-1);
     EXPECT_EQ(r.quality().shadow_map_size, 0);
+}
+
+// Without something that can draw, a capture is refused: a blank picture is never a screenshot.
+TEST(HeadlessRenderer, CaptureWithoutAPictureMakerFailsAndSaysWhy) {
+    struct Case {
+        const char* name;
+        bool factory;
+    };
+    for (const Case& c : {Case{"no factory", false}, Case{"factory that finds no context", true}}) {
+        SCOPED_TRACE(c.name);
+        World w;
+        int calls = 0;
+        CaptureRendererFactory factory;
+        if (c.factory)
+            factory = [&calls](int, int) {
+                ++calls;
+                return std::unique_ptr<Renderer>();
+            };
+        Renderer& r = w.Provide<Renderer>(CreateHeadlessRenderer(w, factory));
+        LogCapture log;
+        EXPECT_FALSE(r.Capture(320, 200));
+        std::string path = ::testing::TempDir() + "wheelie-headless-shot.png";
+        std::remove(path.c_str());
+        EXPECT_FALSE(r.Screenshot(path));
+        EXPECT_FALSE(std::ifstream(path).good()) << "no file is written";
+        EXPECT_TRUE(log.Contains("off-screen OpenGL ES context"));
+        EXPECT_LE(calls, 1) << "a missing context is looked for once";
+    }
+}
+
+// Stands in for the off-screen GL renderer: a picture in the colour of its fog.
+class FogPainter final : public Renderer {
+public:
+    Vec2 screen_size() const override { return {0, 0}; }
+    void RenderCamera(Camera&) override {}
+    bool ReadPixels(const Texture&, int, int, int, int, Texture&) override { return false; }
+    std::shared_ptr<Texture> Capture(int width, int height) override {
+        size = {static_cast<float>(width), static_cast<float>(height)};
+        return std::make_shared<Texture>(width, height, settings.fog_color);
+    }
+    Vec2 size;
+};
+
+TEST(HeadlessRenderer, CaptureIsDrawnByTheFactorysRendererWithTheSameLook) {
+    World w;
+    w.input().SetScreenSize({320, 200});
+    FogPainter* painter = nullptr;
+    Vec2 made_for;
+    Renderer& r = w.Provide<Renderer>(CreateHeadlessRenderer(w, [&](int width, int height) {
+        auto p = std::make_unique<FogPainter>();
+        painter = p.get();
+        made_for = {static_cast<float>(width), static_cast<float>(height)};
+        return p;
+    }));
+    r.settings.fog_color = Color::Red();
+    r.SetQualityLevel(1);
+    auto shot = r.Capture(64, 40);
+    ASSERT_TRUE(shot);
+    ASSERT_TRUE(painter);
+    EXPECT_EQ(made_for, (Vec2{320, 200})) << "made for the screen the UI is laid out on";
+    EXPECT_EQ(painter->size, (Vec2{64, 40}));
+    EXPECT_EQ(shot->GetPixel(3, 3), Color::Red());
+    EXPECT_EQ(painter->quality_level(), 1);
 }
 
 }  // namespace

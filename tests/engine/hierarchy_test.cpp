@@ -1,6 +1,8 @@
 // Transforms, look-ups, copies of templates and weak references.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/world.h"
 
 using namespace engine;
@@ -48,6 +50,71 @@ TEST(Hierarchy, WorldAndLocalPoses) {
     // A cycle is refused.
     other.transform().SetParent(&child);
     EXPECT_EQ(other.transform().parent(), nullptr);
+}
+
+TEST(Hierarchy, CachedWorldPosesFollowEveryChangeAbove) {
+    World world;
+    auto& top = world.CreateObject("top");
+    auto& mid = world.CreateObject("mid", &top);
+    auto& leaf = world.CreateObject("leaf", &mid);
+    auto& elsewhere = world.CreateObject("elsewhere");
+    elsewhere.transform().local_position = {0, 5, 0};
+    mid.transform().local_position = {0, 0, 2};
+    leaf.transform().local_position = {1, 0, 0};
+    // Each change is made after the leaf's pose was read, so a stale cache would show.
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"top field",
+         [&] {
+             top.transform().local_position = {3, 0, 0};
+         }},
+        {"top turned", [&] { top.transform().local_rotation = Quat::Euler(0, 90, 0); }},
+        {"mid scaled",
+         [&] {
+             mid.transform().local_scale = {2, 2, 2};
+         }},
+        // A stretch above a turn shears: only the level-by-level product holds there.
+        {"top stretched",
+         [&] {
+             top.transform().local_scale = {1, 3, 0.5f};
+         }},
+        {"mid turned", [&] { mid.transform().local_rotation = Quat::Euler(30, 0, 45); }},
+        {"mid placed",
+         [&] {
+             mid.transform().SetPosition({-4, 1, 0});
+         }},
+        {"leaf field",
+         [&] {
+             leaf.transform().local_position = {0, 1, 0};
+         }},
+        {"re-parented", [&] { mid.transform().SetParent(&elsewhere, false); }},
+        {"new parent moved",
+         [&] {
+             elsewhere.transform().Translate({0, 0, 7}, Space::kWorld);
+         }},
+    };
+    for (const Case& c : cases) {
+        (void)leaf.transform().position();
+        (void)leaf.transform().rotation();
+        (void)leaf.transform().LocalToWorld();
+        c.change();
+        const Transform& t = leaf.transform();
+        const Transform& m = mid.transform();
+        Mat4 expected = m.parent()->transform().LocalToWorld() *
+                        Mat4::TRS(m.local_position, m.local_rotation, m.local_scale) *
+                        Mat4::TRS(t.local_position, t.local_rotation, t.local_scale);
+        SCOPED_TRACE(c.what);
+        ExpectNear(t.position(), expected.MultiplyPoint(Vec3::Zero()));
+        ExpectNear(t.TransformPoint({0, 0, 1}), expected.MultiplyPoint({0, 0, 1}));
+        ExpectNear(t.forward(),
+                   (m.parent()->transform().rotation() * m.local_rotation * t.local_rotation) *
+                       Vec3::Forward());
+        ExpectNear(t.lossy_scale(), Scale(m.parent()->transform().local_scale, m.local_scale));
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(t.LocalToWorld().m[i], expected.m[i], 1e-4);
+    }
 }
 
 TEST(Hierarchy, LookUps) {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "content/procedural_clips.h"
+#include "content/rider_skeleton.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/humanoid_rig.h"
-#include "engine/animation/procedural_clips.h"
 #include "engine/animation/ragdoll.h"
-#include "engine/animation/rider_skeleton.h"
 #include "engine/audio_source.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/collider.h"
@@ -37,6 +37,7 @@ class RiderRig {
 public:
     RiderRig() {
         using namespace engine;
+        using namespace content;
         world.time().fixed_delta = kStep;
         physics = &world.Provide<PhysicsWorld>(CreateBulletPhysics(world));
         world.Provide<AudioDevice>(CreateSilentAudio(world));

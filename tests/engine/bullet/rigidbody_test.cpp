@@ -142,5 +142,35 @@ TEST_F(RigidbodyTest, ChildCollidersBelongToTheNearestBodyAbove) {
     EXPECT_EQ(box.attached_rigidbody(), nullptr);
 }
 
+TEST_F(RigidbodyTest, UntouchableKinematicBodyFollowsItsObjectAndComesBackWherePut) {
+    // A kinematic body without colliders (a ragdoll bone while the rider rides) is out of the
+    // simulation; switched on it must start from where its object is now.
+    Ground();
+    GameObject& carrier = world.CreateObject("carrier");
+    GameObject& bone = world.CreateObject("bone", &carrier);
+    bone.transform().local_position = {0, 2, 0};
+    auto& rb = bone.AddComponent<Rigidbody>();
+    rb.is_kinematic = true;
+    auto& box = bone.AddComponent<BoxCollider>();
+    box.SetEnabled(false);
+    for (int i = 1; i <= 20; ++i) {
+        carrier.transform().local_position = {0.5f * i, 0, 0};
+        Step();
+        EXPECT_EQ(rb.world_center_of_mass(), bone.transform().position());
+        EXPECT_EQ(bone.transform().position(), Vec3(0.5f * i, 2, 0));
+    }
+    rb.is_kinematic = false;
+    box.SetEnabled(true);
+    Step(100);
+    EXPECT_NEAR(bone.transform().position().x, 10, 0.05f);
+    EXPECT_NEAR(bone.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(rb.world_center_of_mass().y, 0.5f, 0.05f);
+    // Kinematic and without colliders again: it stays where it came to rest.
+    rb.is_kinematic = true;
+    box.SetEnabled(false);
+    Step(5);
+    EXPECT_NEAR(bone.transform().position().y, 0.5f, 0.05f);
+}
+
 }  // namespace
 }  // namespace physics_test

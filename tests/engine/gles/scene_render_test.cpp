@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/gles/shader_program.h"
+#include "engine/gles/shaders.h"
 #include "engine/png.h"
 #include "tests/engine/gles/gl_fixture.h"
 
@@ -265,5 +267,77 @@ TEST_F(SceneRenderTest, ManyNewMeshesInOneFrameDrawSafely) {
     Texture shot = Shoot(cam);
     EXPECT_EQ(DominantHue(shot.GetPixel(80, 45)), Hue::kRed);
 }
+
+// Lit programs are built as draws ask for them, so one that does not compile would only show
+// when some scene first needs it.
+TEST_F(SceneRenderTest, EveryLitVariantBuilds) {
+    using namespace engine::gles::shaders;
+    for (int v = 0; v < kMeshVariants; ++v) {
+        if (!IsMeshVariantUsed(v))
+            continue;
+        engine::gles::ShaderProgram p;
+        EXPECT_TRUE(p.Build("lit", WithVariant(kMeshVertex, v, "LIT_PROGRAM"),
+                            WithVariant(kLitFragment, v, "LIT_PROGRAM")))
+            << "variant " << v;
+    }
+}
+
+// What the lit program works out per vertex and what per pixel, at the fastest and the best
+// quality: fog, two-sided faces seen from behind, and a point light's pool on a big floor.
+class LightingTest : public wheelie_test::GlTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LightingTest, FogCoversAFarBox) {
+    renderer->SetQualityLevel(GetParam());
+    renderer->settings.fog = FogMode::kLinear;
+    renderer->settings.fog_start = 1;
+    renderer->settings.fog_end = 5;
+    renderer->settings.fog_color = Color::Green();
+    Camera& cam = AddCamera();
+    AddSun();
+    AddBox({0, 1, 0}, Color::Red());  // 9 m away: all fog
+    EXPECT_TRUE(Near(Shoot(cam).GetPixel(80, 45), Color::Green()));
+}
+
+TEST_P(LightingTest, TwoSidedFaceSeenFromBehindTakesTheSunOnThatSide) {
+    renderer->SetQualityLevel(GetParam());
+    Camera& cam = AddCamera();
+    AddSun({0, 0, 0});  // shining along +Z, from behind the camera
+    // A plane stood up facing +Z, away from the camera.
+    auto& o = world.CreateObject("sheet");
+    o.transform().SetPosition({0, 1, 0});
+    o.transform().SetEulerAngles({90, 0, 0});
+    auto& r = o.AddComponent<MeshRenderer>(MakePlane(20, 20),
+                                           std::make_shared<Material>(Color{0.4f, 0.4f, 0.4f, 1}));
+    r.material->double_sided = true;
+    r.cast_shadows = false;
+    Color c = Shoot(cam).GetPixel(80, 45);
+    const Color sun = Light().color;
+    // Ambient 0.5 plus the whole sun.
+    EXPECT_TRUE(
+        Near(c, {0.4f * (0.5f + sun.r), 0.4f * (0.5f + sun.g), 0.4f * (0.5f + sun.b), 1}, 0.03f));
+}
+
+TEST_P(LightingTest, PointLightPoolOnABigFloorNeedsTheBestQuality) {
+    const int quality = GetParam();
+    renderer->SetQualityLevel(quality);
+    Camera& cam = AddCamera();
+    auto& floor = world.CreateObject("floor");
+    floor.AddComponent<MeshRenderer>(MakePlane(60, 60), std::make_shared<Material>(Color::White()));
+    auto& lamp = world.CreateObject("lamp");
+    lamp.transform().SetPosition({0, 0.5f, 0});
+    Light& light = lamp.AddComponent<Light>();
+    light.type = LightType::kPoint;
+    light.color = Color::Red();
+    light.range = 3;
+    light.intensity = 2;
+    // The floor under the lamp, 10 m ahead and 1 m down: just below the centre.
+    Color c = Shoot(cam).GetPixel(80, 53);
+    if (quality == 2)
+        EXPECT_GT(c.r, c.g + 0.3f) << "lit per pixel";
+    else
+        EXPECT_NEAR(c.r, c.g, 0.02f) << "lit per vertex: the floor's corners are out of reach";
+}
+
+INSTANTIATE_TEST_SUITE_P(Quality, LightingTest, ::testing::Values(0, 2));
 
 }  // namespace

@@ -32,7 +32,8 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
 class SdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "no DISPLAY";
         WindowSettings ws;
         ws.width = 640;
         ws.height = 360;
@@ -55,7 +56,8 @@ struct Recorder : Cloneable<Recorder> {
 };
 
 TEST_F(SdlWindowTest, TwoFingersKeepTheirOwnPointerIds) {
-    SDL_Event a = Finger(SDL_FINGERDOWN, 501, 0.25f, 0.5f), b = Finger(SDL_FINGERDOWN, 777, 0.75f, 0.5f);
+    SDL_Event a = Finger(SDL_FINGERDOWN, 501, 0.25f, 0.5f),
+              b = Finger(SDL_FINGERDOWN, 777, 0.75f, 0.5f);
     SDL_Event a_up = Finger(SDL_FINGERUP, 501, 0.25f, 0.5f);
     SDL_PushEvent(&a);
     SDL_PushEvent(&b);
@@ -175,7 +177,11 @@ TEST(WindowArgs, ParsesTheWindowOptions) {
         {{"--fullscreen"}, true, 1280, 720, true},
         {{"--fullscreen", "--windowed"}, true, 1280, 720, false},
         {{"--resolution", "640x360"}, true, 640, 360, false},
-        {{"--headless", "--resolution=1920x1080", "--screenshot", "a.png"}, true, 1920, 1080, false},
+        {{"--headless", "--resolution=1920x1080", "--screenshot", "a.png"},
+         true,
+         1920,
+         1080,
+         false},
         {{"--resolution"}, false, 1280, 720, false},
         {{"--resolution", "640"}, false, 1280, 720, false},
         {{"--resolution", "0x360"}, false, 1280, 720, false},
@@ -217,17 +223,36 @@ TEST_F(SdlWindowTest, F11LaysOutToTheRealSurfaceAndComesBack) {
             SDL_Delay(10);
         }
     };
+    // The drawn surface as EGL or GLX (whichever SDL opened) reports it.
     using GetDisplay = EGLDisplay (*)();
     using GetSurface = EGLSurface (*)(EGLint);
     using Query = EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint, EGLint*);
     auto get_display = reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
     auto get_surface = reinterpret_cast<GetSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
     auto query = reinterpret_cast<Query>(SDL_GL_GetProcAddress("eglQuerySurface"));
-    ASSERT_TRUE(get_display && get_surface && query);
+    using GlxDisplay = void* (*)();
+    using GlxDrawable = unsigned long (*)();
+    using GlxQuery = void (*)(void*, unsigned long, int, unsigned int*);
+    auto glx_display = reinterpret_cast<GlxDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    auto glx_drawable =
+        reinterpret_cast<GlxDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    auto glx_query = reinterpret_cast<GlxQuery>(SDL_GL_GetProcAddress("glXQueryDrawable"));
+    // The library SDL did not open answers through empty stubs that write nothing.
+    ASSERT_TRUE((get_display && get_surface && query) ||
+                (glx_display && glx_drawable && glx_query));
     auto surface = [&] {
-        EGLint w = 0, h = 0;
-        query(get_display(), get_surface(EGL_DRAW), EGL_WIDTH, &w);
-        query(get_display(), get_surface(EGL_DRAW), EGL_HEIGHT, &h);
+        EGLint ew = 0, eh = 0;
+        if (get_display && get_surface && query) {
+            query(get_display(), get_surface(EGL_DRAW), EGL_WIDTH, &ew);
+            query(get_display(), get_surface(EGL_DRAW), EGL_HEIGHT, &eh);
+        }
+        if (ew > 0 && eh > 0)
+            return Vec2{static_cast<float>(ew), static_cast<float>(eh)};
+        unsigned int w = 0, h = 0;
+        if (glx_display && glx_drawable && glx_query) {
+            glx_query(glx_display(), glx_drawable(), 0x801D, &w);  // GLX_WIDTH
+            glx_query(glx_display(), glx_drawable(), 0x801E, &h);  // GLX_HEIGHT
+        }
         return Vec2{static_cast<float>(w), static_cast<float>(h)};
     };
     press_f11();

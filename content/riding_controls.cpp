@@ -1,4 +1,4 @@
-#include "cameras/riding_controls.h"
+#include "content/riding_controls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,13 @@
 #include "engine/ui/widget_factory.h"
 #include "engine/world.h"
 
-namespace cameras {
+namespace content {
+
+using cameras::BikeCamera;
+using cameras::RideControl;
+using cameras::RidingInput;
+using cameras::Zelnor_Camera;
+using cameras::Zelnor_Pan;
 
 using engine::Vec2;
 using engine::ui::RectPlacement;
@@ -221,4 +227,4 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
     return out;
 }
 
-}  // namespace cameras
+}  // namespace content
