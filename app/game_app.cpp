@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,8 @@
 
 #include "app/ride_report.h"
 #include "content/house_adverts.h"
+#include "content/autopilot.h"
+#include "content/route_builder.h"
 #include "content/scenes.h"
 #include "content/sounds/play_clip_command.h"
 #include "content/sounds/sound_bank.h"
@@ -180,12 +183,17 @@ int RunGame(const LaunchOptions& options) {
         for (const auto& draw : frame.world) renderer->SubmitWorldUi(draw.list, draw.model, draw.layer);
     };
 
-    if (options.bike >= 0) {
+    if (options.bike >= 0 || options.autopilot) {
         // The garage normally makes this choice; a bike from the command line means free ride.
         engine::GameObject& holder = world.CreateObject("InterLevelInfo");
         auto& info = holder.AddComponent<races::InterLevelInfo>();
-        info.BikeChoice = options.bike;
+        info.BikeChoice = std::max(options.bike, 0);
         info.gameMode = races::gameModes::freeRoam;
+    }
+    if (options.autopilot) {
+        engine::GameObject& pilot = world.CreateObject("Autopilot");
+        world.DontDestroyOnLoad(pilot);
+        pilot.AddComponent<content::Autopilot>().routeName = content::kLongestRoute;
     }
     engine::GameObject& recorder_object = world.CreateObject("RideRecorder");
     world.DontDestroyOnLoad(recorder_object);

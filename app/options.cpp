@@ -35,10 +35,12 @@ std::string UsageText() {
            "  --out FILE          with --play-clip: write the sound to a WAV file instead\n"
            "  --adverts MODE      adverts are ready, none (never available) or fail (fail when "
            "shown)\n"
+           "  --autopilot         the AI rider rides the bike round the district (riding scene)\n"
            "  --verbose           also write debug lines (the bike's input) to the log file\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
+    bool scene_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&](std::string_view& v) {
@@ -101,6 +103,7 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
                 error = "--scene needs a scene number, not '" + std::string(v) + "'";
                 return false;
             }
+            scene_given = true;
         } else if (arg == "--input") {
             if (!name(out.input_file, "a file name"))
                 return false;
@@ -156,6 +159,8 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
                 return false;
             }
             out.adverts = fill;
+        } else if (arg == "--autopilot") {
+            out.autopilot = true;
         } else if (arg == "--verbose") {
             out.verbose = true;
         } else {
@@ -163,6 +168,8 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             return false;
         }
     }
+    if (out.autopilot && !scene_given)
+        out.scene = 2;
     if (!out.clip_out.empty() && out.play_clip.empty()) {
         error = "--out only goes with --play-clip NAME";
         return false;

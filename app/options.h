@@ -36,6 +36,9 @@ struct LaunchOptions {
     std::string clip_out;
     /// How the advert network answers; unset keeps the data folder's services.json or the default.
     std::optional<services::AdvertFill> adverts;
+    /// The AI rider rides the rider's bike along the district's longest route, in free ride in
+    /// the riding scene unless --scene says otherwise.
+    bool autopilot = false;
     /// Write debug lines (the bike's input traces) to the log file.
     bool verbose = false;
 };

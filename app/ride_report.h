@@ -29,6 +29,12 @@ struct RideReport {
     float distance = 0;
     float seconds = 0;
     std::string bike;
+    /// The AI rider on the bike (--autopilot): its route, the node it is heading for, the
+    /// route's node count, and whether it reached the end; an empty route when none rides it.
+    std::string autopilot_route;
+    int autopilot_node = 0;
+    int autopilot_nodes = 0;
+    bool autopilot_completed = false;
     /// Reward text of the race offer on screen at the end; empty while none is shown.
     std::string offer;
     /// The wallet's coins at the end; empty when no wallet ran.

@@ -12,6 +12,7 @@
 #include "content/race_hud.h"
 #include "content/rider_figure.h"
 #include "content/riding_controls.h"
+#include "content/route_builder.h"
 #include "content/sounds/sound_bank.h"
 #include "economy/stored_keys.h"
 #include "engine/audio_listener.h"
@@ -103,6 +104,9 @@ void BuildRidingScene(engine::World& world) {
     BuildCity(world, layout);
     BuildSky(world);
     BuildEconomy(world);
+    engine::GameObject& routes = world.CreateObject("AI Routes");
+    for (const Route& route : BuildDistrictRoutes(city_settings, layout))
+        BuildRoute(world, route, &routes);
 
     engine::GameObject& manager = world.CreateObject("Manager");
     auto& rewards = manager.AddComponent<hud::GetRewards>();

@@ -4,7 +4,7 @@ after it in ORDER; only app/ and the backends (engine subfolders named after the
 include a backend or its library. tests/ and bench/ may include anything."""
 import pathlib, re, sys
 
-ORDER = "app content races hud cameras economy services vehicle engine".split()
+ORDER = "app content ai races hud cameras economy services vehicle engine".split()
 EXEMPT = {"tests", "bench", "build", "data", "scripts"}  # and hidden folders
 BACKEND = re.compile(r"^engine/(?:.+/)?(?:bullet|gles|sdl|openal|sqlite|headless)/")
 # Bullet, SDL, OpenGL (ES) and EGL, OpenAL, SQLite.
