@@ -311,14 +311,13 @@ void BikeControl::GroundContact(int i, engine::WheelCollider& collider, float dt
             if (auto* e = clone->GetComponentInChildren<engine::ParticleEmitter>())
                 e->SetEmitting(false);
         p.y = w.startPos.y - travel;
-        if (!wheels[kFront].collider->is_grounded() && !wheels[kBack].collider->is_grounded()) {
+        // A wreck on its side has no wheel on the ground but is not in flight: the flight shaping
+        // would press it into the road at several g and move its mass out of the hull.
+        if (!crash && !wheels[kFront].collider->is_grounded() &&
+            !wheels[kBack].collider->is_grounded()) {
+            wanted_centre_ = Vec3(0, 0.2f, 0);
             rb.angular_drag = 1;
-            // A wreck on its side has no wheel on the ground but is not in flight: the flight
-            // shaping would press it into the road at several g and move its mass out of the hull.
-            if (!crash) {
-                wanted_centre_ = Vec3(0, 0.2f, 0);
-                rb.AddForce(Vec3(0, -10000, 0));
-            }
+            rb.AddForce(Vec3(0, -10000, 0));
         }
     }
     axle->transform().local_position = p;
