@@ -251,6 +251,8 @@ private:
 
     // Contacts, triggers and continuous collision (bullet_events.cpp).
     void SweepContinuous(BodyRec& b);
+    /// Undoes a step that carried a part's centre through a static surface; true if it did.
+    bool CrossesSurface(BodyRec& b, const btTransform& end);
     void CollectPairs(std::map<PairKey, PairData>& out);
     void CollectSweptTriggers(std::map<PairKey, PairData>& out);
     void DeliverEvents(std::map<PairKey, PairData>& current);
