@@ -10,7 +10,10 @@ jobs=$(nproc)
 xvfb_pid=
 # Each run keeps its test files in a folder of its own, so two checkouts testing at once never
 # read each other's reports.
-export TEST_TMPDIR=$(mktemp -d -t wheelie-tests.XXXXXX)/
+# Open to all like /tmp itself: some tests drop to an unprivileged user.
+TEST_TMPDIR=$(mktemp -d -t wheelie-tests.XXXXXX)/
+chmod 1777 "$TEST_TMPDIR"
+export TEST_TMPDIR
 cleanup() {
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$TEST_TMPDIR"
