@@ -1,6 +1,7 @@
 #include "races/checkpoint_resetter.h"
 
 #include <cmath>
+#include <optional>
 
 #include "cameras/zelnor_camera.h"
 #include "engine/animation/animator.h"
@@ -133,20 +134,28 @@ bool Checkpoint_Resetter::OfferAllowed() const {
     return parentBike && parentBike->speed < kOfferSpeed && !Shown(raceStartPrompt);
 }
 
-void Checkpoint_Resetter::ShowOffer(std::string_view heading, int index) {
+bool Checkpoint_Resetter::OfferRace(uint8_t kind, engine::Vec3 pos, engine::Vec3 rot,
+                                    engine::GameObject* raceOb, std::string_view heading,
+                                    const Course& cps, int index, float star2, float star3,
+                                    std::optional<float> time_limit) {
+    if (!OfferAllowed())
+        return false;
+    raceType = kind;
     Show(raceStartPrompt, true);
     SetText(raceStartHeading, std::string(heading));
     const hud::RewardClass* reward = theGR ? theGR->Record(index) : nullptr;
     lastReward = reward ? reward->completionReward : 0;
     SetText(raceStartRewardAmt, std::to_string(lastReward) + " COINS");
-}
-
-void Checkpoint_Resetter::StoreOffer(engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
-                                     const Course& cps) {
     tempPos = pos;
     tempRot = rot;
     tempRaceObj = raceOb;
     allCPs = cps;
+    val2Stars = star2;
+    val3Stars = star3;
+    // A parkour run has no limit of its own and leaves the last one as it was.
+    if (time_limit)
+        timeToComplete = *time_limit;
+    return true;
 }
 
 void Checkpoint_Resetter::GiveCheckpointRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot,
@@ -154,14 +163,8 @@ void Checkpoint_Resetter::GiveCheckpointRaceStartPrompt(engine::Vec3 pos, engine
                                                         std::string_view heading, const Course& cps,
                                                         float time, int index, float star2Time,
                                                         float star3Time) {
-    if (!OfferAllowed())
-        return;
-    raceType = race_code::kCheckpoint;
-    ShowOffer(heading, index);
-    StoreOffer(pos, rot, raceOb, cps);
-    val2Stars = star2Time;
-    val3Stars = star3Time;
-    timeToComplete = time;
+    OfferRace(race_code::kCheckpoint, pos, rot, raceOb, heading, cps, index, star2Time, star3Time,
+              time);
 }
 
 void Checkpoint_Resetter::GiveParkourRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot,
@@ -169,13 +172,8 @@ void Checkpoint_Resetter::GiveParkourRaceStartPrompt(engine::Vec3 pos, engine::V
                                                      std::string_view heading, const Course& cps,
                                                      int index, float time2Stars,
                                                      float time3Stars) {
-    if (!OfferAllowed())
-        return;
-    raceType = race_code::kParkour;
-    ShowOffer(heading, index);
-    StoreOffer(pos, rot, raceOb, cps);
-    val2Stars = time2Stars;
-    val3Stars = time3Stars;
+    OfferRace(race_code::kParkour, pos, rot, raceOb, heading, cps, index, time2Stars, time3Stars,
+              std::nullopt);
 }
 
 void Checkpoint_Resetter::GiveDriftRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot,
@@ -183,14 +181,8 @@ void Checkpoint_Resetter::GiveDriftRaceStartPrompt(engine::Vec3 pos, engine::Vec
                                                    std::string_view heading, const Course& cps,
                                                    float time, int index, int star2Target,
                                                    int star3Target) {
-    if (!OfferAllowed())
-        return;
-    raceType = race_code::kAIRace;
-    ShowOffer(heading, index);
-    StoreOffer(pos, rot, raceOb, cps);
-    val2Stars = static_cast<float>(star2Target);
-    val3Stars = static_cast<float>(star3Target);
-    timeToComplete = time;
+    OfferRace(race_code::kAIRace, pos, rot, raceOb, heading, cps, index,
+              static_cast<float>(star2Target), static_cast<float>(star3Target), time);
 }
 
 void Checkpoint_Resetter::RejectRaceStart() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -239,9 +240,11 @@ private:
     engine::Routine StartRaceCountdownRace();
     engine::Routine WaitedRemoveRacePrompt(float delay);
     bool OfferAllowed() const;
-    void ShowOffer(std::string_view heading, int index);
-    void StoreOffer(engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
-                    const Course& cps);
+    // Shows the start prompt for a race of `kind` and keeps what accepting it needs; false
+    // when no offer may be made now. Without a time limit the last one stays.
+    bool OfferRace(uint8_t kind, engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
+                   std::string_view heading, const Course& cps, int index, float star2, float star3,
+                   std::optional<float> time_limit);
     void ShowCheckpointCount();
     void TimeLimitStep();
     void GuideArrowStep();
