@@ -207,12 +207,7 @@ engine::Routine Checkpoint_Resetter::WaitedRemoveRacePrompt(float delay) {
 }
 
 void Checkpoint_Resetter::ConfirmRaceStart() {
-    // A countdown of an earlier acceptance starts over.
-    if (theSCUI)
-        Show(theSCUI->countDownScreen, false);
-    if (retryCor)
-        StopRoutine(retryCor);
-    retryCor = {};
+    CancelCountdown();
     // A HUD built after this bike leaves references empty until now.
     FindReferences();
     // A retry restores the limit as it stands at acceptance.
@@ -220,12 +215,7 @@ void Checkpoint_Resetter::ConfirmRaceStart() {
     // The countdown hands the bike back.
     if (parentBike)
         parentBike->activeControl = false;
-    // The offer and any earlier result leave the screen.
-    Show(raceStartPrompt, false);
-    Show(raceEndPrompt_Checkpoint, false);
-    Show(raceEndPrompt_Parkour, false);
-    Show(raceEndPrompt_FreeRoam, false);
-    Show(raceEndPrompt_Drift, false);
+    HideRaceScreens();
     // The bike stands, with no drift score, and the HUD holds it until the countdown ends.
     if (parentBike)
         parentBike->speed = 0;
@@ -255,37 +245,66 @@ void Checkpoint_Resetter::ConfirmRaceStart() {
     if (theDC)
         theDC->ResetCounters();
     // Per race kind: its HUD, its clock, its checkpoints and its countdown.
-    if (raceType == race_code::kCheckpoint) {
-        ShowCheckpointCount();
-        ResetAllCPs();
-        if (theSCUI)
-            theSCUI->ShowCheckpointUI(true);
-        SetText(raceTimerTxt, std::string(kTimerPrefix) + GetTimeFromFloat(timeToComplete));
-        retryCor = StartRoutine(StartRaceCountdown());
-    } else if (raceType == race_code::kParkour) {
-        if (theSCUI)
-            theSCUI->ShowParkourUI(true);
-        SetText(raceTimerTxt, std::string(kTimerZero));
-        retryCor = StartRoutine(StartRaceCountdown());
-    } else {
-        ResetAllCPs();
-        if (theSCUI && theSCUI->allCheckpointModeUI.size() > 1)
-            Show(theSCUI->allCheckpointModeUI[1], true);
-        for (auto& cp : allCPs) Show(cp, true);
-        if (theGMR && tempRaceObj) {
-            int record = RaceRecordIndex(tempRaceObj->name);
-            if (record >= 0)
-                theGMR->Race_Level = record;
-            else
-                engine::Log::Error("Course " + tempRaceObj->name + " carries no race number");
-        }
-        if (theSCUI)
-            theSCUI->ShowDriftUI(true);
-        SetText(raceTimerTxt, std::string(kTimerZero));
-        if (theGMR)
-            theGMR->SetEnabled(true);
-        retryCor = StartRoutine(StartRaceCountdownRace());
+    if (raceType == race_code::kCheckpoint)
+        BeginCheckpointRace();
+    else if (raceType == race_code::kParkour)
+        BeginParkourRace();
+    else
+        BeginAIRace();
+}
+
+void Checkpoint_Resetter::CancelCountdown() {
+    // A countdown of an earlier acceptance starts over.
+    if (theSCUI)
+        Show(theSCUI->countDownScreen, false);
+    if (retryCor)
+        StopRoutine(retryCor);
+    retryCor = {};
+}
+
+void Checkpoint_Resetter::HideRaceScreens() {
+    Show(raceStartPrompt, false);
+    Show(raceEndPrompt_Checkpoint, false);
+    Show(raceEndPrompt_Parkour, false);
+    Show(raceEndPrompt_FreeRoam, false);
+    Show(raceEndPrompt_Drift, false);
+}
+
+void Checkpoint_Resetter::BeginCheckpointRace() {
+    ShowCheckpointCount();
+    ResetAllCPs();
+    if (theSCUI)
+        theSCUI->ShowCheckpointUI(true);
+    SetText(raceTimerTxt, std::string(kTimerPrefix) + GetTimeFromFloat(timeToComplete));
+    retryCor = StartRoutine(StartRaceCountdown());
+}
+
+void Checkpoint_Resetter::BeginParkourRace() {
+    if (theSCUI)
+        theSCUI->ShowParkourUI(true);
+    SetText(raceTimerTxt, std::string(kTimerZero));
+    retryCor = StartRoutine(StartRaceCountdown());
+}
+
+void Checkpoint_Resetter::BeginAIRace() {
+    // The whole course shows at once; the opponent's manager learns which race it rides.
+    ResetAllCPs();
+    if (theSCUI && theSCUI->allCheckpointModeUI.size() > 1)
+        Show(theSCUI->allCheckpointModeUI[1], true);
+    for (auto& cp : allCPs) Show(cp, true);
+    if (theGMR && tempRaceObj) {
+        int record = RaceRecordIndex(tempRaceObj->name);
+        if (record >= 0)
+            theGMR->Race_Level = record;
+        else
+            engine::Log::Error("Course " + tempRaceObj->name + " carries no race number");
     }
+    if (theSCUI)
+        theSCUI->ShowDriftUI(true);
+    SetText(raceTimerTxt, std::string(kTimerZero));
+    if (theGMR)
+        theGMR->SetEnabled(true);
+    retryCor = StartRoutine(StartRaceCountdownRace());
 }
 
 engine::Routine Checkpoint_Resetter::StartRaceCountdown() {

@@ -239,6 +239,13 @@ private:
     engine::Routine StartRaceCountdown();
     engine::Routine StartRaceCountdownRace();
     engine::Routine WaitedRemoveRacePrompt(float delay);
+    // The parts of accepting a race.
+    void CancelCountdown();
+    // The offer and any earlier result leave the screen.
+    void HideRaceScreens();
+    void BeginCheckpointRace();
+    void BeginParkourRace();
+    void BeginAIRace();
     bool OfferAllowed() const;
     // Shows the start prompt for a race of `kind` and keeps what accepting it needs; false
     // when no offer may be made now. Without a time limit the last one stays.
