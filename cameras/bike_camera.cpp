@@ -4,6 +4,7 @@
 
 #include "cameras/bike_readout.h"
 #include "cameras/clamp_angle.h"
+#include "cameras/orbit_timeout.h"
 #include "cameras/photography_camera_script.h"
 #include "cameras/police_lights.h"
 #include "cameras/zelnor_camera.h"
@@ -183,20 +184,7 @@ void BikeCamera::FollowWithPivot() {
 void BikeCamera::OrbitTimeout(float dt) {
     if (!enablePanning || RigDrivesCamera())
         return;
-    if (stoppedPanning)
-        return;
-    if (theMP && theMP->touching) {
-        tempTimer = resetTime;
-        return;
-    }
-    tempTimer -= dt;
-    if (tempTimer > 0)
-        return;
-    tempTimer = 0;
-    stoppedPanning = true;
-    if (theMP)
-        theMP->xVal = theMP->yVal = 0;
-    if (Switch != 0)
+    if (OrbitTimedOut(theMP.get(), resetTime, dt, tempTimer, stoppedPanning) && Switch != 0)
         xPan = yPan = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cameras/bike_camera.h"
 #include "cameras/clamp_angle.h"
+#include "cameras/orbit_timeout.h"
 #include "cameras/zelnor_camera_config.h"
 #include "cameras/zelnor_pan.h"
 #include "engine/animation/animator.h"
@@ -150,20 +151,7 @@ void Zelnor_Camera::OrbitTimeout(float dt) {
         if (GameObject* point = Or(panningPoint, targetT))
             panner->transform().SetPosition(point->transform().position());
     }
-    if (stoppedPanning)
-        return;
-    if (theMP && theMP->touching) {
-        tempTimer = resetTime;
-        return;
-    }
-    tempTimer -= dt;
-    if (tempTimer > 0)
-        return;
-    tempTimer = 0;
-    stoppedPanning = true;
-    if (theMP)
-        theMP->xVal = theMP->yVal = 0;
-    if (driver)
+    if (OrbitTimedOut(theMP.get(), resetTime, dt, tempTimer, stoppedPanning) && driver)
         xPan = yPan = 0;
 }
 
