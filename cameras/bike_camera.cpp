@@ -34,6 +34,33 @@ void LogEntered(std::string_view operation, const std::string& value) {
     engine::Log::Debug("Entered " + std::string(operation) + " " + value);
 }
 
+// How far a chase view widens in one state: towards value / divisor + offset, kept within
+// lo … hi, approached at `rate` per second.
+struct FovPull {
+    float divisor;
+    float offset;
+    float lo;
+    float hi;
+    float rate;
+};
+
+float Pulled(float fov, float value, const FovPull& pull, float dt) {
+    return Lerp(fov, Clamp(value / pull.divisor + pull.offset, pull.lo, pull.hi), pull.rate * dt);
+}
+
+// This frame's field of view: wider with nitro (by the nitro left) or on the throttle (by the
+// speed), back to 65 on the brakes, unchanged when coasting.
+float ChaseFov(const vehicle::BikeControl& bike, float fov, float dt, const FovPull& nitro,
+               const FovPull& throttle) {
+    if (bike.shift && bike.NoS > 10 && bike.shifting)
+        return Pulled(fov, bike.NoS, nitro, dt);
+    if (bike.accel > -0.05f && !bike.brake)
+        return Pulled(fov, bike.speed, throttle, dt);
+    if (bike.accel < -0.1f || bike.brake)
+        return Lerp(fov, 65, 2 * dt);
+    return fov;
+}
+
 }  // namespace
 
 float BikeCamera::ClampAngle(float angle, float min, float max) {
@@ -264,61 +291,41 @@ bool BikeCamera::CrashFraming() {
     return true;
 }
 
-void BikeCamera::DefaultCameraView() {
+const vehicle::BikeControl* BikeCamera::PrepareChaseView() {
     const vehicle::BikeControl* bike = Bike();
     if (!bike)
-        return;
-    engine::Camera* cam = Cam();
-    if (cam) {
+        return nullptr;
+    if (engine::Camera* cam = Cam()) {
         cam->near_clip = 0.3f;
         cam->culling_mask = EverythingMask;
     }
-    if (CrashFraming())
+    return CrashFraming() ? nullptr : bike;
+}
+
+void BikeCamera::DefaultCameraView() {
+    const vehicle::BikeControl* bike = PrepareChaseView();
+    if (!bike)
         return;
+    engine::Camera* cam = Cam();
     const float dt = world().time().delta();
     float fov = cam ? cam->field_of_view : 60;
-    const bool nitro = bike->shift && bike->NoS > 10 && bike->shifting;
-    const bool throttle = bike->accel > -0.05f && !bike->brake;
-    const bool braking = bike->accel < -0.1f || bike->brake;
-    if (bike->grounded) {
-        if (nitro)
-            fov = Lerp(fov, Clamp(bike->NoS / 5 + 95, 75.0f, 120.0f), 2 * dt);
-        else if (throttle)
-            fov = Lerp(fov, Clamp(bike->speed / 12 + 70, 70.0f, 95.0f), 5 * dt);
-        else if (braking)
-            fov = Lerp(fov, 65, 2 * dt);
-    } else if (air_time_ >= 0.5f) {
-        if (nitro)
-            fov = Lerp(fov, Clamp(bike->NoS / 5 + 75, 75.0f, 110.0f), 2.5f * dt);
-        else if (throttle)
-            fov = Lerp(fov, Clamp(bike->speed / 5 + 60, 60.0f, 135.0f), 2.5f * dt);
-        else if (braking)
-            fov = Lerp(fov, 65, 2 * dt);
-    }
+    if (bike->grounded)
+        fov = ChaseFov(*bike, fov, dt, {5, 95, 75, 120, 2}, {12, 70, 70, 95, 5});
+    else if (air_time_ >= 0.5f)
+        fov = ChaseFov(*bike, fov, dt, {5, 75, 75, 110, 2.5f}, {5, 60, 60, 135, 2.5f});
     if (cam)
         cam->field_of_view = fov;
     Chase(Angle, height, distance);
 }
 
 void BikeCamera::FarCameraAngle() {
-    const vehicle::BikeControl* bike = Bike();
+    const vehicle::BikeControl* bike = PrepareChaseView();
     if (!bike)
         return;
     engine::Camera* cam = Cam();
-    if (cam) {
-        cam->near_clip = 0.3f;
-        cam->culling_mask = EverythingMask;
-    }
-    if (CrashFraming())
-        return;
     const float dt = world().time().delta();
     float fov = cam ? cam->field_of_view : 60;
-    if (bike->shift && bike->NoS > 10 && bike->shifting)
-        fov = Lerp(fov, Clamp(bike->NoS / 5 + 75, 75.0f, 90.0f), 2 * dt);
-    else if (bike->accel > -0.05f && !bike->brake)
-        fov = Lerp(fov, Clamp(bike->speed / 5 + 60, 60.0f, 75.0f), 5 * dt);
-    else if (bike->accel < -0.1f || bike->brake)
-        fov = Lerp(fov, 65, 2 * dt);
+    fov = ChaseFov(*bike, fov, dt, {5, 75, 75, 90, 2}, {5, 60, 60, 75, 5});
     if (cam)
         cam->field_of_view = fov;
     Chase(10, 1.88f, 5.51f);
