@@ -13,6 +13,7 @@
 #include "engine/animation/humanoid_rig.h"
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/operation_table.h"
 #include "engine/physics_world.h"
 #include "engine/rigidbody.h"
 #include "engine/ui/image.h"
@@ -461,23 +462,16 @@ void BikeCamera::RemapRefs(const engine::RefRemap& remap) {
 }
 
 bool BikeCamera::CallOperation(std::string_view name) {
-    if (name == "CameraSwitch")
-        CameraSwitch();
-    else if (name == "PoliceLightSwitch")
-        PoliceLightSwitch();
-    else if (name == "ShowBikeUI")
-        ShowBikeUI();
-    else if (name == "SetTriggerForRage")
-        SetTriggerForRage();
-    else if (name == "ResetTriggerPoint")
-        ResetTriggerPoint();
-    else if (name == "SetTriggerForBrake")
-        SetTriggerForBrake();
-    else if (name == "RemoveTriggerforBrake")
-        RemoveTriggerforBrake();
-    else
-        return false;
-    return true;
+    static constexpr engine::Operation<BikeCamera> kOperations[] = {
+        {"CameraSwitch", &BikeCamera::CameraSwitch},
+        {"PoliceLightSwitch", &BikeCamera::PoliceLightSwitch},
+        {"ShowBikeUI", &BikeCamera::ShowBikeUI},
+        {"SetTriggerForRage", &BikeCamera::SetTriggerForRage},
+        {"ResetTriggerPoint", &BikeCamera::ResetTriggerPoint},
+        {"SetTriggerForBrake", &BikeCamera::SetTriggerForBrake},
+        {"RemoveTriggerforBrake", &BikeCamera::RemoveTriggerforBrake},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace cameras

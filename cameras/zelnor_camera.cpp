@@ -11,6 +11,7 @@
 #include "engine/animation/animator_controller.h"
 #include "engine/camera.h"
 #include "engine/color_aberration.h"
+#include "engine/operation_table.h"
 #include "engine/world.h"
 #include "vehicle/bike_control.h"
 
@@ -404,10 +405,10 @@ void Zelnor_Camera::RemapRefs(const engine::RefRemap& remap) {
 }
 
 bool Zelnor_Camera::CallOperation(std::string_view name) {
-    if (name != "ChangeCamera")
-        return false;
-    ChangeCamera();
-    return true;
+    static constexpr engine::Operation<Zelnor_Camera> kOperations[] = {
+        {"ChangeCamera", &Zelnor_Camera::ChangeCamera},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace cameras
