@@ -4,7 +4,7 @@
 
 #include "cameras/bike_readout.h"
 #include "cameras/clamp_angle.h"
-#include "cameras/orbit_timeout.h"
+#include "cameras/orbit.h"
 #include "cameras/photography_camera_script.h"
 #include "cameras/police_lights.h"
 #include "cameras/zelnor_camera.h"
@@ -388,18 +388,8 @@ void BikeCamera::FollowAnchor(int anchor) {
 }
 
 void BikeCamera::PannedCameraMovement() {
-    if (!panner)
-        return;
-    const float dt = world().time().delta();
-    xPan = (theMP ? theMP->xVal : 0) * dt * 10;
-    engine::Transform& p = panner->transform();
-    const Vec3 e = p.euler_angles();
-    const Vec3 wanted = e + Vec3{0, xPan, 0};
-    const float pitch = ClampAngle(wanted.x, -20, 30);
-    const float rate = dt * panSpeed;
-    p.SetRotation(Quat::Euler(engine::LerpAngle(e.x, pitch, rate),
-                              engine::LerpAngle(e.y, wanted.y, rate),
-                              engine::LerpAngle(e.z, wanted.z, rate)));
+    if (panner)
+        xPan = TurnPanner(panner->transform(), theMP.get(), world().time().delta(), panSpeed);
 }
 
 float BikeCamera::AdjustLineOfSight(Vec3 from, Vec3 direction, float max_distance) {

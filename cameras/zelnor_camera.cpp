@@ -4,7 +4,7 @@
 
 #include "cameras/bike_camera.h"
 #include "cameras/clamp_angle.h"
-#include "cameras/orbit_timeout.h"
+#include "cameras/orbit.h"
 #include "cameras/zelnor_camera_config.h"
 #include "cameras/zelnor_pan.h"
 #include "engine/animation/animator.h"
@@ -350,17 +350,8 @@ void Zelnor_Camera::DriverViewPanning() {
 }
 
 void Zelnor_Camera::PannedCameraMovement() {
-    if (!panner)
-        return;
-    const float dt = world().time().delta();
-    xPan = (theMP ? theMP->xVal : 0) * dt * 10;
-    engine::Transform& p = panner->transform();
-    const Vec3 e = p.euler_angles();
-    const Vec3 wanted = e + Vec3{0, xPan, 0};
-    const float pitch = ClampAngle(wanted.x, -20, 30);
-    const float rate = dt * panSpeed;
-    p.SetRotation(Quat::Euler(LerpAngle(e.x, pitch, rate), LerpAngle(e.y, wanted.y, rate),
-                              LerpAngle(e.z, wanted.z, rate)));
+    if (panner)
+        xPan = TurnPanner(panner->transform(), theMP.get(), world().time().delta(), panSpeed);
 }
 
 void Zelnor_Camera::OnDisable() {
