@@ -308,21 +308,14 @@ void Checkpoint_Resetter::BeginAIRace() {
 }
 
 engine::Routine Checkpoint_Resetter::StartRaceCountdown() {
-    co_await engine::WaitSeconds(0.5f);
-    if (theSCUI)
-        Show(theSCUI->countDownScreen, true);
-    co_await engine::WaitSeconds(2.0f);
-    if (theSCUI)
-        theSCUI->StopControls(false);
-    co_await engine::WaitSeconds(0.8f);
-    if (theSCUI)
-        Show(theSCUI->countDownScreen, false);
-    startRecordingTime = true;
-    if (parentBike)
-        parentBike->activeControl = true;
+    return Countdown(false);
 }
 
 engine::Routine Checkpoint_Resetter::StartRaceCountdownRace() {
+    return Countdown(true);
+}
+
+engine::Routine Checkpoint_Resetter::Countdown(bool begin_match) {
     co_await engine::WaitSeconds(0.5f);
     if (theSCUI)
         Show(theSCUI->countDownScreen, true);
@@ -332,7 +325,7 @@ engine::Routine Checkpoint_Resetter::StartRaceCountdownRace() {
     co_await engine::WaitSeconds(0.8f);
     if (theSCUI)
         Show(theSCUI->countDownScreen, false);
-    if (theGMR)
+    if (begin_match && theGMR)
         theGMR->Beginmatch();
     startRecordingTime = true;
     if (parentBike)

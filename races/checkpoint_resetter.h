@@ -238,6 +238,8 @@ public:
 private:
     engine::Routine StartRaceCountdown();
     engine::Routine StartRaceCountdownRace();
+    // The countdown of every race start: the go comes 3.3 s in, and an AI race begins with it.
+    engine::Routine Countdown(bool begin_match);
     engine::Routine WaitedRemoveRacePrompt(float delay);
     // The parts of accepting a race.
     void CancelCountdown();
