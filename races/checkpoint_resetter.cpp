@@ -7,6 +7,7 @@
 #include "engine/animation/animator.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/operation_table.h"
 #include "engine/physics_world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -485,23 +486,16 @@ void Checkpoint_Resetter::GiveCPLosePrompt() {
 }
 
 bool Checkpoint_Resetter::CallOperation(std::string_view name) {
-    if (name == "ConfirmRaceStart")
-        ConfirmRaceStart();
-    else if (name == "RejectRaceStart")
-        RejectRaceStart();
-    else if (name == "RemoveRacePrompt")
-        RemoveRacePrompt();
-    else if (name == "ResetAllCPs")
-        ResetAllCPs();
-    else if (name == "PutVehicleOnLastCheckpoint")
-        PutVehicleOnLastCheckpoint();
-    else if (name == "ResetTime")
-        ResetTime();
-    else if (name == "GiveCPLosePrompt")
-        GiveCPLosePrompt();
-    else
-        return false;
-    return true;
+    static constexpr engine::Operation<Checkpoint_Resetter> kOperations[] = {
+        {"ConfirmRaceStart", &Checkpoint_Resetter::ConfirmRaceStart},
+        {"RejectRaceStart", &Checkpoint_Resetter::RejectRaceStart},
+        {"RemoveRacePrompt", &Checkpoint_Resetter::RemoveRacePrompt},
+        {"ResetAllCPs", &Checkpoint_Resetter::ResetAllCPs},
+        {"PutVehicleOnLastCheckpoint", &Checkpoint_Resetter::PutVehicleOnLastCheckpoint},
+        {"ResetTime", &Checkpoint_Resetter::ResetTime},
+        {"GiveCPLosePrompt", &Checkpoint_Resetter::GiveCPLosePrompt},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace races
