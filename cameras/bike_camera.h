@@ -174,6 +174,9 @@ private:
     engine::Camera* Cam() const;
     /// While crashed: the camera stays, looks at the rider and widens to 60°. True if crashed.
     bool CrashFraming();
+    // The start every chase view shares (near clip, full mask); null when there is no bike or
+    // the crash framing has taken the frame.
+    const vehicle::BikeControl* PrepareChaseView();
     /// Where `rider`'s body is: its hips when it has a humanoid rig, else its node.
     static engine::Vec3 CrashLookPoint(const engine::GameObject& rider);
     /// Default and far views' chase: smoothed yaw, pitch, look point and line of sight.

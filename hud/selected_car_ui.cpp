@@ -1,6 +1,7 @@
 #include "hud/selected_car_ui.h"
 
 #include "engine/game_object.h"
+#include "engine/operation_table.h"
 #include "hud/in_air_controls.h"
 #include "vehicle/bike_control.h"
 #include "vehicle/current_bike.h"
@@ -71,10 +72,10 @@ void Selected_Car_UI::ExtremeReset() {
 }
 
 bool Selected_Car_UI::CallOperation(std::string_view name) {
-    if (name != "ExtremeReset")
-        return false;
-    ExtremeReset();
-    return true;
+    static constexpr engine::Operation<Selected_Car_UI> kOperations[] = {
+        {"ExtremeReset", &Selected_Car_UI::ExtremeReset},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace hud

@@ -3,6 +3,7 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/key_value_store.h"
+#include "engine/operation_table.h"
 #include "engine/renderer.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
@@ -166,23 +167,13 @@ float Game_Settings::SoundVolume() const {
 }
 
 bool Game_Settings::CallOperation(std::string_view name) {
-    if (name == "ApplyKMPH_SpeedUnit") {
-        ApplyKMPH_SpeedUnit();
-        return true;
-    }
-    if (name == "ApplyMPH_SpeedUnit") {
-        ApplyMPH_SpeedUnit();
-        return true;
-    }
-    if (name == "OnSoundsChanged") {
-        OnSoundsChanged();
-        return true;
-    }
-    if (name == "OnMusicChanged") {
-        OnMusicChanged();
-        return true;
-    }
-    return false;
+    static constexpr engine::Operation<Game_Settings> kOperations[] = {
+        {"ApplyKMPH_SpeedUnit", &Game_Settings::ApplyKMPH_SpeedUnit},
+        {"ApplyMPH_SpeedUnit", &Game_Settings::ApplyMPH_SpeedUnit},
+        {"OnSoundsChanged", &Game_Settings::OnSoundsChanged},
+        {"OnMusicChanged", &Game_Settings::OnMusicChanged},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace services

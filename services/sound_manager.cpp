@@ -4,6 +4,7 @@
 
 #include "engine/audio_source.h"
 #include "engine/math.h"
+#include "engine/operation_table.h"
 #include "engine/world.h"
 #include "services/level_choice.h"
 #include "vehicle/bike_control.h"
@@ -167,19 +168,12 @@ void Sound_Manager::RemapRefs(const engine::RefRemap& remap) {
 }
 
 bool Sound_Manager::CallOperation(std::string_view name) {
-    if (name == "StartEventMusic") {
-        StartEventMusic();
-        return true;
-    }
-    if (name == "StartNonEventMusic") {
-        StartNonEventMusic();
-        return true;
-    }
-    if (name == "GetAllUI_Sounds") {
-        GetAllUI_Sounds();
-        return true;
-    }
-    return false;
+    static constexpr engine::Operation<Sound_Manager> kOperations[] = {
+        {"StartEventMusic", &Sound_Manager::StartEventMusic},
+        {"StartNonEventMusic", &Sound_Manager::StartNonEventMusic},
+        {"GetAllUI_Sounds", &Sound_Manager::GetAllUI_Sounds},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace services

@@ -16,6 +16,7 @@
 #include "engine/rigidbody.h"
 #include "engine/wheel_collider.h"
 #include "engine/world.h"
+#include "tests/vehicle/test_bike.h"
 #include "vehicle/bike_control.h"
 
 namespace {
@@ -38,18 +39,7 @@ public:
         GameObject& road = world.CreateObject("Road");
         road.tag = "street";
         road.layer = content::kCityLayer;
-        std::vector<Vec3> vertices;
-        std::vector<uint32_t> indices;
-        constexpr int kTiles = 20;
-        for (int z = 0; z <= kTiles; ++z)
-            for (int x = 0; x <= kTiles; ++x)
-                vertices.push_back(Vec3(-1000 + 100.0f * x, 0, -1000 + 100.0f * z));
-        for (int z = 0; z < kTiles; ++z)
-            for (int x = 0; x < kTiles; ++x) {
-                uint32_t a = z * (kTiles + 1) + x, b = a + 1, c = a + kTiles + 1, d = c + 1;
-                indices.insert(indices.end(), {a, c, b, b, c, d});
-            }
-        road.AddComponent<MeshCollider>().SetMesh(std::move(vertices), std::move(indices));
+        bike_test::AddTiledGround(road, 100, 20, 20, -1000, -1000);
         // The riding scene's spawn height above the road.
         bike = content::BuildBike(world, index, nullptr, Vec3(0, 1.1f, 0)).control;
         bike->activeControl = true;
