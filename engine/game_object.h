@@ -54,23 +54,28 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_)
+                return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_)
+                out.push_back(t);
         return out;
     }
     /// This object first, then its descendants depth-first; hidden ones only when asked.
     template <class T>
     T* GetComponentInChildren(bool include_inactive = false) const {
-        if (!include_inactive && !active_in_hierarchy_) return nullptr;
-        if (auto* t = GetComponent<T>()) return t;
+        if (!include_inactive && !active_in_hierarchy_)
+            return nullptr;
+        if (auto* t = GetComponent<T>())
+            return t;
         for (GameObject* child : transform_.children())
-            if (auto* t = child->GetComponentInChildren<T>(include_inactive)) return t;
+            if (auto* t = child->GetComponentInChildren<T>(include_inactive))
+                return t;
         return nullptr;
     }
     template <class T>
@@ -83,7 +88,8 @@ public:
     template <class T>
     T* GetComponentInParent() const {
         for (const GameObject* o = this; o; o = o->transform_.parent())
-            if (auto* t = o->GetComponent<T>()) return t;
+            if (auto* t = o->GetComponent<T>())
+                return t;
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -100,9 +106,11 @@ private:
     void Attach(std::unique_ptr<Component> component);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
-        if (!include_inactive && !active_in_hierarchy_) return;
+        if (!include_inactive && !active_in_hierarchy_)
+            return;
         for (T* t : GetComponents<T>()) out.push_back(t);
-        for (GameObject* child : transform_.children()) child->CollectInChildren(out, include_inactive);
+        for (GameObject* child : transform_.children())
+            child->CollectInChildren(out, include_inactive);
     }
 
     World* world_;
@@ -113,6 +121,7 @@ private:
     bool destroy_pending_ = false;
     bool survives_scene_load_ = false;
     uint32_t component_version_ = 0;
+    size_t world_index_ = 0;  // its slot in the world's object list
 };
 
 }  // namespace engine
