@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/component.h"
@@ -53,9 +54,21 @@ public:
     }
     template <class T>
     T* GetComponent() const {
+        // Components are looked up by type every frame; the answer holds until the list changes.
+        const std::type_info* type = &typeid(T);
+        for (const Lookup& l : lookups_)
+            if (l.type == type) {
+                if (l.version == component_version_ &&
+                    !(l.component && l.component->destroy_pending_))
+                    return static_cast<T*>(l.found);
+                break;
+            }
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_) {
+                Remember(type, c.get(), t);
                 return t;
+            }
+        Remember(type, nullptr, nullptr);
         return nullptr;
     }
     template <class T>
@@ -121,6 +134,15 @@ private:
     bool destroy_pending_ = false;
     bool survives_scene_load_ = false;
     uint32_t component_version_ = 0;
+    // GetComponent's answers, per type, at the component_version_ they were found at.
+    struct Lookup {
+        const std::type_info* type;
+        Component* component;
+        void* found;  // the component as the type asked for
+        uint32_t version;
+    };
+    void Remember(const std::type_info* type, Component* component, void* found) const;
+    mutable std::vector<Lookup> lookups_;
     size_t world_index_ = 0;  // its slot in the world's object list
 };
 

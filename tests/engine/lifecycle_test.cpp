@@ -205,6 +205,38 @@ TEST_F(Lifecycle, DestroyingAParentDestroysChildrenAndDetaches) {
     EXPECT_EQ(Take(), (Lines{"child:OnDisable", "child:OnDestroy"}));
 }
 
+// Looked-up components follow the list: added ones are found, destroyed ones stop being found
+// as soon as they are marked, before they leave.
+TEST_F(Lifecycle, GetComponentFollowsAddsAndDestroys) {
+    struct Other : Cloneable<Other> {};
+    auto& o = world.CreateObject("o");
+    EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+    auto& first = o.AddComponent<Recorder>("first");
+    EXPECT_EQ(o.GetComponent<Recorder>(), &first);
+    EXPECT_EQ(o.GetComponent<Component>(), &first);
+    EXPECT_EQ(o.GetComponent<Other>(), nullptr);
+    auto& second = o.AddComponent<Recorder>("second");
+    auto& other = o.AddComponent<Other>();
+    EXPECT_EQ(o.GetComponent<Other>(), &other);
+    EXPECT_EQ(o.GetComponent<Recorder>(), &first);
+    struct Destroyer : Cloneable<Destroyer> {
+        Recorder* victim = nullptr;
+        Recorder* after = nullptr;
+        void Update() override {
+            world().Destroy(*victim);  // waits for the end of the frame
+            after = game_object().GetComponent<Recorder>();
+        }
+    };
+    auto& destroyer = o.AddComponent<Destroyer>();
+    destroyer.victim = &first;
+    world.Frame(0.02f);
+    EXPECT_EQ(destroyer.after, &second);
+    EXPECT_EQ(o.GetComponent<Recorder>(), &second);
+    world.Destroy(second);
+    EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(o.GetComponent<Component>(), &other);
+}
+
 // The object list keeps creation order through a destruction, and hooks of the dying tree can
 // still search the world while its slots are empty.
 TEST_F(Lifecycle, DestroyingATreeKeepsTheOthersInOrder) {
