@@ -433,10 +433,8 @@ void Checkpoint_Resetter::GroundCheck() {
     }
     engine::Quat orientation =
         parentBike ? parentBike->transform().rotation() : transform().rotation();
-    colliding = !physics
-                     ->OverlapBox(transform().position() - groundCheckPos, groundCheckScale,
-                                  orientation, collideLayers)
-                     .empty();
+    colliding = physics->CheckBox(transform().position() - groundCheckPos, groundCheckScale,
+                                  orientation, collideLayers);
 }
 
 void Checkpoint_Resetter::GiveCPLosePrompt() {

@@ -177,6 +177,8 @@ public:
                  QueryTriggers triggers) override;
     std::vector<Collider*> OverlapBox(Vec3 center, Vec3 half_extents, Quat orientation,
                                       LayerMask mask, QueryTriggers triggers) override;
+    bool CheckBox(Vec3 center, Vec3 half_extents, Quat orientation, LayerMask mask,
+                  QueryTriggers triggers) override;
     void SyncTransforms() override;
 
     void AddCollider(Collider& collider) override;
