@@ -35,6 +35,7 @@ std::string UsageText() {
            "  --out FILE          with --play-clip: write the sound to a WAV file instead\n"
            "  --adverts MODE      adverts are ready, none (never available) or fail (fail when "
            "shown)\n"
+           "  --tutorial on|off   show the first-run tutorial (default: on, off with --headless)\n"
            "  --verbose           also write debug lines (the bike's input) to the log file\n";
 }
 
@@ -156,6 +157,14 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
                 return false;
             }
             out.adverts = fill;
+        } else if (arg == "--tutorial") {
+            if (!value(v))
+                return false;
+            if (v != "on" && v != "off") {
+                error = "--tutorial needs on or off, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.tutorial = v == "on";
         } else if (arg == "--verbose") {
             out.verbose = true;
         } else {
