@@ -14,7 +14,6 @@
 #include "content/scenes.h"
 #include "content/sounds/play_clip_command.h"
 #include "content/sounds/sound_bank.h"
-#include "economy/stored_keys.h"
 #include "engine/app_services.h"
 #include "engine/audio_device.h"
 #include "engine/bullet/bullet_physics.h"
@@ -35,6 +34,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/window.h"
 #include "engine/world.h"
+#include "hud/selected_car_ui.h"
 #include "races/inter_level_info.h"
 #include "services/service_settings.h"
 
@@ -194,8 +194,9 @@ int RunGame(const LaunchOptions& options) {
             renderer->SubmitWorldUi(draw.list, draw.model, draw.layer);
     };
 
-    if (!options.tutorial.value_or(!options.headless))
-        world.Get<engine::KeyValueStore>()->SetInt(economy::keys::kTutorial, 1);
+    auto hud_options = std::make_unique<hud::HudOptions>();
+    hud_options->tutorial = options.tutorial.value_or(!options.headless);
+    world.Provide(std::move(hud_options));
     if (options.bike >= 0) {
         // The garage normally makes this choice; a bike from the command line means free ride.
         engine::GameObject& holder = world.CreateObject("InterLevelInfo");

@@ -37,7 +37,7 @@ struct LaunchOptions {
     /// How the advert network answers; unset keeps the data folder's services.json or the default.
     std::optional<services::AdvertFill> adverts;
     /// Show the first-run tutorial when it has not been finished; unset: on, but off headless
-    /// (scripted runs would wait on its pages). Off counts it as seen in the data folder.
+    /// (scripted runs would wait on its pages).
     std::optional<bool> tutorial;
     /// Write debug lines (the bike's input traces) to the log file.
     bool verbose = false;

@@ -83,10 +83,13 @@ void Selected_Car_UI::Start() {
     auto* store = world().Get<engine::KeyValueStore>();
     showFrameRate = store && store->GetInt(kShowFrameRateKey) != 0;
     ShowLabel(frameRateText, showFrameRate);
-    if (store && store->GetInt(economy::keys::kTutorial) != 0)
-        Show(tutorialInterface, false);
-    else
+    // Without a store there is no first run to remember.
+    const auto* options = world().Get<HudOptions>();
+    const bool tutorial = !options || options->tutorial;
+    if (tutorial && store && store->GetInt(economy::keys::kTutorial) == 0)
         ShowTutorial();
+    else
+        Show(tutorialInterface, false);
 }
 
 void Selected_Car_UI::Update() {

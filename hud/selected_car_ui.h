@@ -37,6 +37,12 @@ namespace hud {
 
 class In_Air_Controls;
 
+/// How the app runs the HUD, as a world service; without one, the defaults.
+struct HudOptions {
+    /// Show the first-run tutorial while it has not been finished.
+    bool tutorial = true;
+};
+
 class Selected_Car_UI : public engine::Cloneable<Selected_Car_UI> {
 public:
     using Panel = engine::Ref<engine::GameObject>;
