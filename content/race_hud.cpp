@@ -421,7 +421,7 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
                  {"< and > lean the bike into a turn.", "H-BRAKE locks the back wheel for a drift.",
                   "Keyboard: A / D to steer, Space for the hand brake."});
     ui.part3 = top.Page(tutorial, "Part3", "NITRO AND RACES",
-                        {"NITRO boosts in high gears; the gauge at the top refills.",
+                        {"NITRO (Shift) boosts in high gears; the NOS gauge refills.",
                          "RESET puts you back on the road (R). II or Esc pauses.",
                          "Stop in a glowing gate to be offered a race."});
     ui.part2->SetActive(false);
