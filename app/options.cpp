@@ -36,6 +36,7 @@ std::string UsageText() {
            "  --adverts MODE      adverts are ready, none (never available) or fail (fail when "
            "shown)\n"
            "  --autopilot         the AI rider rides the bike round the district (riding scene)\n"
+           "  --tutorial on|off   show the first-run tutorial (default: on, off with --headless)\n"
            "  --verbose           also write debug lines (the bike's input) to the log file\n";
 }
 
@@ -161,6 +162,14 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             out.adverts = fill;
         } else if (arg == "--autopilot") {
             out.autopilot = true;
+        } else if (arg == "--tutorial") {
+            if (!value(v))
+                return false;
+            if (v != "on" && v != "off") {
+                error = "--tutorial needs on or off, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.tutorial = v == "on";
         } else if (arg == "--verbose") {
             out.verbose = true;
         } else {

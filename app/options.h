@@ -39,6 +39,9 @@ struct LaunchOptions {
     /// The AI rider rides the rider's bike along the district's longest route, in free ride in
     /// the riding scene unless --scene says otherwise.
     bool autopilot = false;
+    /// Show the first-run tutorial when it has not been finished; unset: on, but off headless
+    /// (scripted runs would wait on its pages).
+    std::optional<bool> tutorial;
     /// Write debug lines (the bike's input traces) to the log file.
     bool verbose = false;
 };

@@ -9,6 +9,8 @@
 #include "engine/json.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
+#include "hud/race_start_effect.h"
+#include "hud/selected_car_ui.h"
 #include "races/car_selection.h"
 #include "races/checkpoint_resetter.h"
 #include "vehicle/bike_control.h"
@@ -58,6 +60,56 @@ void RideRecorder::FixedUpdate() {
 void RideRecorder::LateUpdate() {
     if (const economy::Player_Wallet* wallet = economy::Player_Wallet::instance.get())
         report_.wallet = wallet->money();
+    RecordHud();
+}
+
+void RideRecorder::RecordHud() {
+    if (!ui_)
+        ui_ = world().FindFirst<hud::Selected_Car_UI>();
+    if (!ui_)
+        return;
+    const hud::Selected_Car_UI& ui = *ui_;
+    RideReport::Hud& out = report_.hud ? *report_.hud : report_.hud.emplace();
+    auto shown = [](const engine::Ref<engine::GameObject>& p) {
+        return p && p->active_in_hierarchy();
+    };
+    const std::pair<const char*, const engine::Ref<engine::GameObject>*> panels[] = {
+        {"raceStartPrompt", &ui.raceStartPrompt},
+        {"countDownScreen", &ui.countDownScreen},
+        {"allCheckpointModeUI",
+         ui.allCheckpointModeUI.empty() ? nullptr : &ui.allCheckpointModeUI[0]},
+        {"allParkoutUI", ui.allParkoutUI.empty() ? nullptr : &ui.allParkoutUI[0]},
+        {"allDriftModeUI", ui.allDriftModeUI.empty() ? nullptr : &ui.allDriftModeUI[0]},
+        {"pauseUI", &ui.pauseUI},
+        {"tutorialInterface", &ui.tutorialInterface},
+        {"RatingPrompt", &ui.RatingPrompt},
+        {"photographyUI", &ui.photographyUI},
+        {"raceEndPrompt_FreeRoam", &ui.raceEndPrompt_FreeRoam},
+        {"raceEndPrompt_Checkpoint", &ui.raceEndPrompt_Checkpoint},
+        {"raceEndPrompt_Parkour", &ui.raceEndPrompt_Parkour},
+        {"raceEndPrompt_Drift", &ui.raceEndPrompt_Drift},
+        {"checkpointLose_Screen", &ui.checkpointLose_Screen},
+        {"driftLose_Screen", &ui.driftLose_Screen},
+    };
+    out.shown.clear();
+    for (auto& [name, panel] : panels)
+        if (panel && shown(*panel))
+            out.shown.push_back(name);
+    const hud::Race_Start_Effect* effect =
+        shown(ui.countDownScreen) ? ui.countDownScreen->GetComponent<hud::Race_Start_Effect>()
+                                  : nullptr;
+    const engine::ui::Text* beat = effect ? effect->countDownTxt.get() : nullptr;
+    const std::string text = beat && beat->game_object().active_in_hierarchy() ? beat->text : "";
+    if (!text.empty() && text != last_countdown_)
+        out.countdown.push_back(text);
+    last_countdown_ = text;
+    const bool timer_shown = ui.timerText && ui.timerText->game_object().active_in_hierarchy();
+    out.timer = timer_shown ? ui.timerText->text : "";
+    const bool count_shown = ui.checkpointsCollectedText &&
+                             ui.checkpointsCollectedText->game_object().active_in_hierarchy();
+    out.checkpoints = count_shown ? ui.checkpointsCollectedText->text : "";
+    const vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
+    out.race_timer = bike && bike->theCR ? bike->theCR->raceTimer : 0;
 }
 
 std::string RideReportJson(const RideReport& r) {
@@ -80,6 +132,17 @@ std::string RideReportJson(const RideReport& r) {
                           {"node", r.autopilot_node},
                           {"nodes", r.autopilot_nodes},
                           {"completed", r.autopilot_completed}};
+    if (r.hud) {
+        engine::Json hud;
+        hud["shown"] = engine::Json::array();
+        for (auto& name : r.hud->shown) hud["shown"].push_back(name);
+        hud["countdown"] = engine::Json::array();
+        for (auto& text : r.hud->countdown) hud["countdown"].push_back(text);
+        hud["timer"] = r.hud->timer;
+        hud["checkpoints"] = r.hud->checkpoints;
+        hud["race_timer"] = round3(r.hud->race_timer);
+        j["hud"] = std::move(hud);
+    }
     return j.dump(2) + "\n";
 }
 

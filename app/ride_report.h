@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/handle.h"
@@ -12,6 +13,9 @@
 
 namespace races {
 class Car_Selection;
+}
+namespace hud {
+class Selected_Car_UI;
 }
 
 namespace app {
@@ -39,6 +43,19 @@ struct RideReport {
     std::string offer;
     /// The wallet's coins at the end; empty when no wallet ran.
     std::optional<int32_t> wallet;
+    /// What the HUD showed.
+    struct Hud {
+        /// Names of the HUD controller's panels shown at the end.
+        std::vector<std::string> shown;
+        /// Texts the countdown showed, in order, each once per showing.
+        std::vector<std::string> countdown;
+        /// The timer and checkpoint-count labels at the end.
+        std::string timer;
+        std::string checkpoints;
+        /// The rider's race clock at the end, seconds.
+        float race_timer = 0;
+    };
+    std::optional<Hud> hud;
 };
 
 /// Follows the bike the rider is on (Car_Selection's current bike) every physics step.
@@ -52,7 +69,10 @@ public:
 
 private:
     RideReport report_;
+    void RecordHud();
     engine::Ref<races::Car_Selection> selection_;
+    engine::Ref<hud::Selected_Car_UI> ui_;
+    std::string last_countdown_;
     engine::Vec3 last_;
     bool has_last_ = false;
     bool was_crashed_ = false;

@@ -1,15 +1,21 @@
 #include "content/race_hud.h"
 
+#include <array>
+#include <functional>
+
 #include "content/procedural_clips.h"
 #include "engine/animation/animator.h"
+#include "engine/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/widget_factory.h"
 #include "engine/world.h"
+#include "hud/race_start_effect.h"
 #include "hud/selected_car_ui.h"
 #include "races/car_selection.h"
+#include "services/rate_us.h"
 
 namespace content {
 namespace {
@@ -40,12 +46,25 @@ struct HudBuilder {
                                       font_size, color, align);
     }
     engine::ui::Button& Button(GameObject& parent, const std::string& name, Vec2 position,
-                               const std::string& text, Color color,
-                               std::function<void()> on_click) {
-        auto& b = engine::ui::CreateButton(
-            parent, name, RectPlacement::At({0.5f, 0.5f}, position, {300, 90}), text, color);
-        b.on_click.Add(std::move(on_click));
+                               const std::string& text, Color color, std::function<void()> on_click,
+                               Vec2 size = {300, 90}, Vec2 anchor = {0.5f, 0.5f}) {
+        auto& b = engine::ui::CreateButton(parent, name, RectPlacement::At(anchor, position, size),
+                                           text, color);
+        if (on_click)
+            b.on_click.Add(std::move(on_click));
         return b;
+    }
+    /// A page of text lines under a heading, inside `parent`.
+    GameObject& Page(GameObject& parent, const std::string& name, const std::string& heading,
+                     std::initializer_list<std::string> lines) {
+        GameObject& page = engine::ui::CreateUiObject(parent, name, RectPlacement::Fill());
+        Label(page, "Heading", {0.5f, 0}, {0, 70}, {1100, 90}, heading, 62, kAccent);
+        float y = 170;
+        for (const std::string& line : lines) {
+            Label(page, "Line", {0.5f, 0}, {0, y}, {1100, 60}, line, 40);
+            y += 64;
+        }
+        return page;
     }
     /// A result or lose prompt with a heading, a line of text and one button.
     GameObject& Prompt(const std::string& name, const std::string& heading,
@@ -69,8 +88,18 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
     auto& ui = manager.AddComponent<hud::Selected_Car_UI>();
     ui.theCS = &cs;
     auto& canvas = engine::ui::CreateCanvas(world, "Race HUD", 5);
-    HudBuilder b{world, canvas.game_object()};
-    engine::Ref<races::Car_Selection> selection = &cs;
+    engine::Ref<hud::Selected_Car_UI> hud = &ui;
+    // Everything of the ride; photo mode hides it and shows its own UI instead.
+    GameObject& game =
+        engine::ui::CreateUiObject(canvas.game_object(), "GameUI", RectPlacement::Fill());
+    ui.gameUI = game;
+    HudBuilder b{world, game};
+    auto call = [hud](void (hud::Selected_Car_UI::*op)()) {
+        return [hud, op] {
+            if (hud)
+                (hud.get()->*op)();
+        };
+    };
 
     // Start prompt: the race's name, its reward, and accept or reject; above the bike, which the
     // rider may still be steering out of the gate.
@@ -82,40 +111,96 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
         &b.Label(start, "Heading", {0.5f, 0}, {0, 60}, {860, 90}, "", 60, kAccent);
     ui.raceStartPrompt_RewardTxt =
         &b.Label(start, "Reward", {0.5f, 0.5f}, {0, -10}, {860, 70}, "", 44);
-    b.Button(start, "Start", {-170, 130}, "START", {0.25f, 0.6f, 0.3f, 1}, [selection] {
-        if (selection)
-            selection->ConfirmRaceStart();
-    });
-    b.Button(start, "Reject", {170, 130}, "NO THANKS", {0.6f, 0.25f, 0.25f, 1}, [selection] {
-        if (selection)
-            selection->RejectRaceStart();
-    });
+    b.Button(start, "Start", {-170, 130}, "START", {0.25f, 0.6f, 0.3f, 1},
+             call(&hud::Selected_Car_UI::StartRace));
+    b.Button(start, "Reject", {170, 130}, "NO THANKS", {0.6f, 0.25f, 0.25f, 1},
+             call(&hud::Selected_Car_UI::RejectRace));
 
-    GameObject& countdown = b.Panel("CountDown", {0, -200}, {420, 200});
-    b.Label(countdown, "Text", {0.5f, 0.5f}, {0, 0}, {400, 180}, "GET READY", 72, kAccent);
+    // Countdown: its animation beats 3, 2, 1, GO! on the effect; two flags grow beside "GO!".
+    GameObject& countdown = engine::ui::CreateUiObject(
+        game, "CountDown", RectPlacement::At({0.5f, 0.5f}, {0, -200}, {700, 260}));
+    auto& effect = countdown.AddComponent<hud::Race_Start_Effect>();
+    effect.countDownTxt =
+        &b.Label(countdown, "Text", {0.5f, 0.5f}, {0, 0}, {400, 240}, "", 190, kAccent);
+    effect.flag1 = &engine::ui::CreateImage(countdown, "Flag1",
+                                            RectPlacement::At({0.5f, 0.5f}, {-260, 0}, {70, 6}),
+                                            Color::White())
+                        .game_object();
+    effect.flag2 =
+        &engine::ui::CreateImage(countdown, "Flag2",
+                                 RectPlacement::At({0.5f, 0.5f}, {260, 0}, {70, 6}), Color::White())
+             .game_object();
+    countdown.AddComponent<engine::Animator>(content::clips::CountdownController("Text"));
     ui.countDownScreen = countdown;
 
-    // Race information along the top.
-    GameObject& cp_group =
-        engine::ui::CreateUiObject(canvas.game_object(), "CheckpointUI", RectPlacement::Fill());
+    // Race information along the top: the clock in the middle, the count under it.
+    GameObject& cp_group = engine::ui::CreateUiObject(game, "CheckpointUI", RectPlacement::Fill());
     GameObject& cp_arrow_group =
-        engine::ui::CreateUiObject(canvas.game_object(), "CheckpointUI2", RectPlacement::Fill());
+        engine::ui::CreateUiObject(game, "CheckpointUI2", RectPlacement::Fill());
     ui.allCheckpointModeUI = {cp_group, cp_arrow_group};
+    GameObject& count_back =
+        engine::ui::CreateImage(cp_group, "CheckpointBack",
+                                RectPlacement::At({0.5f, 0}, {0, 140}, {300, 64}), kPanel)
+            .game_object();
     ui.checkpointsCollectedText =
-        &b.Label(cp_group, "CheckpointCount", {1, 0}, {-180, 60}, {320, 70}, "0/0", 48,
-                 Color::White(), TextAnchor::kMiddleRight);
+        &b.Label(count_back, "CheckpointCount", {0.5f, 0.5f}, {0, 0}, {300, 64}, "0/0", 46);
     GameObject& parkour_group =
-        engine::ui::CreateUiObject(canvas.game_object(), "ParkourUI", RectPlacement::Fill());
+        engine::ui::CreateUiObject(game, "ParkourUI", RectPlacement::Fill());
     ui.allParkoutUI = {parkour_group};
-    GameObject& drift_group =
-        engine::ui::CreateUiObject(canvas.game_object(), "DriftUI", RectPlacement::Fill());
+    GameObject& drift_group = engine::ui::CreateUiObject(game, "DriftUI", RectPlacement::Fill());
     ui.allDriftModeUI = {drift_group};
+    GameObject& place_back =
+        engine::ui::CreateImage(drift_group, "PositionBack",
+                                RectPlacement::At({0.5f, 0}, {0, 140}, {300, 64}), kPanel)
+            .game_object();
     ui.Position_player =
-        &b.Label(drift_group, "Position", {1, 0}, {-180, 130}, {320, 70}, "1/2", 48);
-    auto& wrong = b.Label(drift_group, "WrongWay", {0.5f, 0}, {0, 220}, {700, 90}, "WRONG WAY!", 64,
+        &b.Label(place_back, "Position", {0.5f, 0.5f}, {0, 0}, {300, 64}, "1/2", 46);
+    auto& drift_meter = engine::ui::CreateImage(
+        drift_group, "DriftMeter", RectPlacement::At({0.5f, 0}, {0, 190}, {400, 14}), kAccent);
+    drift_meter.type = engine::ui::ImageType::kFilled;
+    drift_meter.fill_amount = 0;
+    ui.driftMeterIMG = &drift_meter;
+    auto& drift_meter2 = engine::ui::CreateImage(drift_group, "DriftMeter2",
+                                                 RectPlacement::At({0.5f, 0}, {0, 208}, {400, 8}),
+                                                 {1, 0.85f, 0.3f, 1});
+    drift_meter2.type = engine::ui::ImageType::kFilled;
+    drift_meter2.fill_amount = 0;
+    ui.driftMeterIMG2 = &drift_meter2;
+    auto& wrong = b.Label(drift_group, "WrongWay", {0.5f, 0}, {0, 280}, {700, 90}, "WRONG WAY!", 64,
                           {1, 0.2f, 0.2f, 1});
     ui.wrongSideDrift = &wrong.game_object();
-    ui.timerText = &b.Label(canvas.game_object(), "Timer", {0.5f, 0}, {0, 60}, {600, 80}, "", 52);
+    GameObject& timer_back =
+        engine::ui::CreateImage(game, "TimerBack", RectPlacement::At({0.5f, 0}, {0, 60}, {520, 84}),
+                                kPanel)
+            .game_object();
+    ui.timerText = &b.Label(timer_back, "Timer", {0.5f, 0.5f}, {0, 0}, {520, 84}, "", 52);
+
+    // Top left: pause, coins and the frame rate; top right: the nitro reserve.
+    b.Button(game, "Pause", {80, 70}, "II", {0.08f, 0.09f, 0.12f, 0.7f},
+             [hud] {
+                 if (hud)
+                     hud->ShowPauseUI(true);
+             },
+             {110, 110}, {0, 0});
+    GameObject& coins_back =
+        engine::ui::CreateImage(game, "CoinsBack", RectPlacement::At({0, 0}, {290, 70}, {260, 70}),
+                                kPanel)
+            .game_object();
+    engine::ui::CreateImage(coins_back, "Coin", RectPlacement::At({0, 0.5f}, {35, 0}, {40, 40}),
+                            {1, 0.8f, 0.15f, 1});
+    ui.coinsText = &b.Label(coins_back, "Coins", {0, 0.5f}, {150, 0}, {180, 64}, "0", 42,
+                            Color::White(), TextAnchor::kMiddleLeft);
+    ui.frameRateText = &b.Label(game, "FrameRate", {0, 0}, {120, 150}, {200, 44}, "", 32,
+                                {0.6f, 1, 0.6f, 1}, TextAnchor::kMiddleLeft);
+    GameObject& nitro_back =
+        engine::ui::CreateImage(game, "NitroGauge",
+                                RectPlacement::At({1, 0}, {-230, 70}, {380, 70}), kPanel)
+            .game_object();
+    b.Label(nitro_back, "Label", {0, 0.5f}, {70, 0}, {130, 60}, "NOS", 38, {0.5f, 0.85f, 1, 1});
+    auto& nitro_fill = engine::ui::CreateImage(
+        nitro_back, "Fill", RectPlacement::At({0, 0.5f}, {255, 0}, {230, 30}), {0.3f, 0.75f, 1, 1});
+    nitro_fill.type = engine::ui::ImageType::kFilled;
+    ui.nitroFillImage = &nitro_fill;
 
     // Results and losses; each hands control back through the manager's own operations later.
     auto close = [](engine::Ref<GameObject> panel) {
@@ -124,24 +209,97 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
                 panel->SetActive(false);
         };
     };
-    engine::Ref<engine::ui::Text> line;
-    GameObject& free_end = b.Prompt("RaceEndFreeRoam", "RACE COMPLETE", "OK", {}, &line);
+    auto stars = [&](GameObject& prompt, const std::string& prefix) {
+        std::array<engine::Ref<GameObject>, 3> out;
+        for (int i = 0; i < 3; ++i)
+            out[i] = &engine::ui::CreateImage(
+                          prompt, prefix + std::to_string(i + 1),
+                          RectPlacement::At({0.5f, 0}, {-90.0f + 90 * i, 140}, {70, 70}),
+                          {1, 0.8f, 0.15f, 1})
+                          .game_object();
+        return out;
+    };
+    auto line = [&](GameObject& prompt, const std::string& name, float y) {
+        return &b.Label(prompt, name, {0.5f, 0}, {0, y}, {780, 40}, "", 32);
+    };
+    engine::Ref<engine::ui::Text> text;
+    GameObject& free_end = b.Prompt("RaceEndFreeRoam", "RACE COMPLETE", "OK", {}, &text);
     ui.raceEndPrompt_FreeRoam = free_end;
-    ui.freeRoam_RewardTxt = line;
-    ui.raceEndPrompt_Checkpoint =
-        b.Prompt("RaceEndCheckpoint", "CHECKPOINT RACE COMPLETE", "OK", {});
-    ui.raceEndPrompt_Parkour = b.Prompt("RaceEndParkour", "PARKOUR COMPLETE", "OK", {});
-    ui.raceEndPrompt_Drift = b.Prompt("RaceEndDrift", "YOU WIN", "OK", {});
-    ui.raceNextBTN_Checkpoint =
-        &b.Button(*ui.raceEndPrompt_Checkpoint, "Next", {0, 60}, "NEXT", kAccent, {}).game_object();
-    ui.raceNextBTN_Parkour =
-        &b.Button(*ui.raceEndPrompt_Parkour, "Next", {0, 60}, "NEXT", kAccent, {}).game_object();
-    ui.raceNextBTN_Drift =
-        &b.Button(*ui.raceEndPrompt_Drift, "Next", {0, 60}, "NEXT", kAccent, {}).game_object();
-    ui.checkpointLose_Screen = b.Prompt("CheckpointLose", "TIME UP", "OK", {}, &line);
-    ui.CP_Level_num_failed_txt = line;
-    ui.driftLose_Screen = b.Prompt("DriftLose", "YOU LOSE", "OK", {}, &line);
-    ui.AI_Level_num_failed_txt = line;
+    ui.freeRoam_RewardTxt = text;
+
+    GameObject& cp_end = b.Prompt("RaceEndCheckpoint", "CHECKPOINT RACE COMPLETE", "OK", {});
+    ui.raceEndPrompt_Checkpoint = cp_end;
+    ui.CP_Level_num_txt = line(cp_end, "Level", 110);
+    {
+        auto s3 = stars(cp_end, "Star");
+        ui.star1CP = s3[0];
+        ui.star2CP = s3[1];
+        ui.star3CP = s3[2];
+    }
+    ui.completionTimeCPTxt = line(cp_end, "Time", 180);
+    ui.bestCompletionTimeCPTxt = line(cp_end, "Best", 215);
+    ui.completionRewardCPTxt = line(cp_end, "Reward", 250);
+    ui.noDamageTxt = line(cp_end, "NoDamage", 285);
+    ui.driftTimeRewardTxt = line(cp_end, "DriftTime", 320);
+    ui.totalRewardCPTxt = line(cp_end, "Total", 355);
+    ui.doubleRewardTxt_CP = line(cp_end, "Double", 390);
+    ui.claim2x_CP = &b.Button(cp_end, "Claim2x", {-320, 150}, "2X", kAccent,
+                              call(&hud::Selected_Car_UI::Double_Reward), {140, 90})
+                         .game_object();
+
+    GameObject& parkour_end = b.Prompt("RaceEndParkour", "PARKOUR COMPLETE", "OK", {});
+    ui.raceEndPrompt_Parkour = parkour_end;
+    ui.Parkour_Level_txt = line(parkour_end, "Level", 110);
+    {
+        auto s3 = stars(parkour_end, "Star");
+        ui.star1Parkour = s3[0];
+        ui.star2Parkour = s3[1];
+        ui.star3Parkour = s3[2];
+    }
+    ui.completionTimeParkourTxt = line(parkour_end, "Time", 180);
+    ui.bestCompletionTimeParkourTxt = line(parkour_end, "Best", 215);
+    ui.completionRewardParkourTxt = line(parkour_end, "Reward", 250);
+    ui.noResetTxt = line(parkour_end, "NoReset", 285);
+    ui.airTimeRewardTxt = line(parkour_end, "AirTime", 320);
+    ui.totalRewardParkourTxt = line(parkour_end, "Total", 355);
+    ui.doubleRewardTxt_Parkour = line(parkour_end, "Double", 390);
+    ui.claim2x_Parkour = &b.Button(parkour_end, "Claim2x", {-320, 150}, "2X", kAccent,
+                                   call(&hud::Selected_Car_UI::Double_Reward), {140, 90})
+                              .game_object();
+
+    GameObject& drift_end = b.Prompt("RaceEndDrift", "YOU WIN", "OK", {});
+    ui.raceEndPrompt_Drift = drift_end;
+    ui.AI_Level_num_txt = line(drift_end, "Level", 110);
+    {
+        auto s3 = stars(drift_end, "Star");
+        ui.star1Drift = s3[0];
+        ui.star2Drift = s3[1];
+        ui.star3Drift = s3[2];
+    }
+    ui.driftPointsTxt = line(drift_end, "Points", 180);
+    ui.bestDriftPointsTxt = line(drift_end, "Best", 215);
+    ui.completionRewardDriftTxt = line(drift_end, "Reward", 250);
+    ui.noDamageDriftRewardTxt = line(drift_end, "NoDamage", 285);
+    ui.noNOSDriftRewardTxt = line(drift_end, "NoNOS", 320);
+    ui.totalRewardDriftTxt = line(drift_end, "Total", 355);
+    ui.doubleRewardTxt_Drift = line(drift_end, "Double", 390);
+    ui.claim2x_Drift = &b.Button(drift_end, "Claim2x", {-320, 150}, "2X", kAccent,
+                                 call(&hud::Selected_Car_UI::Double_Reward), {140, 90})
+                            .game_object();
+
+    ui.raceNextBTN_Checkpoint = &b.Button(cp_end, "Next", {320, 150}, "NEXT", kAccent,
+                                          call(&hud::Selected_Car_UI::NextRace), {140, 90})
+                                     .game_object();
+    ui.raceNextBTN_Parkour = &b.Button(parkour_end, "Next", {320, 150}, "NEXT", kAccent,
+                                       call(&hud::Selected_Car_UI::NextRace), {140, 90})
+                                  .game_object();
+    ui.raceNextBTN_Drift = &b.Button(drift_end, "Next", {320, 150}, "NEXT", kAccent,
+                                     call(&hud::Selected_Car_UI::NextRace), {140, 90})
+                                .game_object();
+    ui.checkpointLose_Screen = b.Prompt("CheckpointLose", "TIME UP", "OK", {}, &text);
+    ui.CP_Level_num_failed_txt = text;
+    ui.driftLose_Screen = b.Prompt("DriftLose", "YOU LOSE", "OK", {}, &text);
+    ui.AI_Level_num_failed_txt = text;
     ui.freeRoamLose_Screen_CP = b.Prompt("FreeRoamLoseCP", "TIME UP", "OK", {});
     ui.freeRoamLose_Screen_Drift = b.Prompt("FreeRoamLoseDrift", "YOU LOSE", "OK", {});
     for (engine::Ref<GameObject> p :
@@ -154,12 +312,157 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
     GameObject& cont = b.Panel("ContinueCP", {0, 200}, {500, 110});
     cont.SetActive(false);
     ui.continueRewarded_CP = cont;
-    ui.continueRewarded_CP_FR = &b.Button(cont, "Continue", {0, 0}, "CONTINUE", kAccent, {});
-    ui.speedTrapCompletePrompt = b.Prompt("SpeedTrapComplete", "SPEED TRAP BEATEN", "OK", {});
-    ui.SpeedTrapFailedPrompt = b.Prompt("SpeedTrapFailed", "TOO SLOW", "OK", {});
+    ui.continueRewarded_CP_FR = &b.Button(cont, "Continue", {0, 0}, "CONTINUE", kAccent,
+                                          call(&hud::Selected_Car_UI::Checkpoint_Continue));
+    GameObject& trap_ok = b.Prompt("SpeedTrapComplete", "SPEED TRAP BEATEN", "OK", {}, &text);
+    ui.speedTrapCompletePrompt = trap_ok;
+    ui.speedCaptureText = text;
+    ui.RewardText = line(trap_ok, "Reward", 290);
+    GameObject& trap_failed = b.Prompt("SpeedTrapFailed", "TOO SLOW", "OK", {}, &text);
+    ui.SpeedTrapFailedPrompt = trap_failed;
+    ui.speedFailedCaptureText = text;
+    ui.speedrequiredtext = line(trap_failed, "Required", 290);
+    for (engine::Ref<GameObject> p : {ui.speedTrapCompletePrompt, ui.SpeedTrapFailedPrompt})
+        if (auto* c = p->transform().Find("Button")->GetComponent<engine::ui::Button>())
+            c->on_click.Add(close(p));
+    ui.fireParticles = &engine::ui::CreateImage(game, "FireParticles", RectPlacement::Fill(),
+                                                {1, 0.45f, 0.1f, 0.12f})
+                            .game_object();
+
+    // Pause menu over everything of the ride, one variant per situation.
+    HudBuilder top{world, canvas.game_object()};
+    GameObject& pause = engine::ui::CreateImage(canvas.game_object(), "PauseMenu",
+                                                RectPlacement::Fill(), {0, 0, 0, 0.6f})
+                            .game_object();
+    ui.pauseUI = pause;
+    top.Label(pause, "Title", {0.5f, 0}, {0, 150}, {800, 120}, "PAUSED", 96, kAccent);
+    ui.levelNumberTxt = &top.Label(pause, "Level", {0.5f, 0}, {0, 250}, {600, 70}, "", 52);
+    HudBuilder in_pause{world, pause};
+    GameObject& settings = in_pause.Panel("Settings", {0, 40}, {700, 420});
+    auto resume = [hud] {
+        if (hud)
+            hud->ShowPauseUI(false);
+    };
+    auto photo = [hud] {
+        if (!hud)
+            return;
+        hud->ShowPauseUI(false);
+        hud->Start_PhotographyMode(true);
+    };
+    engine::Ref<GameObject> settings_ref = settings;
+    auto open_settings = [settings_ref] {
+        if (settings_ref)
+            settings_ref->SetActive(true);
+    };
+    struct Entry {
+        const char* name;
+        const char* text;
+        std::function<void()> click;
+        Color color;
+    };
+    const Color kGreen{0.25f, 0.6f, 0.3f, 1}, kGrey{0.25f, 0.28f, 0.34f, 1},
+        kRed{0.6f, 0.25f, 0.25f, 1};
+    auto variant = [&](const char* name, std::vector<Entry> entries) {
+        GameObject& v = engine::ui::CreateUiObject(pause, name, RectPlacement::Fill());
+        float y = -120;
+        for (auto& e : entries) {
+            top.Button(v, e.name, {0, y}, e.text, e.color, e.click, {460, 96});
+            y += 116;
+        }
+        return engine::Ref<GameObject>(v);
+    };
+    ui.pause_In_Race_Normal = variant(
+        "InRace", {{"Resume", "RESUME", resume, kGreen},
+                   {"Restart", "RESTART", call(&hud::Selected_Car_UI::Retry_Race_Complete), kGrey},
+                   {"Leave", "LEAVE RACE", call(&hud::Selected_Car_UI::LeaveCurrentRace), kRed},
+                   {"Home", "GARAGE", call(&hud::Selected_Car_UI::HomePause), kGrey}});
+    ui.pause_InRace_FreeRoam =
+        variant("InRaceFreeRoam",
+                {{"Resume", "RESUME", resume, kGreen},
+                 {"Leave", "LEAVE RACE", call(&hud::Selected_Car_UI::LeaveCurrentRace), kRed},
+                 {"Home", "GARAGE", call(&hud::Selected_Car_UI::HomePause), kGrey}});
+    ui.pause_NotInRace =
+        variant("NotInRace", {{"Resume", "RESUME", resume, kGreen},
+                              {"Home", "GARAGE", call(&hud::Selected_Car_UI::HomePause), kGrey}});
+    // Settings and photo mode sit in the corners of every variant.
+    top.Button(pause, "Settings", {-150, -90}, "SETTINGS", kGrey, open_settings, {260, 90}, {1, 1});
+    top.Button(pause, "Photo", {150, -90}, "PHOTO", kGrey, photo, {260, 90}, {0, 1});
+    top.Label(settings, "Heading", {0.5f, 0}, {0, 60}, {600, 80}, "SETTINGS", 56, kAccent);
+    top.Button(settings, "FrameRate", {0, -20}, "FRAME RATE", kGrey,
+               call(&hud::Selected_Car_UI::ToggleFrameRate), {460, 96});
+    top.Button(settings, "Back", {0, 120}, "BACK", kGreen, [settings_ref] {
+        if (settings_ref)
+            settings_ref->SetActive(false);
+    });
+    settings.SetActive(false);
+
+    // Photo mode: only its own way back.
+    GameObject& photo_ui =
+        engine::ui::CreateUiObject(canvas.game_object(), "PhotographyUI", RectPlacement::Fill());
+    ui.photographyUI = photo_ui;
+    top.Label(photo_ui, "Title", {0.5f, 0}, {0, 60}, {700, 80}, "PHOTO MODE", 52, kAccent);
+    top.Button(photo_ui, "Back", {150, -90}, "BACK", kGreen,
+               [hud] {
+                   if (hud)
+                       hud->Start_PhotographyMode(false);
+               },
+               {260, 90}, {0, 1});
+
+    // First-run tutorial: three pages on the real controls, touch and keyboard alike.
+    GameObject& tutorial = engine::ui::CreateImage(canvas.game_object(), "Tutorial",
+                                                   RectPlacement::Fill(), {0, 0, 0, 0.7f})
+                               .game_object();
+    ui.tutorialInterface = tutorial;
+    ui.part1 = top.Page(tutorial, "Part1", "RIDE",
+                        {"Hold GAS to ride, BRAKE to slow down and reverse.",
+                         "Keyboard: W / S or the arrow keys. Pad: left stick."});
+    ui.part2 =
+        top.Page(tutorial, "Part2", "STEER AND DRIFT",
+                 {"< and > lean the bike into a turn.", "H-BRAKE locks the back wheel for a drift.",
+                  "Keyboard: A / D to steer, Space for the hand brake."});
+    ui.part3 = top.Page(tutorial, "Part3", "NITRO AND RACES",
+                        {"NITRO (Shift) boosts in high gears; the NOS gauge refills.",
+                         "RESET puts you back on the road (R). II or Esc pauses.",
+                         "Stop in a glowing gate to be offered a race."});
+    ui.part2->SetActive(false);
+    ui.part3->SetActive(false);
+    auto& next = top.Button(tutorial, "Next", {0, 330}, "NEXT", kAccent,
+                            call(&hud::Selected_Car_UI::Next_Tutorial), {360, 100});
+    ui.nextBTNText = next.game_object().GetComponentInChildren<engine::ui::Text>();
+
+    // Rating prompt: five stars, then send or decline.
+    GameObject& rating = top.Panel("RatingPrompt", {0, 0}, {900, 520});
+    ui.RatingPrompt = rating;
+    top.Label(rating, "Heading", {0.5f, 0}, {0, 70}, {860, 90}, "ENJOYING THE RIDE?", 58, kAccent);
+    top.Label(rating, "Line", {0.5f, 0}, {0, 150}, {860, 60}, "Rate us with the stars", 38);
+    auto& rate = rating.AddComponent<services::RateUs>();
+    rate.GoldStar = std::make_shared<engine::Texture>(4, 4, Color{1, 0.8f, 0.15f, 1});
+    rate.blankStar = std::make_shared<engine::Texture>(4, 4, Color{0.3f, 0.32f, 0.36f, 1});
+    for (int i = 0; i < 5; ++i) {
+        auto& star = top.Button(rating, "Star" + std::to_string(i + 1), {-240.0f + 120 * i, -10},
+                                "", Color::White(),
+                                [hud, i] {
+                                    if (hud)
+                                        hud->EnableStars(i + 1);
+                                },
+                                {100, 100});
+        auto* image = star.game_object().GetComponent<engine::ui::Image>();
+        if (image)
+            image->sprite = rate.blankStar;
+        rate.stars[i] = image;
+    }
+    top.Button(rating, "Submit", {-170, 160}, "SUBMIT", kGreen, [hud] {
+        if (hud)
+            hud->RatePrompt(false);
+    });
+    top.Button(rating, "NoThanks", {170, 160}, "NO THANKS", kRed,
+               call(&hud::Selected_Car_UI::NoThanks));
+    rating.SetActive(false);
 
     start.SetActive(false);
     countdown.SetActive(false);
+    pause.SetActive(false);
+    photo_ui.SetActive(false);
     ui.ShowCheckpointUI(false);
     ui.ShowParkourUI(false);
     ui.ShowDriftUI(false);

@@ -22,6 +22,8 @@
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "engine/ui/widget_factory.h"
 #include "engine/world.h"
 #include "hud/data_collector.h"
@@ -33,6 +35,8 @@
 #include "races/game_modes.h"
 #include "races/world_objects_manager.h"
 #include "services/game_settings.h"
+#include "services/rewarded_ads.h"
+#include "services/service_settings.h"
 #include "services/sound_manager.h"
 #include "vehicle/bike_control.h"
 
@@ -93,6 +97,26 @@ services::Sound_Manager& BuildSoundManager(engine::World& world) {
     return sm;
 }
 
+// The rewarded-video wrapper of the ride (skip a checkpoint, continue, double a reward) and its
+// notice for when no video can be shown.
+services::Rewarded_Ads& BuildRideAdverts(engine::World& world) {
+    const services::ServiceSettings defaults;
+    const auto* found = world.Get<services::ServiceSettings>();
+    const services::ServiceSettings& settings = found ? *found : defaults;
+    auto& canvas = engine::ui::CreateCanvas(world, "Ride Adverts", 8);
+    auto& ads = canvas.game_object().AddComponent<services::Rewarded_Ads>();
+    ads.gameID = settings.gameID;
+    ads.testMode = settings.testMode;
+    auto& notice = engine::ui::CreateImage(
+        canvas.game_object(), "NoAdsUI",
+        engine::ui::RectPlacement::At({0.5f, 1}, {0, -60}, {900, 100}), {0.5f, 0.1f, 0.1f, 0.9f});
+    engine::ui::CreateText(notice.game_object(), "Text", engine::ui::RectPlacement::Fill(10),
+                           "No video available right now", 40);
+    notice.game_object().SetActive(false);
+    ads.noAdsUI = &notice.game_object();
+    return ads;
+}
+
 }  // namespace
 
 void BuildRidingScene(engine::World& world) {
@@ -139,7 +163,11 @@ void BuildRidingScene(engine::World& world) {
     auto& selection = manager.AddComponent<races::Car_Selection>();
     for (auto& b : bikes) selection.allBikes.push_back(b.control);
     selection.theBikeCaM = bike_camera;
-    bike_camera.scui = &BuildRaceHud(world, manager, selection);
+    hud::Selected_Car_UI& ui = BuildRaceHud(world, manager, selection);
+    bike_camera.scui = &ui;
+    ui.theSM = sound;
+    ui.theBikeCam = bike_camera;
+    ui.theRADS = BuildRideAdverts(world);
     // The thumb controls sit under the race prompts.
     auto& controls_canvas = engine::ui::CreateCanvas(world, "Riding Controls", 1);
     BuildRidingControls(controls_canvas.game_object(), bike_camera);

@@ -156,6 +156,20 @@ bool Car_Selection::PutBikeOnFixedPosition(vehicle::BikeControl& bike, engine::V
     return true;
 }
 
+vehicle::RaceStatus Car_Selection::CurrentRaceStatus() const {
+    vehicle::RaceStatus status;
+    status.playerInRace = currentBikeCR && currentBikeCR->playerInRace;
+    status.selectedMode = selectedMode;
+    status.onLastCheckpoint = currentBikeCR && currentBikeCR->AreWeOnLastCheckpoint();
+    if (auto& holder = InterLevelInfo::instance)
+        status.levelChoice = holder->levelChoice;
+    return status;
+}
+
+bool Car_Selection::CallRaceOperation(std::string_view name) {
+    return currentBikeCR && currentBikeCR->CallOperation(name);
+}
+
 bool Car_Selection::CallOperation(std::string_view name) {
     static constexpr engine::Operation<Car_Selection> kOperations[] = {
         {"ChangeBike", &Car_Selection::ChangeBike},

@@ -46,6 +46,8 @@ public:
     void ResetCurrentVehicle();
     bool PutBikeOnFixedPosition(vehicle::BikeControl& bike, engine::Vec3 pos,
                                 engine::Vec3 euler) override;
+    vehicle::RaceStatus CurrentRaceStatus() const override;
+    bool CallRaceOperation(std::string_view name) override;
 
     void Awake() override;
     void Start() override;

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/operation_table.h"
 #include "engine/physics_world.h"
+#include "engine/time.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
@@ -372,8 +373,11 @@ bool Checkpoint_Resetter::AreWeOnLastCheckpoint() const {
 void Checkpoint_Resetter::Update() {
     if (startRecordingTime) {
         // One physics step per frame, not the frame time: the clock stops with the physics
-        // step and runs at a tenth in slow motion.
-        raceTimer += world().time().fixed_delta;
+        // step and runs at a tenth in slow motion. A paused game keeps its step but freezes
+        // time, and the clock with it.
+        const engine::Time& time = world().time();
+        if (time.time_scale > 0)
+            raceTimer += time.fixed_delta;
         if (raceType == race_code::kCheckpoint) {
             TimeLimitStep();
         } else {

@@ -1,0 +1,63 @@
+#include "hud/race_start_effect.h"
+
+#include <string>
+
+#include "engine/game_object.h"
+#include "engine/ui/text.h"
+#include "engine/world.h"
+
+namespace hud {
+
+void Race_Start_Effect::OnEnable() {
+    cd = kStartCount;
+    if (countDownTxt) {
+        countDownTxt->text = std::to_string(cd);
+        countDownTxt->game_object().SetActive(false);
+    }
+    for (auto& flag : {flag1, flag2}) {
+        if (!flag)
+            continue;
+        flag->SetActive(false);
+        flag->transform().local_scale = {1, 1, 1};
+    }
+}
+
+void Race_Start_Effect::IncreaseText() {
+    if (countDownTxt)
+        countDownTxt->game_object().SetActive(true);
+    --cd;
+    if (cd > 0) {
+        if (countDownTxt)
+            countDownTxt->text = std::to_string(cd);
+        return;
+    }
+    if (countDownTxt)
+        countDownTxt->text = "GO!";
+    for (auto& flag : {flag1, flag2})
+        if (flag)
+            flag->SetActive(true);
+}
+
+void Race_Start_Effect::HideText() {
+    if (countDownTxt)
+        countDownTxt->game_object().SetActive(false);
+}
+
+void Race_Start_Effect::Update() {
+    const float grow = kFlagGrowth * world().time().delta();
+    for (auto& flag : {flag1, flag2})
+        if (flag && flag->active_self())
+            flag->transform().local_scale.y += grow;
+}
+
+bool Race_Start_Effect::CallOperation(std::string_view name) {
+    if (name == "IncreaseText")
+        IncreaseText();
+    else if (name == "HideText")
+        HideText();
+    else
+        return false;
+    return true;
+}
+
+}  // namespace hud
