@@ -21,7 +21,9 @@ std::string Temp(const std::string& name) {
 // The gate timeline, then a tap on the offer's START button (1280×720 window).
 constexpr const char* kAcceptGate =
     "0.2   control:throttle  1\n"
-    "5.3   control:throttle  0\n"
+    "3.0   control:throttle  0\n"
+    "3.3   control:brake     1\n"
+    "5.6   control:brake     0\n"
     "10.0  pointer:1 down 527 320\n"
     "10.1  pointer:1 up 527 320\n";
 
