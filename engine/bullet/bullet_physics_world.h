@@ -33,6 +33,8 @@ namespace engine::bullet {
 struct BodyRec;
 struct ColliderRec;
 struct JointRec;
+struct WheelContact;
+struct WheelMotion;
 
 enum class RecKind { kBody, kStatic, kTrigger };
 
@@ -270,6 +272,15 @@ private:
 
     // Wheels (bullet_wheels.cpp).
     void SimulateWheels(BodyRec& b, float h);
+    /// Casts each wheel's suspension, publishes its hit and loads it; a dynamic body gets the
+    /// spring impulses and its tyres their bounds for the solve.
+    void PrepareWheels(BodyRec& b, float h, const WheelMotion& motion,
+                       std::vector<WheelContact>& contacts);
+    static void SolveWheels(const WheelMotion& motion, float h,
+                            std::vector<WheelContact>& contacts);
+    /// The slips and forces left after the solve; the grounds take the tyres' reaction.
+    static void PublishWheels(const WheelMotion& motion, float h,
+                              const std::vector<WheelContact>& contacts);
 
     // Contacts, triggers and continuous collision (bullet_events.cpp).
     void SweepContinuous(BodyRec& b);
