@@ -257,6 +257,13 @@ private:
 
     // Synchronisation (bullet_sync.cpp).
     void SyncIn(float dt);
+    /// Rebuilds or re-weighs bodies whose kind, centre of mass, mass or freezes changed.
+    void ApplySettings();
+    void MoveBody(BodyRec& b, const Rigidbody::Pending& p);
+    /// Velocities, forces and impulses the game queued on a dynamic body since the last step.
+    void ApplyForces(BodyRec& b, const Rigidbody::Pending& p);
+    /// The wheels' mounts relative to the body, from their transforms as the game last placed them.
+    void ReadWheelMounts(BodyRec& b);
     void SyncOut();
     void SortParentsFirst();
 

@@ -32,6 +32,32 @@ void BulletPhysicsWorld::SyncTransforms() {
 }
 
 void BulletPhysicsWorld::SyncIn(float) {
+    ApplySettings();
+    UpdatePresence();
+    SyncTransforms();
+    if (!joint_order_.empty())
+        PollJoints();
+    for (BodyRec* b : body_order_) {
+        Rigidbody::Pending& p = PendingOf(*b->rb);
+        b->moved_kinematic = false;
+        if (!b->in_world) {
+            if (p.any)
+                p = Rigidbody::Pending{};  // kinematic and unmoved: nothing of it applies
+            continue;
+        }
+        if (p.any) {
+            if (p.move_position || p.move_rotation)
+                MoveBody(*b, p);
+            if (!b->kinematic)
+                ApplyForces(*b, p);
+            p = Rigidbody::Pending{};
+        }
+        b->pre_velocity = FromBt(b->body->getLinearVelocity());
+        ReadWheelMounts(*b);
+    }
+}
+
+void BulletPhysicsWorld::ApplySettings() {
     // Rebuilding a body leaves the order alone, so no copy of it is needed.
     for (size_t i = 0; i < body_order_.size(); ++i) {
         BodyRec* b = body_order_[i];
@@ -52,101 +78,89 @@ void BulletPhysicsWorld::SyncIn(float) {
             ApplyMassProps(*b);
         }
     }
-    UpdatePresence();
-    SyncTransforms();
-    if (!joint_order_.empty())
-        PollJoints();
-    for (BodyRec* b : body_order_) {
-        Rigidbody& rb = *b->rb;
-        btRigidBody& body = *b->body;
-        Rigidbody::Pending& p = PendingOf(rb);
-        b->moved_kinematic = false;
-        if (!b->in_world) {
-            if (p.any)
-                p = Rigidbody::Pending{};  // kinematic and unmoved: nothing of it applies
-            continue;
+}
+
+void BulletPhysicsWorld::MoveBody(BodyRec& b, const Rigidbody::Pending& p) {
+    btRigidBody& body = *b.body;
+    btTransform obj = ObjectPose(*b.object);
+    if (p.move_position)
+        obj.setOrigin(ToBt(*p.move_position));
+    if (p.move_rotation)
+        obj.setRotation(ToBt(*p.move_rotation));
+    btTransform pose = obj * btTransform(btQuaternion::getIdentity(), ToBt(b.com));
+    body.setWorldTransform(pose);
+    if (b.kinematic)
+        b.moved_kinematic = true;
+    else
+        body.setInterpolationWorldTransform(pose);
+    body.updateInertiaTensor();
+    RecordFrozenAngles(b);
+}
+
+void BulletPhysicsWorld::ApplyForces(BodyRec& b, const Rigidbody::Pending& p) {
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    float mass = std::max(rb.mass, 1e-4f);
+    btVector3 lf = body.getLinearFactor();
+    if (p.velocity_set)
+        body.setLinearVelocity(ToBt(rb.velocity()) * lf);
+    if (p.angular_velocity_set)
+        body.setAngularVelocity(ToBt(rb.angular_velocity()));
+    body.setLinearVelocity(body.getLinearVelocity() + ToBt(p.velocity_change) * lf);
+    body.applyCentralImpulse(ToBt(p.impulse));
+    body.applyTorqueImpulse(ToBt(p.angular_impulse));
+    body.applyCentralForce(ToBt(p.force + p.acceleration * mass));
+    // Mass-independent angular modes scale by the inertia tensor.
+    btMatrix3x3 basis = body.getWorldTransform().getBasis();
+    btMatrix3x3 inertia = basis.scaled(b.local_inertia) * basis.transpose();
+    body.setAngularVelocity(body.getAngularVelocity() +
+                            ToBt(p.angular_velocity_change) * body.getAngularFactor());
+    body.applyTorque(ToBt(p.torque) + inertia * ToBt(p.angular_accel));
+    btVector3 com = body.getWorldTransform().getOrigin();
+    for (const auto& pf : p.point_forces) {
+        btVector3 f = ToBt(pf.force), r = ToBt(pf.point) - com;
+        switch (pf.mode) {
+            case ForceMode::kForce:
+                body.applyForce(f, r);
+                break;
+            case ForceMode::kAcceleration:
+                body.applyForce(f * mass, r);
+                break;
+            case ForceMode::kImpulse:
+                body.applyImpulse(f, r);
+                break;
+            case ForceMode::kVelocityChange:
+                body.applyImpulse(f * mass, r);
+                break;
         }
-        if (p.any) {
-            if (p.move_position || p.move_rotation) {
-                btTransform obj = ObjectPose(*b->object);
-                if (p.move_position)
-                    obj.setOrigin(ToBt(*p.move_position));
-                if (p.move_rotation)
-                    obj.setRotation(ToBt(*p.move_rotation));
-                btTransform pose = obj * btTransform(btQuaternion::getIdentity(), ToBt(b->com));
-                body.setWorldTransform(pose);
-                if (b->kinematic)
-                    b->moved_kinematic = true;
-                else
-                    body.setInterpolationWorldTransform(pose);
-                body.updateInertiaTensor();
-                RecordFrozenAngles(*b);
-            }
-            if (!b->kinematic) {
-                float mass = std::max(rb.mass, 1e-4f);
-                btVector3 lf = body.getLinearFactor();
-                if (p.velocity_set)
-                    body.setLinearVelocity(ToBt(rb.velocity()) * lf);
-                if (p.angular_velocity_set)
-                    body.setAngularVelocity(ToBt(rb.angular_velocity()));
-                body.setLinearVelocity(body.getLinearVelocity() + ToBt(p.velocity_change) * lf);
-                body.applyCentralImpulse(ToBt(p.impulse));
-                body.applyTorqueImpulse(ToBt(p.angular_impulse));
-                body.applyCentralForce(ToBt(p.force + p.acceleration * mass));
-                // Mass-independent angular modes scale by the inertia tensor.
-                btMatrix3x3 basis = body.getWorldTransform().getBasis();
-                btMatrix3x3 inertia = basis.scaled(b->local_inertia) * basis.transpose();
-                body.setAngularVelocity(body.getAngularVelocity() +
-                                        ToBt(p.angular_velocity_change) * body.getAngularFactor());
-                body.applyTorque(ToBt(p.torque) + inertia * ToBt(p.angular_accel));
-                btVector3 com = body.getWorldTransform().getOrigin();
-                for (const auto& pf : p.point_forces) {
-                    btVector3 f = ToBt(pf.force), r = ToBt(pf.point) - com;
-                    switch (pf.mode) {
-                        case ForceMode::kForce:
-                            body.applyForce(f, r);
-                            break;
-                        case ForceMode::kAcceleration:
-                            body.applyForce(f * mass, r);
-                            break;
-                        case ForceMode::kImpulse:
-                            body.applyImpulse(f, r);
-                            break;
-                        case ForceMode::kVelocityChange:
-                            body.applyImpulse(f * mass, r);
-                            break;
-                    }
-                }
-                if (p.sleep && b->wheels.empty()) {
-                    body.setLinearVelocity(btVector3(0, 0, 0));
-                    body.setAngularVelocity(btVector3(0, 0, 0));
-                    body.setActivationState(ISLAND_SLEEPING);
-                } else if (p.wake) {
-                    body.activate(true);
-                }
-            }
-            p = Rigidbody::Pending{};
-        }
-        b->pre_velocity = FromBt(body.getLinearVelocity());
-        // Wheels ride on the object's pose as the game last placed them.
-        for (WheelRec* w : b->wheels) {
-            const Transform& t = w->wheel->transform();
-            if (t.parent() == b->object) {
-                if (t.local_position == w->seen_position && t.local_rotation == w->seen_rotation)
-                    continue;
-                w->seen_position = t.local_position;
-                w->seen_rotation = t.local_rotation;
-                w->local_position = Scale(t.local_position, b->object->transform().lossy_scale());
-                w->local_rotation = t.local_rotation;
-                w->local = ToBt(w->local_position, w->local_rotation);
-            } else {
-                btTransform rel =
-                    ObjectPose(*b->object).inverse() * ObjectPose(w->wheel->game_object());
-                w->local_position = FromBt(rel.getOrigin());
-                w->local_rotation = FromBt(rel.getRotation());
-                w->local = ToBt(w->local_position, w->local_rotation);
-                w->seen_position = {NAN, NAN, NAN};
-            }
+    }
+    if (p.sleep && b.wheels.empty()) {
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.setActivationState(ISLAND_SLEEPING);
+    } else if (p.wake) {
+        body.activate(true);
+    }
+}
+
+void BulletPhysicsWorld::ReadWheelMounts(BodyRec& b) {
+    // Wheels ride on the object's pose as the game last placed them.
+    for (WheelRec* w : b.wheels) {
+        const Transform& t = w->wheel->transform();
+        if (t.parent() == b.object) {
+            if (t.local_position == w->seen_position && t.local_rotation == w->seen_rotation)
+                continue;
+            w->seen_position = t.local_position;
+            w->seen_rotation = t.local_rotation;
+            w->local_position = Scale(t.local_position, b.object->transform().lossy_scale());
+            w->local_rotation = t.local_rotation;
+            w->local = ToBt(w->local_position, w->local_rotation);
+        } else {
+            btTransform rel = ObjectPose(*b.object).inverse() * ObjectPose(w->wheel->game_object());
+            w->local_position = FromBt(rel.getOrigin());
+            w->local_rotation = FromBt(rel.getRotation());
+            w->local = ToBt(w->local_position, w->local_rotation);
+            w->seen_position = {NAN, NAN, NAN};
         }
     }
 }
