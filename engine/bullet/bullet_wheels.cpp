@@ -72,6 +72,23 @@ struct WheelMotion {
 
 namespace {
 
+// Spring and damper. The damper sees the velocity the body has now, not this step's
+// prediction, and only how fast the mount closes on the ground along its normal: a pitched bike
+// running over flat road is not compressing its springs, however fast it goes.
+float SuspensionLoad(const btRigidBody& body, const WheelCollider& wheel, const btVector3& mount,
+                     const btVector3& up, const WheelContact& c, float x, float d, float h) {
+    const SuspensionSpring& spring = wheel.suspension_spring;
+    btVector3 mount_velocity =
+        body.getLinearVelocity() + body.getAngularVelocity().cross(mount) - c.ground_velocity;
+    float rate = -mount_velocity.dot(c.normal);
+    // The damper may at most stop the compression within the step, never throw the body.
+    float damping = spring.damper * rate;
+    float stop = EffectiveMass(body, mount, up) * std::fabs(rate) / h;
+    float force = spring.spring * (x - (1 - Clamp01(spring.target_position)) * d) +
+                  Clamp(damping, -stop, stop);
+    return std::max(0.0f, force);
+}
+
 // The impulse bounds of one step from the slips at its start.
 void BoundTyre(WheelContact& c, const WheelCollider& wheel, float omega, float r, float vf,
                float vs, float h) {
@@ -168,19 +185,7 @@ void BulletPhysicsWorld::PrepareWheels(BodyRec& b, float h, const WheelMotion& m
             c.ground_velocity = c.ground->getVelocityInLocalPoint(
                 ray.point - c.ground->getWorldTransform().getOrigin());
         }
-        const SuspensionSpring& spring = wheel.suspension_spring;
-        // The damper sees the velocity the body has now, not this step's prediction, and only
-        // how fast the mount closes on the ground along its normal: a pitched bike running over
-        // flat road is not compressing its springs, however fast it goes.
-        btVector3 mount_velocity = body.getLinearVelocity() +
-                                   body.getAngularVelocity().cross(top - com) - c.ground_velocity;
-        float rate = -mount_velocity.dot(c.normal);
-        // The damper may at most stop the compression within the step, never throw the body.
-        float damping = spring.damper * rate;
-        float stop = EffectiveMass(body, top - com, up) * std::fabs(rate) / h;
-        float force = spring.spring * (x - (1 - Clamp01(spring.target_position)) * d) +
-                      Clamp(damping, -stop, stop);
-        c.load = std::max(0.0f, force);
+        c.load = SuspensionLoad(body, wheel, top - com, up, c, x, d, h);
         btVector3 f = fwd0 - c.normal * fwd0.dot(c.normal);
         c.fwd =
             f.length2() > 1e-8f ? f.normalized() : c.normal.cross(basis.getColumn(0)).normalized();
