@@ -33,6 +33,8 @@ namespace engine::bullet {
 struct BodyRec;
 struct ColliderRec;
 struct JointRec;
+struct WheelContact;
+struct WheelMotion;
 
 enum class RecKind { kBody, kStatic, kTrigger };
 
@@ -166,6 +168,16 @@ struct PairData {
     std::vector<ContactPoint> contacts_on_a;  // normals towards a
 };
 
+// Collider helpers (bullet_shapes.cpp).
+/// The shape a collider was built with, or null if it has none (an empty mesh).
+btCollisionShape* ShapeOf(ColliderRec& c);
+/// The collider's world pose, its centre offset applied.
+void ColliderWorldPose(ColliderRec& c, Vec3& p, Quat& q);
+
+inline bool SamePose(Vec3 p, Quat q, Vec3 p2, Quat q2) {
+    return p == p2 && q == q2;
+}
+
 class BulletPhysicsWorld final : public PhysicsWorld {
 public:
     explicit BulletPhysicsWorld(World& world);
@@ -213,16 +225,20 @@ private:
     friend void PreTick(btDynamicsWorld* w, btScalar dt);
     friend void PostTick(btDynamicsWorld* w, btScalar dt);
 
-    // Registration and shapes (bullet_physics_world.cpp).
-    BodyRec* FindBodyFor(GameObject& object) const;
+    // Poses (bullet_physics_world.cpp).
+    btTransform ObjectPose(GameObject& o) const;
+    btTransform BodyPoseFromObject(BodyRec& b) const;
+
+    // Shapes (bullet_shapes.cpp).
     void BuildShape(ColliderRec& c);
+    void PollColliders();
+
+    // Bodies (bullet_bodies.cpp).
+    BodyRec* FindBodyFor(GameObject& object) const;
     void AttachCollider(ColliderRec& c);
     void DetachCollider(ColliderRec& c);
     void RebuildBody(BodyRec& b);
     void ApplyMassProps(BodyRec& b);
-    void Rehome(BodyRec* from, BodyRec* to_check);
-    btTransform ObjectPose(GameObject& o) const;
-    btTransform BodyPoseFromObject(BodyRec& b) const;
     void PlaceAttachedTriggers(BodyRec& b);
     /// A kinematic body nothing can touch: it stays out of Bullet until that changes.
     bool Inert(const BodyRec& b) const;
@@ -230,13 +246,26 @@ private:
     void Leave(BodyRec& b);
     void UpdatePresence();
     void ShiftCenterOfMass(BodyRec& b, Vec3 com);
-    void PollColliders();
-    void SyncIn(float dt);
-    void SyncOut();
-    void SortParentsFirst();
+
+    // Registration (bullet_registration.cpp).
+    void Rehome(BodyRec* from, BodyRec* to_check);
+
+    // Rotation freezes (bullet_frozen_axes.cpp).
     void ProjectFrozenAxes(BodyRec& b);
     void HoldFrozenAngles(BodyRec& b);
     static void RecordFrozenAngles(BodyRec& b);
+
+    // Synchronisation (bullet_sync.cpp).
+    void SyncIn(float dt);
+    /// Rebuilds or re-weighs bodies whose kind, centre of mass, mass or freezes changed.
+    void ApplySettings();
+    void MoveBody(BodyRec& b, const Rigidbody::Pending& p);
+    /// Velocities, forces and impulses the game queued on a dynamic body since the last step.
+    void ApplyForces(BodyRec& b, const Rigidbody::Pending& p);
+    /// The wheels' mounts relative to the body, from their transforms as the game last placed them.
+    void ReadWheelMounts(BodyRec& b);
+    void SyncOut();
+    void SortParentsFirst();
 
     // Joints (bullet_joints.cpp).
     void PollJoints();
@@ -250,6 +279,15 @@ private:
 
     // Wheels (bullet_wheels.cpp).
     void SimulateWheels(BodyRec& b, float h);
+    /// Casts each wheel's suspension, publishes its hit and loads it; a dynamic body gets the
+    /// spring impulses and its tyres their bounds for the solve.
+    void PrepareWheels(BodyRec& b, float h, const WheelMotion& motion,
+                       std::vector<WheelContact>& contacts);
+    static void SolveWheels(const WheelMotion& motion, float h,
+                            std::vector<WheelContact>& contacts);
+    /// The slips and forces left after the solve; the grounds take the tyres' reaction.
+    static void PublishWheels(const WheelMotion& motion, float h,
+                              const std::vector<WheelContact>& contacts);
 
     // Contacts, triggers and continuous collision (bullet_events.cpp).
     void SweepContinuous(BodyRec& b);

@@ -36,7 +36,15 @@ constexpr int kPasses = 3;
 constexpr float kReferenceSpeed = 1.0f;   // m/s, floor of the slip denominator
 constexpr float kMountClearance = 0.15f;  // m above the mount where the suspension ray starts
 
-struct Contact {
+float EffectiveMass(const btRigidBody& body, const btVector3& rel, const btVector3& dir) {
+    btVector3 a = rel.cross(dir);
+    float inv = body.getInvMass() + a.dot(body.getInvInertiaTensorWorld() * a);
+    return inv > 0 ? 1.0f / inv : 0.0f;
+}
+
+}  // namespace
+
+struct WheelContact {
     WheelRec* wheel;
     btVector3 rel{0, 0, 0};  // force point from the centre of mass
     btVector3 fwd{0, 0, 1}, side{1, 0, 0}, normal{0, 1, 0};
@@ -51,10 +59,64 @@ struct Contact {
     float reference = kReferenceSpeed;
 };
 
-float EffectiveMass(const btRigidBody& body, const btVector3& rel, const btVector3& dir) {
-    btVector3 a = rel.cross(dir);
-    float inv = body.getInvMass() + a.dot(body.getInvInertiaTensorWorld() * a);
-    return inv > 0 ? 1.0f / inv : 0.0f;
+struct WheelMotion {
+    btRigidBody& body;
+    btVector3 com;
+    // What the solver will add this step, so the tyres cancel the slip gravity would cause.
+    btVector3 dv, dw;
+
+    btVector3 PointVelocity(const btVector3& rel) const {
+        return body.getLinearVelocity() + dv + (body.getAngularVelocity() + dw).cross(rel);
+    }
+};
+
+namespace {
+
+// Spring and damper. The damper sees the velocity the body has now, not this step's
+// prediction, and only how fast the mount closes on the ground along its normal: a pitched bike
+// running over flat road is not compressing its springs, however fast it goes.
+float SuspensionLoad(const btRigidBody& body, const WheelCollider& wheel, const btVector3& mount,
+                     const btVector3& up, const WheelContact& c, float x, float d, float h) {
+    const SuspensionSpring& spring = wheel.suspension_spring;
+    btVector3 mount_velocity =
+        body.getLinearVelocity() + body.getAngularVelocity().cross(mount) - c.ground_velocity;
+    float rate = -mount_velocity.dot(c.normal);
+    // The damper may at most stop the compression within the step, never throw the body.
+    float damping = spring.damper * rate;
+    float stop = EffectiveMass(body, mount, up) * std::fabs(rate) / h;
+    float force = spring.spring * (x - (1 - Clamp01(spring.target_position)) * d) +
+                  Clamp(damping, -stop, stop);
+    return std::max(0.0f, force);
+}
+
+// The impulse bounds of one step from the slips at its start.
+void BoundTyre(WheelContact& c, const WheelCollider& wheel, float omega, float r, float vf,
+               float vs, float h) {
+    c.reference = std::max(std::fabs(vf), kReferenceSpeed);
+    const WheelFrictionCurve& cf = wheel.forward_friction;
+    const WheelFrictionCurve& cs = wheel.sideways_friction;
+    float nf = (omega * r - vf) / c.reference / std::max(cf.extremum_slip, 1e-3f);
+    float ns = vs / c.reference / std::max(cs.extremum_slip, 1e-3f);
+    float combined = std::sqrt(nf * nf + ns * ns);
+    // A wheel slower than the ground (braking, locked) slides on one friction ellipse, which
+    // is what lets a hand brake swing the rear out. A spinning wheel keeps each curve on its
+    // own: wheelspin alone must not take the bike's sideways grip and spin it round.
+    c.coupled = nf < 0 && combined > 1;
+    if (c.coupled) {
+        c.full_f = c.load * std::max(0.0f, cf.Evaluate(combined * cf.extremum_slip)) * h;
+        c.full_s = c.load * std::max(0.0f, cs.Evaluate(combined * cs.extremum_slip)) * h;
+        c.cap_f = c.full_f * std::fabs(nf) / combined;
+        c.cap_s = c.full_s * std::fabs(ns) / combined;
+    } else {
+        auto grip = [](const WheelFrictionCurve& curve, float normalised) {
+            float slip = std::fabs(normalised) * curve.extremum_slip;
+            float value = std::fabs(normalised) <= 1 ? curve.extremum_value * curve.stiffness
+                                                     : curve.Evaluate(slip);
+            return std::max(0.0f, value);
+        };
+        c.cap_f = c.load * grip(cf, nf) * h;
+        c.cap_s = c.load * grip(cs, ns) * h;
+    }
 }
 
 }  // namespace
@@ -63,19 +125,25 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
     if (b.wheels.empty())
         return;
     btRigidBody& body = *b.body;
+    const WheelMotion motion{body, body.getWorldTransform().getOrigin(),
+                             body.getTotalForce() * body.getInvMass() * h * body.getLinearFactor(),
+                             body.getInvInertiaTensorWorld() * body.getTotalTorque() * h};
+    thread_local std::vector<WheelContact> contacts;  // reused: no allocation per step
+    contacts.clear();
+    PrepareWheels(b, h, motion, contacts);
+    if (b.kinematic)
+        return;
+    SolveWheels(motion, h, contacts);
+    PublishWheels(motion, h, contacts);
+}
+
+void BulletPhysicsWorld::PrepareWheels(BodyRec& b, float h, const WheelMotion& motion,
+                                       std::vector<WheelContact>& contacts) {
+    btRigidBody& body = motion.body;
+    const btVector3& com = motion.com;
     bool dynamic = !b.kinematic;
     btTransform obj =
         body.getWorldTransform() * btTransform(btQuaternion::getIdentity(), ToBt(-b.com));
-    btVector3 com = body.getWorldTransform().getOrigin();
-    // What the solver will add this step, so the tyres cancel the slip gravity would cause.
-    btVector3 dv = body.getTotalForce() * body.getInvMass() * h * body.getLinearFactor();
-    btVector3 dw = body.getInvInertiaTensorWorld() * body.getTotalTorque() * h;
-    auto point_velocity = [&](const btVector3& rel) {
-        return body.getLinearVelocity() + dv + (body.getAngularVelocity() + dw).cross(rel);
-    };
-
-    thread_local std::vector<Contact> contacts;  // reused: no allocation per step
-    contacts.clear();
     for (WheelRec* w : b.wheels) {
         WheelCollider& wheel = *w->wheel;
         float d = std::max(0.0f, wheel.suspension_distance);
@@ -107,7 +175,7 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
             continue;
         }
         float x = Clamp(reach - ray.fraction * reach, 0.0f, d);
-        Contact c;
+        WheelContact c;
         c.wheel = w;
         c.normal = ray.normal;
         btVector3 point = ray.point + up * wheel.force_app_point_distance;
@@ -117,19 +185,7 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
             c.ground_velocity = c.ground->getVelocityInLocalPoint(
                 ray.point - c.ground->getWorldTransform().getOrigin());
         }
-        const SuspensionSpring& spring = wheel.suspension_spring;
-        // The damper sees the velocity the body has now, not this step's prediction, and only
-        // how fast the mount closes on the ground along its normal: a pitched bike running over
-        // flat road is not compressing its springs, however fast it goes.
-        btVector3 mount_velocity = body.getLinearVelocity() +
-                                   body.getAngularVelocity().cross(top - com) - c.ground_velocity;
-        float rate = -mount_velocity.dot(c.normal);
-        // The damper may at most stop the compression within the step, never throw the body.
-        float damping = spring.damper * rate;
-        float stop = EffectiveMass(body, top - com, up) * std::fabs(rate) / h;
-        float force = spring.spring * (x - (1 - Clamp01(spring.target_position)) * d) +
-                      Clamp(damping, -stop, stop);
-        c.load = std::max(0.0f, force);
+        c.load = SuspensionLoad(body, wheel, top - com, up, c, x, d, h);
         btVector3 f = fwd0 - c.normal * fwd0.dot(c.normal);
         c.fwd =
             f.length2() > 1e-8f ? f.normalized() : c.normal.cross(basis.getColumn(0)).normalized();
@@ -153,42 +209,19 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
             c.ground->applyImpulse(-impulse, ray.point - c.ground->getWorldTransform().getOrigin());
         omega += wheel.motor_torque * h / inertia;
 
-        btVector3 v = point_velocity(c.rel) - c.ground_velocity;
+        btVector3 v = motion.PointVelocity(c.rel) - c.ground_velocity;
         float vf = v.dot(c.fwd), vs = v.dot(c.side);
-        c.reference = std::max(std::fabs(vf), kReferenceSpeed);
-        const WheelFrictionCurve& cf = wheel.forward_friction;
-        const WheelFrictionCurve& cs = wheel.sideways_friction;
-        float nf = (omega * r - vf) / c.reference / std::max(cf.extremum_slip, 1e-3f);
-        float ns = vs / c.reference / std::max(cs.extremum_slip, 1e-3f);
-        float combined = std::sqrt(nf * nf + ns * ns);
-        // A wheel slower than the ground (braking, locked) slides on one friction ellipse, which
-        // is what lets a hand brake swing the rear out. A spinning wheel keeps each curve on its
-        // own: wheelspin alone must not take the bike's sideways grip and spin it round.
-        c.coupled = nf < 0 && combined > 1;
-        if (c.coupled) {
-            c.full_f = c.load * std::max(0.0f, cf.Evaluate(combined * cf.extremum_slip)) * h;
-            c.full_s = c.load * std::max(0.0f, cs.Evaluate(combined * cs.extremum_slip)) * h;
-            c.cap_f = c.full_f * std::fabs(nf) / combined;
-            c.cap_s = c.full_s * std::fabs(ns) / combined;
-        } else {
-            auto grip = [](const WheelFrictionCurve& curve, float normalised) {
-                float slip = std::fabs(normalised) * curve.extremum_slip;
-                float value = std::fabs(normalised) <= 1 ? curve.extremum_value * curve.stiffness
-                                                         : curve.Evaluate(slip);
-                return std::max(0.0f, value);
-            };
-            c.cap_f = c.load * grip(cf, nf) * h;
-            c.cap_s = c.load * grip(cs, ns) * h;
-        }
+        BoundTyre(c, wheel, omega, r, vf, vs, h);
         c.mass_f = EffectiveMass(body, c.rel, c.fwd);
         c.mass_s = EffectiveMass(body, c.rel, c.side);
         contacts.push_back(c);
     }
-    if (!dynamic)
-        return;
+}
 
+void BulletPhysicsWorld::SolveWheels(const WheelMotion& motion, float h,
+                                     std::vector<WheelContact>& contacts) {
     for (int pass = 0; pass < kPasses; ++pass) {
-        for (Contact& c : contacts) {
+        for (WheelContact& c : contacts) {
             WheelCollider& wheel = *c.wheel->wheel;
             float r = std::max(0.01f, wheel.radius);
             float inertia = std::max(0.5f * wheel.mass * r * r, 1e-3f);
@@ -199,7 +232,7 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
             omega += (brake - c.brake) / inertia;
             c.brake = brake;
             // Rolling: wheel surface and ground move together.
-            btVector3 v = point_velocity(c.rel) - c.ground_velocity;
+            btVector3 v = motion.PointVelocity(c.rel) - c.ground_velocity;
             float slip = omega * r - v.dot(c.fwd);
             float mass = c.mass_f > 0 ? 1.0f / (1.0f / c.mass_f + r * r / inertia) : 0.0f;
             float jf = Clamp(c.jf + slip * mass, -c.cap_f, c.cap_f);
@@ -216,20 +249,23 @@ void BulletPhysicsWorld::SimulateWheels(BodyRec& b, float h) {
                     js *= scale;
                 }
             }
-            body.applyImpulse(c.fwd * (jf - c.jf) + c.side * (js - c.js), c.rel);
+            motion.body.applyImpulse(c.fwd * (jf - c.jf) + c.side * (js - c.js), c.rel);
             omega -= (jf - c.jf) * r / inertia;
             c.jf = jf;
             c.js = js;
         }
     }
+}
 
-    for (Contact& c : contacts) {
+void BulletPhysicsWorld::PublishWheels(const WheelMotion& motion, float h,
+                                       const std::vector<WheelContact>& contacts) {
+    for (const WheelContact& c : contacts) {
         WheelCollider& wheel = *c.wheel->wheel;
         float r = std::max(0.01f, wheel.radius);
-        btVector3 v = point_velocity(c.rel) - c.ground_velocity;
+        btVector3 v = motion.PointVelocity(c.rel) - c.ground_velocity;
         if (c.ground)
             c.ground->applyImpulse(-(c.fwd * c.jf + c.side * c.js),
-                                   c.rel + com - c.ground->getWorldTransform().getOrigin());
+                                   c.rel + motion.com - c.ground->getWorldTransform().getOrigin());
         WheelHit hit;
         wheel.GetGroundHit(hit);
         hit.forward_slip = (Omega(wheel) * r - v.dot(c.fwd)) / c.reference;
