@@ -124,6 +124,14 @@ bool ProvideDisplay(engine::World& world, const LaunchOptions& options, Presenta
     return true;
 }
 
+// The real sound device, for a clip played to listen to; null when only the silent twin opens.
+std::unique_ptr<engine::AudioDevice> OpenSpeakers(engine::World& world) {
+    auto device = engine::CreateOpenAlAudio(world);
+    if (device->backend() != "openal")
+        return nullptr;
+    return device;
+}
+
 /// What the loop and the outputs need from the composed world.
 struct Composed {
     engine::Renderer* renderer = nullptr;
@@ -295,7 +303,7 @@ int WriteOutputs(engine::World& world, const LaunchOptions& options, const Compo
 
 int RunGame(const LaunchOptions& options) {
     if (!options.play_clip.empty())
-        return content::PlayClipCommand(options.play_clip, options.clip_out);
+        return content::PlayClipCommand(options.play_clip, options.clip_out, OpenSpeakers);
 
     engine::AppFolders folders = engine::ResolveAppFolders(options.data_dir);
     if (!engine::Log::OpenFile(folders.logs))
