@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "app/ride_report.h"
-#include "content/house_adverts.h"
 #include "content/autopilot.h"
+#include "content/house_adverts.h"
 #include "content/route_builder.h"
 #include "content/scenes.h"
 #include "content/sounds/play_clip_command.h"
@@ -125,33 +125,26 @@ bool ProvideDisplay(engine::World& world, const LaunchOptions& options, Presenta
     return true;
 }
 
-}  // namespace
+// The real sound device, for a clip played to listen to; null when only the silent twin opens.
+std::unique_ptr<engine::AudioDevice> OpenSpeakers(engine::World& world) {
+    auto device = engine::CreateOpenAlAudio(world);
+    if (device->backend() != "openal")
+        return nullptr;
+    return device;
+}
 
-int RunGame(const LaunchOptions& options) {
-    if (!options.play_clip.empty())
-        return content::PlayClipCommand(options.play_clip, options.clip_out);
+/// What the loop and the outputs need from the composed world.
+struct Composed {
+    engine::Renderer* renderer = nullptr;
+    RideRecorder* recorder = nullptr;
+};
 
-    engine::AppFolders folders = engine::ResolveAppFolders(options.data_dir);
-    if (!engine::Log::OpenFile(folders.logs))
-        engine::Log::Error("cannot write logs to " + folders.logs);
-    // Sounds take longest to make: start them first, so the first frame need not wait for them.
-    content::SoundBank& sounds = content::SoundBank::Shared();
-    sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds");
-    engine::World world;
-    content::RegisterScenes(world);
-    if (!world.scenes().Has(options.scene)) {
-        engine::Log::Error("no scene " + std::to_string(options.scene) +
-                           " (scenes are 0, 1 and 2)");
-        return 2;
-    }
-    engine::InputTimeline timeline;
-    if (!options.input_file.empty() && !LoadTimeline(options.input_file, timeline))
-        return 2;
-
+// The store, the adverts, the settings and the platform services. False on bad settings.
+bool ProvideServices(engine::World& world, const engine::AppFolders& folders,
+                     const LaunchOptions& options) {
     services::ServiceSettings service_settings;
     if (!LoadServiceSettings(folders.persistent_data, options, service_settings))
-        return 2;
-
+        return false;
     world.Provide<engine::KeyValueStore>(engine::OpenSqliteStore(folders.persistent_data));
     // Our own house adverts: nothing here ever contacts an advert network.
     world.Provide<engine::AdvertService>(
@@ -159,13 +152,18 @@ int RunGame(const LaunchOptions& options) {
     world.Provide(std::make_unique<services::ServiceSettings>(service_settings));
     world.Provide(std::make_unique<engine::AppServices>(
         folders, std::make_unique<engine::DesktopUrlOpener>(), [&world] { world.RequestQuit(); }));
+    return true;
+}
 
+// The backends for display, input, UI, physics and sound. Null when one of them cannot start.
+engine::Renderer* ProvideBackends(engine::World& world, const LaunchOptions& options,
+                                  engine::InputTimeline timeline) {
     // Order matters: the frame loop calls services in the order they are provided. Devices are
     // read first, then the script, then the UI routes what they produced.
     Presentation display;
     if (!ProvideDisplay(world, options, display)) {
         engine::Log::Error("no window could be opened; run with --headless");
-        return 1;
+        return nullptr;
     }
     if (!options.input_file.empty())
         world.Provide(std::make_unique<engine::ScriptedInput>(world, std::move(timeline)));
@@ -173,7 +171,7 @@ int RunGame(const LaunchOptions& options) {
     auto ui = engine::ui::UiSystem::Create(world, &ui_error);
     if (!ui) {
         engine::Log::Error(ui_error);
-        return 1;
+        return nullptr;
     }
     engine::ui::UiSystem& ui_system = world.Provide(std::move(ui));
     // Headless, nothing draws the UI: its widgets are laid out for input but never turned into
@@ -188,7 +186,7 @@ int RunGame(const LaunchOptions& options) {
         display.renderer = &world.Provide(engine::CreateGlesRenderer(world, *display.window));
     if (!display.renderer) {
         engine::Log::Error("the renderer could not start");
-        return 1;
+        return nullptr;
     }
     engine::Renderer* renderer = display.renderer;
     ui_system.on_frame_built = [renderer](const engine::ui::UiFrame& frame) {
@@ -196,7 +194,11 @@ int RunGame(const LaunchOptions& options) {
         for (const auto& draw : frame.world)
             renderer->SubmitWorldUi(draw.list, draw.model, draw.layer);
     };
+    return renderer;
+}
 
+// The objects the command line asks for, which outlive every scene load; returns the recorder.
+RideRecorder& CreateLaunchObjects(engine::World& world, const LaunchOptions& options) {
     auto hud_options = std::make_unique<hud::HudOptions>();
     hud_options->tutorial = options.tutorial.value_or(!options.headless);
     world.Provide(std::move(hud_options));
@@ -214,8 +216,34 @@ int RunGame(const LaunchOptions& options) {
     }
     engine::GameObject& recorder_object = world.CreateObject("RideRecorder");
     world.DontDestroyOnLoad(recorder_object);
-    auto& recorder = recorder_object.AddComponent<RideRecorder>();
+    return recorder_object.AddComponent<RideRecorder>();
+}
 
+// Scenes, services, backends and launch objects. 0 when the world is ready, else the exit code.
+int Compose(engine::World& world, const engine::AppFolders& folders, const LaunchOptions& options,
+            Composed& out) {
+    content::RegisterScenes(world);
+    if (!world.scenes().Has(options.scene)) {
+        engine::Log::Error("no scene " + std::to_string(options.scene) +
+                           " (scenes are 0, 1 and 2)");
+        return 2;
+    }
+    engine::InputTimeline timeline;
+    if (!options.input_file.empty() && !LoadTimeline(options.input_file, timeline))
+        return 2;
+    if (!ProvideServices(world, folders, options))
+        return 2;
+    out.renderer = ProvideBackends(world, options, std::move(timeline));
+    if (!out.renderer)
+        return 1;
+    out.recorder = &CreateLaunchObjects(world, options);
+    return 0;
+}
+
+// Loads the scene and runs frames until the world quits or the frame or time limit is reached.
+// Headless frames are a fixed length; windowed ones take the real time between them. Returns
+// the number of frames run.
+long RunLoop(engine::World& world, const LaunchOptions& options, content::SoundBank& sounds) {
     world.LoadScene(options.scene);
     engine::Log::Info("Scene " + std::to_string(options.scene) + " (" +
                       world.scenes().Name(options.scene) + ") loaded");
@@ -241,15 +269,22 @@ int RunGame(const LaunchOptions& options) {
             engine::Log::Info(line);
         }
     }
+    return frames;
+}
+
+// The ride report and the screenshot the options ask for, then the summary lines. Returns the
+// exit code: 1 when an output could not be written.
+int WriteOutputs(engine::World& world, const LaunchOptions& options, const Composed& composed,
+                 long frames) {
     int code = 0;
     if (!options.report.empty()) {
-        if (engine::files::Write(options.report, RideReportJson(recorder.report())))
+        if (engine::files::Write(options.report, RideReportJson(composed.recorder->report())))
             engine::Log::Info("Ride report written to " + options.report);
         else
             code = 1;
     }
     if (!options.screenshot.empty()) {
-        if (renderer->Screenshot(options.screenshot))
+        if (composed.renderer->Screenshot(options.screenshot))
             engine::Log::Info("Screenshot written to " + options.screenshot);
         else
             code = 1;
@@ -257,7 +292,7 @@ int RunGame(const LaunchOptions& options) {
     engine::Log::CloseFile();
     std::printf("Ran %ld frames, %.2f s of game time, in scene %d\n", frames,
                 world.time().unscaled_time(), world.scenes().active());
-    const RideReport& ride = recorder.report();
+    const RideReport& ride = composed.recorder->report();
     if (!ride.bike.empty())
         std::printf(
             "Rode %s %.0f m, top speed %.0f km/h, %d crash%s; now at (%.1f, %.1f, %.1f) in gear "
@@ -266,6 +301,26 @@ int RunGame(const LaunchOptions& options) {
             ride.crashes == 1 ? "" : "es", ride.position.x, ride.position.y, ride.position.z,
             ride.gear);
     return code;
+}
+
+}  // namespace
+
+int RunGame(const LaunchOptions& options) {
+    if (!options.play_clip.empty())
+        return content::PlayClipCommand(options.play_clip, options.clip_out, OpenSpeakers);
+
+    engine::AppFolders folders = engine::ResolveAppFolders(options.data_dir);
+    if (!engine::Log::OpenFile(folders.logs))
+        engine::Log::Error("cannot write logs to " + folders.logs);
+    // Sounds take longest to make: start them first, so the first frame need not wait for them.
+    content::SoundBank& sounds = content::SoundBank::Shared();
+    sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds");
+    engine::World world;
+    Composed composed;
+    if (const int code = Compose(world, folders, options, composed))
+        return code;
+    const long frames = RunLoop(world, options, sounds);
+    return WriteOutputs(world, options, composed, frames);
 }
 
 }  // namespace app

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/support/reference_world.h"
 #include "engine/bullet/bullet_physics.h"
-#include "engine/bullet/reference_world.h"
 #include "engine/game_object.h"
 #include "engine/physics_world.h"
 #include "engine/world.h"

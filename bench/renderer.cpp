@@ -1,20 +1,19 @@
 // A city block of 3,000 static boxes in 40 materials seen by one camera at 1280 × 720: batched
 // frames against a clear-only frame and against one draw call per box, in the same run.
 
+#include "engine/renderer.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
+#include "bench/bench_window.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
-#include "engine/gles/gles_renderer.h"
 #include "engine/light.h"
 #include "engine/material.h"
 #include "engine/mesh_builders.h"
 #include "engine/mesh_renderer.h"
-#include "engine/renderer.h"
-#include "engine/sdl/sdl_window.h"
 #include "engine/texture.h"
 #include "engine/window.h"
 #include "engine/world.h"
@@ -26,31 +25,14 @@ using namespace engine;
 enum class Mode { kClearOnly, kBatched, kOnePerBox };
 
 void BM_CityFrame(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs DISPLAY (run under Xvfb)");
-        return;
-    }
     Mode mode = static_cast<Mode>(state.range(0));
     int quality = static_cast<int>(state.range(1));
     World world;
-    WindowSettings ws;
-    ws.width = 1280;
-    ws.height = 720;
-    ws.hidden = true;
-    ws.vsync = false;
-    ws.high_dpi = false;
-    auto window = CreateSdlWindow(world, ws);
-    if (!window) {
-        state.SkipWithError("no window");
+    Window* win = bench::ProvideBenchWindow(world, state, bench::Shown::kNo);
+    Renderer* r = win ? bench::ProvideBenchRenderer(world, state, *win) : nullptr;
+    if (!r)
         return;
-    }
-    Window& win = world.Provide<Window>(std::move(window));
-    auto r = CreateGlesRenderer(world, win);
-    if (!r) {
-        state.SkipWithError("no renderer");
-        return;
-    }
-    Renderer& renderer = world.Provide<Renderer>(std::move(r));
+    Renderer& renderer = *r;
     renderer.batching = mode != Mode::kOnePerBox;
     renderer.SetQualityLevel(quality);
 
@@ -66,7 +48,8 @@ void BM_CityFrame(benchmark::State& state) {
     if (mode != Mode::kClearOnly) {
         auto mesh = MakeBox();
         std::vector<std::shared_ptr<Material>> materials;
-        for (int i = 0; i < 40; ++i) materials.push_back(std::make_shared<Material>(ColorFromHSV(i / 40.0f, 0.5f, 0.9f)));
+        for (int i = 0; i < 40; ++i)
+            materials.push_back(std::make_shared<Material>(ColorFromHSV(i / 40.0f, 0.5f, 0.9f)));
         World::BuildBatch batch(world);
         for (int i = 0; i < 3000; ++i) {
             int gx = i % 60, gz = i / 60;  // 60 × 50 blocks, 3 m apart

@@ -11,15 +11,14 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_window.h"
 #include "content/scenes.h"
 #include "engine/audio_device.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/camera.h"
-#include "engine/gles/gles_renderer.h"
 #include "engine/headless/silent_audio.h"
 #include "engine/physics_world.h"
 #include "engine/renderer.h"
-#include "engine/sdl/sdl_window.h"
 #include "engine/texture.h"
 #include "engine/ui/ui_system.h"
 #include "engine/window.h"
@@ -30,23 +29,8 @@ namespace {
 
 using namespace engine;
 
-std::unique_ptr<Window> OpenWindow(World& world, benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) {
-        state.SkipWithError("needs DISPLAY (run under Xvfb)");
-        return nullptr;
-    }
-    WindowSettings ws;
-    ws.width = 1280;
-    ws.height = 720;
-    // Shown, as the game's is: presenting into a hidden window is cheaper than the real thing.
-    ws.hidden = false;
-    ws.vsync = false;
-    ws.high_dpi = false;
-    auto window = CreateSdlWindow(world, ws);
-    if (!window)
-        state.SkipWithError("no window");
-    return window;
-}
+// Shown, as the game's window is.
+constexpr bench::Shown kShown = bench::Shown::kYes;
 
 /// Times each iteration of `frame` and reports fps and the p50 / p99 frame times in ms.
 template <class F>
@@ -76,14 +60,16 @@ void BM_RidingFrame(benchmark::State& state) {
     const bool clear_only = state.range(0) == 0;
     const int quality = static_cast<int>(state.range(1));
     World world;
-    auto window = OpenWindow(world, state);
-    if (!window)
+    Window* win = bench::ProvideBenchWindow(world, state, kShown);
+    if (!win)
         return;
-    Window& win = world.Provide<Window>(std::move(window));
     auto& ui = world.Provide(ui::UiSystem::Create(world));
     world.Provide<PhysicsWorld>(CreateBulletPhysics(world));
     world.Provide(CreateSilentAudio(world));
-    Renderer& renderer = world.Provide<Renderer>(CreateGlesRenderer(world, win));
+    Renderer* r = bench::ProvideBenchRenderer(world, state, *win);
+    if (!r)
+        return;
+    Renderer& renderer = *r;
     renderer.SetQualityLevel(quality);
     if (clear_only) {
         world.CreateObject("camera").AddComponent<Camera>().clear = CameraClear::kSolidColor;
@@ -113,11 +99,12 @@ enum class Part { kPresent, kClearPresent, kClearPresentReadBack };
 void BM_FixedCost(benchmark::State& state) {
     const Part part = static_cast<Part>(state.range(0));
     World world;
-    auto window = OpenWindow(world, state);
-    if (!window)
+    Window* w = bench::ProvideBenchWindow(world, state, kShown);
+    Renderer* r = w ? bench::ProvideBenchRenderer(world, state, *w) : nullptr;
+    if (!r)
         return;
-    Window& win = world.Provide<Window>(std::move(window));
-    Renderer& renderer = world.Provide<Renderer>(CreateGlesRenderer(world, win));
+    Window& win = *w;
+    Renderer& renderer = *r;
     auto probe_target = MakeRenderTexture(1, 1, 0);
     Texture probe;
     TimeFrames(state, [&] {

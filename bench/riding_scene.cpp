@@ -11,11 +11,11 @@
 #include <memory>
 #include <set>
 
+#include "bench/support/reference_world.h"
 #include "content/bike_builder.h"
 #include "content/scenes.h"
 #include "engine/audio_device.h"
 #include "engine/bullet/bullet_physics.h"
-#include "engine/bullet/reference_world.h"
 #include "engine/headless/headless_renderer.h"
 #include "engine/headless/silent_audio.h"
 #include "engine/input.h"

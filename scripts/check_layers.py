@@ -9,8 +9,6 @@ EXEMPT = {"tests", "bench", "build", "data", "scripts"}  # and hidden folders
 BACKEND = re.compile(r"^engine/(?:.+/)?(?:bullet|gles|sdl|openal|sqlite|headless)/")
 # Bullet, SDL, OpenGL (ES) and EGL, OpenAL, SQLite.
 LIBRARY = re.compile(r"^(?:bt\w*\.h|Bullet|LinearMath/|SDL|GLES|GL/|EGL/|AL/|sqlite3)")
-# The sound preview still opens its own audio device; remove once app/ hands it one.
-KNOWN = {("content/sounds/play_clip_command.cpp", "engine/openal/openal_audio.h")}
 
 root = pathlib.Path(__file__).resolve().parent.parent
 faults = []
@@ -32,7 +30,6 @@ for folder in sorted(folders):
                 rule = f"{top}/ sits below {used}/ (order: {' > '.join(ORDER)} > backends)"
             else:
                 continue
-            if (src, inc) not in KNOWN:
-                faults.append(f'{src}: #include "{inc}": {rule}')
+            faults.append(f'{src}: #include "{inc}": {rule}')
 if faults:
     sys.exit("\n".join(faults))

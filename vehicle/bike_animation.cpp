@@ -5,6 +5,7 @@
 #include "engine/audio_source.h"
 #include "engine/collider.h"
 #include "engine/input.h"
+#include "engine/operation_table.h"
 #include "engine/physics_world.h"
 #include "engine/rigidbody.h"
 #include "engine/world.h"
@@ -274,23 +275,13 @@ void BikeAnimation::RemapRefs(const engine::RefRemap& remap) {
 }
 
 bool BikeAnimation::CallOperation(std::string_view name) {
-    if (name == "SetTriggerPointer") {
-        SetTriggerPointer();
-        return true;
-    }
-    if (name == "ReSetTriggerPointer") {
-        ReSetTriggerPointer();
-        return true;
-    }
-    if (name == "SetTriggerPointerForBrake") {
-        SetTriggerPointerForBrake();
-        return true;
-    }
-    if (name == "ResetTriggerPointerForBrake") {
-        ResetTriggerPointerForBrake();
-        return true;
-    }
-    return false;
+    static constexpr engine::Operation<BikeAnimation> kOperations[] = {
+        {"SetTriggerPointer", &BikeAnimation::SetTriggerPointer},
+        {"ReSetTriggerPointer", &BikeAnimation::ReSetTriggerPointer},
+        {"SetTriggerPointerForBrake", &BikeAnimation::SetTriggerPointerForBrake},
+        {"ResetTriggerPointerForBrake", &BikeAnimation::ResetTriggerPointerForBrake},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace vehicle

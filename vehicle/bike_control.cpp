@@ -6,6 +6,7 @@
 #include "engine/collision.h"
 #include "engine/light.h"
 #include "engine/log.h"
+#include "engine/operation_table.h"
 #include "engine/particle_emitter.h"
 #include "engine/physics_world.h"
 #include "engine/rigidbody.h"
@@ -315,15 +316,11 @@ void BikeControl::RemapRefs(const engine::RefRemap& remap) {
 }
 
 bool BikeControl::CallOperation(std::string_view name) {
-    if (name == "ShiftUp") {
-        ShiftUp();
-        return true;
-    }
-    if (name == "ShiftDown") {
-        ShiftDown();
-        return true;
-    }
-    return false;
+    static constexpr engine::Operation<BikeControl> kOperations[] = {
+        {"ShiftUp", &BikeControl::ShiftUp},
+        {"ShiftDown", &BikeControl::ShiftDown},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace vehicle

@@ -6,7 +6,6 @@
 
 #include "content/sounds/sound_bank.h"
 #include "engine/audio_source.h"
-#include "engine/openal/openal_audio.h"
 #include "engine/wav_file.h"
 #include "engine/world.h"
 
@@ -19,7 +18,8 @@ void PrintNames() {
 }
 }  // namespace
 
-int PlayClipCommand(const std::string& name, const std::string& out_file) {
+int PlayClipCommand(const std::string& name, const std::string& out_file,
+                    const OpenAudioDevice& open_device) {
     if (name == "list") {
         PrintNames();
         return 0;
@@ -41,9 +41,10 @@ int PlayClipCommand(const std::string& name, const std::string& out_file) {
         return 0;
     }
     engine::World world;
-    auto& device = world.Provide<engine::AudioDevice>(engine::CreateOpenAlAudio(world));
-    if (device.backend() != "openal")
+    std::unique_ptr<engine::AudioDevice> device = open_device ? open_device(world) : nullptr;
+    if (!device)
         return 1;
+    world.Provide(std::move(device));
     auto& object = world.CreateObject("player");
     engine::AudioSource* source = nullptr;
     {

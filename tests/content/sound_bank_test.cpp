@@ -13,6 +13,7 @@
 
 #include "content/sounds/clip_cache.h"
 #include "content/sounds/play_clip_command.h"
+#include "engine/headless/silent_audio.h"
 #include "engine/log.h"
 #include "engine/wav_file.h"
 #include "tests/engine/temp_folder.h"
@@ -132,6 +133,23 @@ TEST(PlayClipCommand, WritesTheClipListsNamesAndRefusesUnknownOnes) {
     std::filesystem::remove(out);
     EXPECT_EQ(content::PlayClipCommand("list"), 0);
     EXPECT_EQ(content::PlayClipCommand("no_such_clip"), 2);
+}
+
+// Playing takes the device from the caller: none means exit code 1, a device plays the clip out.
+TEST(PlayClipCommand, PlaysOnTheDeviceItIsGivenAndFailsWithoutOne) {
+    EXPECT_EQ(content::PlayClipCommand("coin"), 1);
+    EXPECT_EQ(content::PlayClipCommand("coin", "", [](engine::World&) { return nullptr; }), 1);
+    bool opened = false;
+    const auto silent = [&opened](engine::World& world) {
+        opened = true;
+        return engine::CreateSilentAudio(world);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(content::PlayClipCommand("coin", "", silent), 0);
+    EXPECT_TRUE(opened);
+    // It returns once the clip has played, not before.
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+              Bank().Get("coin")->length() - 0.05);
 }
 
 // A loading bank makes every clip on worker threads; the main thread's Deliver fills them.

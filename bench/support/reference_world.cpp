@@ -1,4 +1,4 @@
-#include "engine/bullet/reference_world.h"
+#include "bench/support/reference_world.h"
 
 #include <btBulletDynamicsCommon.h>
 
