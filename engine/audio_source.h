@@ -74,6 +74,8 @@ private:
         std::uint64_t waiting_for = 0;
         Link() = default;
         Link(const Link&) {}
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copies nothing, so self-assignment is
+        // harmless
         Link& operator=(const Link&) { return *this; }
     };
     VoiceParams Params() const;
