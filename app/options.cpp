@@ -126,8 +126,8 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             // Larger windows are beyond what GL drivers render to (and take gigabytes).
             if (w > kMaxResolution || h > kMaxResolution) {
                 const std::string most = std::to_string(kMaxResolution);
-                error = "--resolution is at most " + most + "x" + most + ", not '" +
-                        std::string(v) + "'";
+                error.assign("--resolution is at most ").append(most).append("x").append(most);
+                error.append(", not '").append(v).append("'");
                 return false;
             }
             out.width = w;

@@ -11,9 +11,9 @@ std::string_view SpeedUnitText(bool mph) {
 }
 
 GearReadout GearText(int gear, float speed, bool automatic, bool neutral) {
-    const GearReadout forward{std::to_string(gear), engine::Color::Green()};
-    const GearReadout reverse{"R", engine::Color::Red()};
-    const GearReadout idle{"N", engine::Color::White()};
+    GearReadout forward{std::to_string(gear), engine::Color::Green()};
+    GearReadout reverse{"R", engine::Color::Red()};
+    GearReadout idle{"N", engine::Color::White()};
     if (automatic) {
         if (gear > 0 && speed > 1)
             return forward;

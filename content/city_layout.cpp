@@ -81,7 +81,8 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
          0,
          kGrass});
     {
-        const float x = (s.blocks_x / 2) * pitch, z0 = depth - s.road_width / 2;
+        const int avenue_block = s.blocks_x / 2;  // the avenue runs between whole blocks
+        const float x = static_cast<float>(avenue_block) * pitch, z0 = depth - s.road_width / 2;
         const float zc = z0 + s.avenue_length / 2;
         add({CityPieceKind::kRoad,
              {x, 0.011f, zc},
@@ -269,7 +270,8 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
         // The fronts of the buildings round the district, and the avenue's middle.
         const float x0 = -road_edge - p, x1 = width - road_edge + p, z0 = -road_edge - p,
                     z1 = depth - road_edge + p;
-        const float ax = (s.blocks_x / 2) * pitch;
+        const int avenue_block = s.blocks_x / 2;  // the avenue runs between whole blocks
+        const float ax = static_cast<float>(avenue_block) * pitch;
         const float kerb_out = road_edge + s.kerb_width;
         const float west = ax - road_edge - s.avenue_verge, east = ax + road_edge + s.avenue_verge;
         const float end = depth - road_edge + s.avenue_length;  // where the avenue's road stops

@@ -117,6 +117,7 @@ std::shared_ptr<AnimationClip> PoseClip(std::string name, bool loop,
     auto clip = std::make_shared<AnimationClip>(std::move(name), loop);
     for (int b = 0; b < kHumanBoneCount; ++b) {
         std::vector<AnimationClip::RawKey> raw;
+        raw.reserve(keys.size());
         for (const auto& [t, pose] : keys) raw.push_back({t, Q(pose.euler[b]), ease});
         clip->AddKeys(HumanBonePath(static_cast<B>(b)), TrackProperty::kLocalRotation, raw);
     }

@@ -150,7 +150,8 @@ Route BuildStreetRoute(std::string name, const std::vector<Vec3>& corners, const
 std::vector<Route> BuildDistrictRoutes(const CityLayoutSettings& s, const CityLayout& city) {
     const float pitch = s.block_size + s.road_width;
     const float top = s.blocks_z * pitch, right = s.blocks_x * pitch;
-    const float avenue = (s.blocks_x / 2) * pitch;
+    const int avenue_block = s.blocks_x / 2;  // the avenue runs between whole blocks
+    const float avenue = static_cast<float>(avenue_block) * pitch;
     auto at = [](float x, float z) { return Vec3{x, 0, z}; };
     std::vector<Route> routes;
 
@@ -170,7 +171,7 @@ std::vector<Route> BuildDistrictRoutes(const CityLayoutSettings& s, const CityLa
     longest.push_back(at(avenue, avenue_end - 3 * s.road_width));
     routes.push_back(BuildStreetRoute(std::string(kLongestRoute), longest, city));
 
-    const float mid = (s.blocks_x / 2) * pitch;
+    const float mid = static_cast<float>(avenue_block) * pitch;
     routes.push_back(BuildStreetRoute(
         std::string(kOuterLoop),
         {at(mid, 0), at(right, 0), at(right, top), at(0, top), at(0, 0), at(mid, 0)}, city));

@@ -39,7 +39,8 @@ void Player_Wallet::Update() {
         return;
     }
     // Whole seconds, as the figure always meant; a rate of 0 refreshes every frame.
-    timer = updateRate != 0 ? static_cast<float>(1 / updateRate) : 0.0f;
+    const int whole_seconds = updateRate != 0 ? 1 / updateRate : 0;
+    timer = static_cast<float>(whole_seconds);
     if (engine::KeyValueStore* kv = store())
         _money = kv->GetInt(moneyPPF);
 }

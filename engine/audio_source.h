@@ -74,6 +74,8 @@ private:
         std::uint64_t waiting_for = 0;
         Link() = default;
         Link(const Link&) {}
+        // Copies nothing, so assigning a link to itself is harmless.
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
         Link& operator=(const Link&) { return *this; }
     };
     VoiceParams Params() const;

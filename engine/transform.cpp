@@ -74,6 +74,7 @@ namespace {
 // Bitwise: a value that reads back the same bits gives the same products.
 template <class T>
 bool SameBits(const T& a, const T& b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bits on purpose (-0, NaN)
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/wav_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -140,9 +141,9 @@ std::vector<std::uint8_t> EncodeWav(const AudioClip& clip) {
     const auto rate = static_cast<std::uint32_t>(clip.sample_rate());
     std::vector<std::uint8_t> out(44 + data_bytes);
     std::uint8_t* h = out.data();
-    std::memcpy(h, "RIFF", 4);
+    std::copy_n("RIFF", 4, h);
     Put32(h + 4, 36 + data_bytes);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
+    std::copy_n("WAVEfmt ", 8, h + 8);
     Put32(h + 16, 16);
     Put16(h + 20, kFormatPcm);
     Put16(h + 22, static_cast<std::uint32_t>(clip.channels()));
@@ -150,7 +151,7 @@ std::vector<std::uint8_t> EncodeWav(const AudioClip& clip) {
     Put32(h + 28, rate * block);
     Put16(h + 32, block);
     Put16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
+    std::copy_n("data", 4, h + 36);
     Put32(h + 40, data_bytes);
     std::uint8_t* d = h + 44;
     for (std::int16_t s : clip.samples()) {

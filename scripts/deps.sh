@@ -8,6 +8,7 @@ WHEELIE_PACKAGES=(
   libopenal-dev libsqlite3-dev libpng-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3
+  clang-tidy clang-format
 )
 
 missing=()

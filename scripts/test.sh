@@ -47,7 +47,10 @@ run_suite() {
 }
 
 echo "== optimised build =="
-run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWHEELIE_WERROR=ON
+# The whole tree takes clang-tidy minutes; the changed files are enough per run (scripts/tidy.sh --all
+# checks everything).
+"$root/scripts/tidy.sh"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DWHEELIE_SANITIZE=ON -DWHEELIE_BENCH=OFF
+  run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DWHEELIE_SANITIZE=ON -DWHEELIE_BENCH=OFF -DWHEELIE_WERROR=ON

@@ -90,7 +90,7 @@ bool AnimatorController::Resolve(const TransitionSettings& s, int from, Transiti
 }
 
 AnimatorController& AnimatorController::AddTransition(std::string_view from,
-                                                      TransitionSettings settings) {
+                                                      const TransitionSettings& settings) {
     int f = FindState(from);
     if (f < 0) {
         Log::Error("Animator transition from unknown state '" + std::string(from) + "'");
@@ -102,7 +102,7 @@ AnimatorController& AnimatorController::AddTransition(std::string_view from,
     return *this;
 }
 
-AnimatorController& AnimatorController::AddAnyStateTransition(TransitionSettings settings) {
+AnimatorController& AnimatorController::AddAnyStateTransition(const TransitionSettings& settings) {
     Transition t;
     if (!Resolve(settings, -1, t))
         return *this;

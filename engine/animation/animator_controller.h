@@ -84,9 +84,9 @@ public:
     AnimatorController& AddBlendState(std::string name, std::string_view parameter,
                                       std::vector<BlendMotion> motions, float speed = 1);
     /// A transition from state `from`; its states and parameters must exist already.
-    AnimatorController& AddTransition(std::string_view from, TransitionSettings settings);
+    AnimatorController& AddTransition(std::string_view from, const TransitionSettings& settings);
     /// A transition checked whatever state is playing, before the state's own ones.
-    AnimatorController& AddAnyStateTransition(TransitionSettings settings);
+    AnimatorController& AddAnyStateTransition(const TransitionSettings& settings);
     AnimatorController& SetDefaultState(std::string_view name);
 
     /// Index of a state or parameter, or -1.

@@ -376,7 +376,8 @@ TEST(HeadlessRide, CityLapsStayOnTheRoad) {
         EXPECT_LE(pos[0].get<double>(), s.x_max) << s.seconds << " s";
         EXPECT_GE(pos[2].get<double>(), s.z_min) << s.seconds << " s";
         EXPECT_LE(pos[2].get<double>(), s.z_max) << s.seconds << " s";
-        if (s.seconds == 72)
+        if (s.seconds == 72) {
             EXPECT_GT(r["distance"].get<double>(), 650);
+        }
     }
 }

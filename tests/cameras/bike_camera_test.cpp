@@ -228,7 +228,7 @@ TEST_F(CameraTest, SpeedWidgetsFollowTheBikeAndTheUnit) {
     auto& unit = world.CreateObject("Unit").AddComponent<engine::ui::Text>();
     auto& gear = world.CreateObject("Gear").AddComponent<engine::ui::Text>();
     auto& needle = world.CreateObject("Needle").AddComponent<engine::ui::Image>();
-    follow->BikeUI = {&needle, nullptr, &speed, &unit, &gear};
+    follow->BikeUI = {&needle, nullptr, &speed, &unit, &gear, nullptr};
     bike->speed = 161.2f;
     bike->groundSpeed = 161.2f;  // what the speedometer reads
     bike->currentGear = 3;

@@ -33,7 +33,7 @@ struct BikeOptions {
     /// Road slope about the x axis, degrees (positive rises ahead).
     float slope = 0;
     /// Gear ratios in place of the default table.
-    std::optional<std::vector<float>> gears;
+    std::optional<std::vector<float>> gears = std::nullopt;
 };
 
 class BikeRig {
