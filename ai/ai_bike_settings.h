@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace ai {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/collider.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/game_object.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 #include "races/checkpoint_resetter.h"
 #include "vehicle/bike_control.h"
 

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 
 namespace vehicle {
 class BikeControl;

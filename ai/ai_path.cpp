@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace ai {
 

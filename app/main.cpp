@@ -2,7 +2,7 @@
 
 #include "app/game_app.h"
 #include "app/options.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/sdl/sdl_window.h"
 
 int main(int argc, char** argv) {

@@ -6,8 +6,8 @@
 #include "content/procedural_clips.h"
 #include "content/rider_skeleton.h"
 #include "engine/animation/animator.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 
 using namespace engine;
 using namespace content;

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "engine/gles/gles_renderer.h"
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
 #include "engine/sdl/sdl_window.h"
-#include "engine/window.h"
-#include "engine/world.h"
+#include "engine/render/window.h"
+#include "engine/scene/world.h"
 
 namespace bench {
 

@@ -10,9 +10,9 @@
 
 #include "bench/support/reference_world.h"
 #include "engine/bullet/bullet_physics.h"
-#include "engine/game_object.h"
-#include "engine/physics_world.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
 // A city block of 3,000 static boxes in 40 materials seen by one camera at 1280 × 720: batched
 // frames against a clear-only frame and against one draw call per box, in the same run.
 
-#include "engine/renderer.h"
+#include "engine/render/renderer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "bench/bench_window.h"
-#include "engine/camera.h"
-#include "engine/game_object.h"
-#include "engine/light.h"
-#include "engine/material.h"
-#include "engine/mesh_builders.h"
-#include "engine/mesh_renderer.h"
-#include "engine/texture.h"
-#include "engine/window.h"
-#include "engine/world.h"
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_builders.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/render/window.h"
+#include "engine/scene/world.h"
 
 namespace {
 

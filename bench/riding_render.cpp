@@ -13,16 +13,16 @@
 
 #include "bench/bench_window.h"
 #include "content/scenes.h"
-#include "engine/audio_device.h"
+#include "engine/audio/audio_device.h"
 #include "engine/bullet/bullet_physics.h"
-#include "engine/camera.h"
+#include "engine/render/camera.h"
 #include "engine/headless/silent_audio.h"
-#include "engine/physics_world.h"
-#include "engine/renderer.h"
-#include "engine/texture.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/ui/ui_system.h"
-#include "engine/window.h"
-#include "engine/world.h"
+#include "engine/render/window.h"
+#include "engine/scene/world.h"
 #include "services/game_settings.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "engine/audio/synth.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/log.h"
-#include "engine/memory_store.h"
+#include "engine/core/log.h"
+#include "engine/platform/memory_store.h"
 #include "engine/sqlite/sqlite_store.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace cameras {
 

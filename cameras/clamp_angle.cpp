@@ -1,6 +1,6 @@
 #include "cameras/clamp_angle.h"
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace cameras {
 

@@ -2,8 +2,8 @@
 
 #include "cameras/clamp_angle.h"
 #include "cameras/zelnor_pan.h"
-#include "engine/math.h"
-#include "engine/transform.h"
+#include "engine/core/math.h"
+#include "engine/scene/transform.h"
 
 namespace cameras {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/light.h"
-#include "engine/world.h"
+#include "engine/render/light.h"
+#include "engine/scene/world.h"
 
 namespace cameras {
 

@@ -4,7 +4,7 @@
 
 #include "cameras/bike_camera.h"
 #include "cameras/zelnor_camera.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "vehicle/bike_control.h"
 #include "vehicle/current_bike.h"
 

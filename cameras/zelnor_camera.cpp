@@ -9,10 +9,10 @@
 #include "cameras/zelnor_pan.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
-#include "engine/camera.h"
-#include "engine/color_aberration.h"
-#include "engine/operation_table.h"
-#include "engine/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/color_aberration.h"
+#include "engine/scene/operation_table.h"
+#include "engine/scene/world.h"
 #include "vehicle/bike_control.h"
 
 namespace cameras {

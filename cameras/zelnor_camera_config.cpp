@@ -1,6 +1,6 @@
 #include "cameras/zelnor_camera_config.h"
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace cameras {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/game_object.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/drag_surface.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace cameras {
 

@@ -3,9 +3,9 @@
 #include "ai/ai_movement.h"
 #include "ai/ai_path.h"
 #include "content/route_builder.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 #include "races/car_selection.h"
 #include "vehicle/bike_control.h"
 

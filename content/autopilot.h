@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "ai/ai_movement.h"
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 
 namespace races {
 class Car_Selection;

@@ -4,7 +4,7 @@
 // manager on a collider child.
 
 #include "content/bike_looks.h"
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine {
 class GameObject;

@@ -3,7 +3,7 @@
 #include "content/bike_looks.h"
 #include "economy/economy_manager.h"
 #include "economy/player_wallet.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "races/best_times.h"
 
 namespace content {

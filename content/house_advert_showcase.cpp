@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "engine/game_object.h"
-#include "engine/transform.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace content {
 namespace {

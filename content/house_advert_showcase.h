@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "content/bike_poster.h"
-#include "engine/advert_service.h"
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/platform/advert_service.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 
 namespace engine::ui {
 class Text;

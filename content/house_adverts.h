@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "engine/advert_service.h"
-#include "engine/handle.h"
+#include "engine/platform/advert_service.h"
+#include "engine/scene/handle.h"
 #include "services/service_settings.h"
 
 namespace engine {

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/collider.h"
-#include "engine/material.h"
-#include "engine/mesh_builders.h"
-#include "engine/mesh_renderer.h"
-#include "engine/world.h"
+#include "engine/physics/collider.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_builders.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/world.h"
 #include "races/checkpoint.h"
 #include "races/game_modes.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "content/level_layout.h"
-#include "engine/handle.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 class GameObject;

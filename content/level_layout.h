@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/city_layout.h"
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace content {
 

@@ -4,10 +4,10 @@
 
 #include "content/rider_skeleton.h"
 #include "engine/animation/humanoid_rig.h"
-#include "engine/material.h"
-#include "engine/mesh_builders.h"
-#include "engine/mesh_renderer.h"
-#include "engine/world.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_builders.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/world.h"
 
 namespace content {
 namespace {

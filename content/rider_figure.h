@@ -2,7 +2,7 @@
 // The rider figure: the animation rig's skeleton dressed with simple meshes (suit, gloves,
 // boots and a helmet in the bike's colours).
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine {
 class GameObject;

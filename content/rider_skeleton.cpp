@@ -1,7 +1,7 @@
 #include "content/rider_skeleton.h"
 
 #include "engine/animation/humanoid_rig.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace content {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine {
 class GameObject;

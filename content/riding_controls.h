@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "engine/handle.h"
-#include "engine/math.h"
+#include "engine/scene/handle.h"
+#include "engine/core/math.h"
 
 namespace engine {
 class Component;

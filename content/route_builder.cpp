@@ -6,9 +6,9 @@
 #include "ai/ai_bike_settings.h"
 #include "ai/ai_movement.h"
 #include "ai/ai_path.h"
-#include "engine/collider.h"
-#include "engine/game_object.h"
-#include "engine/world.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 #include "vehicle/bike_control.h"
 
 namespace content {

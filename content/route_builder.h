@@ -11,7 +11,7 @@
 
 #include "ai/node_speed_info.h"
 #include "content/city_layout.h"
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine {
 class GameObject;

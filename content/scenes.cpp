@@ -3,7 +3,7 @@
 #include "content/garage_scene.h"
 #include "content/riding_scene.h"
 #include "content/start_scene.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace content {
 

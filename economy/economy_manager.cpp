@@ -1,10 +1,10 @@
 #include "economy/economy_manager.h"
 
 #include "economy/player_wallet.h"
-#include "engine/input.h"
-#include "engine/key_value_store.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/input/input.h"
+#include "engine/platform/key_value_store.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 
 namespace economy {
 namespace {

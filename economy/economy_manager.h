@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "economy/stored_keys.h"
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 class KeyValueStore;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/key_value_store.h"
-#include "engine/world.h"
+#include "engine/platform/key_value_store.h"
+#include "engine/scene/world.h"
 
 namespace economy {
 

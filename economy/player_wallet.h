@@ -7,8 +7,8 @@
 #include <string>
 
 #include "economy/stored_keys.h"
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 class KeyValueStore;

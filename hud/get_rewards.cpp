@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/app_services.h"
-#include "engine/files.h"
-#include "engine/json.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/platform/app_services.h"
+#include "engine/core/files.h"
+#include "engine/core/json.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 
 namespace hud {
 

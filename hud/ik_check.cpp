@@ -1,7 +1,7 @@
 #include "hud/ik_check.h"
 
 #include "engine/animation/animator.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace hud {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "engine/animation/animator_ik_receiver.h"
-#include "engine/component.h"
-#include "engine/game_object.h"
-#include "engine/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 class Animator;

@@ -1,6 +1,6 @@
 #include "hud/in_air_controls.h"
 
-#include "engine/operation_table.h"
+#include "engine/scene/operation_table.h"
 
 namespace hud {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/game_object.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace hud {
 

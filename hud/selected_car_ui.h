@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/handle.h"
-#include "engine/routine.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/routine.h"
 
 namespace engine {
 class GameObject;

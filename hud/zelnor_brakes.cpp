@@ -1,8 +1,8 @@
 #include "hud/zelnor_brakes.h"
 
-#include "engine/lens_flare.h"
-#include "engine/trail_renderer.h"
-#include "engine/world.h"
+#include "engine/render/lens_flare.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/world.h"
 #include "vehicle/bike_control.h"
 
 namespace hud {

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/game_object.h"
-#include "engine/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 class LensFlare;

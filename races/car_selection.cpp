@@ -3,11 +3,11 @@
 #include <string>
 
 #include "cameras/bike_camera.h"
-#include "engine/game_object.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/operation_table.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/input/input.h"
+#include "engine/core/log.h"
+#include "engine/scene/operation_table.h"
+#include "engine/scene/world.h"
 #include "races/checkpoint_resetter.h"
 #include "races/game_modes.h"
 #include "races/inter_level_info.h"

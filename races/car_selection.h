@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 #include "vehicle/current_bike.h"
 
 namespace vehicle {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/collider.h"
-#include "engine/game_object.h"
-#include "engine/world.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 #include "races/checkpoint_resetter.h"
 
 namespace races {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 #include "races/game_modes.h"
 
 namespace engine {

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/handle.h"
-#include "engine/layers.h"
-#include "engine/math.h"
-#include "engine/routine.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/layers.h"
+#include "engine/core/math.h"
+#include "engine/scene/routine.h"
 
 namespace engine {
 class GameObject;

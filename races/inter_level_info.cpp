@@ -1,6 +1,6 @@
 #include "races/inter_level_info.h"
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace races {
 

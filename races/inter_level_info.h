@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 #include "races/game_modes.h"
 #include "services/level_choice.h"
 

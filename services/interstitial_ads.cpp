@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/advert_service.h"
-#include "engine/audio_device.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/platform/advert_service.h"
+#include "engine/audio/audio_device.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 
 namespace services {
 

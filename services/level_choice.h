@@ -2,7 +2,7 @@
 // The garage's choice as the services see it. The cross-scene holder (races::InterLevelInfo)
 // derives from this, so the services below the race code ask it without including races/.
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace services {
 

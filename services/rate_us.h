@@ -5,8 +5,8 @@
 #include <array>
 #include <memory>
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 class Texture;

@@ -1,6 +1,6 @@
 #include "services/scene_bridge.h"
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace services {
 

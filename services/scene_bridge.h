@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "engine/component.h"
-#include "engine/routine.h"
+#include "engine/scene/component.h"
+#include "engine/scene/routine.h"
 
 namespace services {
 

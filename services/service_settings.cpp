@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/app_services.h"
-#include "engine/json.h"
-#include "engine/url_opener.h"
+#include "engine/platform/app_services.h"
+#include "engine/core/json.h"
+#include "engine/platform/url_opener.h"
 
 namespace services {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/audio_source.h"
-#include "engine/math.h"
-#include "engine/operation_table.h"
-#include "engine/world.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/math.h"
+#include "engine/scene/operation_table.h"
+#include "engine/scene/world.h"
 #include "services/level_choice.h"
 #include "vehicle/bike_control.h"
 #include "vehicle/current_bike.h"

@@ -2,7 +2,7 @@
 // The speed display as the settings see it: its unit. The follow camera (cameras::BikeCamera),
 // which draws the speed, derives from this, so the settings below it never include cameras/.
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace services {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/game_object.h"
-#include "engine/key_value_store.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/platform/key_value_store.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 
 namespace services {
 

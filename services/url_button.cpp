@@ -1,9 +1,9 @@
 #include "services/url_button.h"
 
-#include "engine/app_services.h"
-#include "engine/game_object.h"
+#include "engine/platform/app_services.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace services {
 

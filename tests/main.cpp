@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "engine/audio_source.h"
-#include "engine/collision.h"
-#include "engine/light.h"
-#include "engine/log.h"
-#include "engine/operation_table.h"
-#include "engine/particle_emitter.h"
-#include "engine/physics_world.h"
-#include "engine/rigidbody.h"
-#include "engine/wheel_collider.h"
-#include "engine/world.h"
+#include "engine/audio/audio_source.h"
+#include "engine/physics/collision.h"
+#include "engine/render/light.h"
+#include "engine/core/log.h"
+#include "engine/scene/operation_table.h"
+#include "engine/render/particle_emitter.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "engine/scene/world.h"
 #include "vehicle/drive_rules.h"
 
 namespace vehicle {

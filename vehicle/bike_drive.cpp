@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "engine/audio_source.h"
-#include "engine/collider.h"
-#include "engine/light.h"
-#include "engine/particle_emitter.h"
-#include "engine/rigidbody.h"
-#include "engine/trail_renderer.h"
-#include "engine/wheel_collider.h"
-#include "engine/world.h"
+#include "engine/audio/audio_source.h"
+#include "engine/physics/collider.h"
+#include "engine/render/light.h"
+#include "engine/render/particle_emitter.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/physics/wheel_collider.h"
+#include "engine/scene/world.h"
 #include "vehicle/bike_control.h"
 #include "vehicle/drive_rules.h"
 

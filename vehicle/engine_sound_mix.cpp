@@ -1,6 +1,6 @@
 #include "vehicle/engine_sound_mix.h"
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace vehicle {
 

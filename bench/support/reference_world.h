@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/collider.h"
-#include "engine/math.h"
+#include "engine/physics/collider.h"
+#include "engine/core/math.h"
 
 namespace engine::bullet {
 

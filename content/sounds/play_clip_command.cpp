@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "content/sounds/sound_bank.h"
-#include "engine/audio_source.h"
-#include "engine/wav_file.h"
-#include "engine/world.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/wav_file.h"
+#include "engine/scene/world.h"
 
 namespace content {
 

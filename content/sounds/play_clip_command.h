@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio_device.h"
+#include "engine/audio/audio_device.h"
 
 namespace content {
 

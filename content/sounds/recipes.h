@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio_clip.h"
+#include "engine/audio/audio_clip.h"
 
 namespace content::recipes {
 

@@ -14,7 +14,7 @@
 
 #include "content/sounds/clip_cache.h"
 #include "content/sounds/recipes.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace content {
 

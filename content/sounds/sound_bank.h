@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/audio_clip.h"
+#include "engine/audio/audio_clip.h"
 
 namespace content {
 

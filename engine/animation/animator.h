@@ -17,8 +17,8 @@
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/animation/humanoid_ik.h"
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 

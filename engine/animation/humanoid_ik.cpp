@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/animation/humanoid_rig.h"
-#include "engine/game_object.h"
+#include "engine/scene/game_object.h"
 
 namespace engine {
 

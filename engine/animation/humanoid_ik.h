@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/animation/humanoid_rig.h"
 
-#include "engine/game_object.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/character_joint.h"
-#include "engine/collider.h"
-#include "engine/game_object.h"
-#include "engine/physics_world.h"
-#include "engine/rigidbody.h"
-#include "engine/world.h"
+#include "engine/physics/character_joint.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/game_object.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 

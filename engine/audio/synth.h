@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio_clip.h"
+#include "engine/audio/audio_clip.h"
 
 namespace engine::synth {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/bullet/bullet_physics_world.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace engine::bullet {
 

@@ -4,7 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine::bullet {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "engine/bullet/bullet_physics_world.h"
-#include "engine/game_object.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 
 namespace engine::bullet {
 

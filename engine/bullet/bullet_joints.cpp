@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/bullet/bullet_physics_world.h"
-#include "engine/character_joint.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/character_joint.h"
+#include "engine/physics/rigidbody.h"
 
 namespace engine::bullet {
 

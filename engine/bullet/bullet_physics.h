@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/physics_world.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 

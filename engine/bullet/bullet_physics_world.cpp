@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/bullet/bullet_physics.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 

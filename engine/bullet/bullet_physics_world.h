@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "engine/bullet/bullet_convert.h"
-#include "engine/character_joint.h"
-#include "engine/collision.h"
-#include "engine/game_object.h"
-#include "engine/physics_world.h"
+#include "engine/physics/character_joint.h"
+#include "engine/physics/collision.h"
+#include "engine/scene/game_object.h"
+#include "engine/physics/physics_world.h"
 
 namespace engine {
 class World;

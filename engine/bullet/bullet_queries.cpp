@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/bullet/bullet_physics_world.h"
-#include "engine/game_object.h"
+#include "engine/scene/game_object.h"
 
 namespace engine::bullet {
 

@@ -26,7 +26,7 @@
 #include <cmath>
 
 #include "engine/bullet/bullet_physics_world.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace engine::bullet {
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/game_object.h"
+#include "engine/scene/game_object.h"
 #include "engine/gles/gles_renderer_impl.h"
-#include "engine/lens_flare.h"
-#include "engine/line_renderer.h"
-#include "engine/mesh_renderer.h"
-#include "engine/particle_emitter.h"
-#include "engine/projector.h"
-#include "engine/render_scene.h"
-#include "engine/texture.h"
-#include "engine/trail_renderer.h"
-#include "engine/world.h"
+#include "engine/render/lens_flare.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_emitter.h"
+#include "engine/render/projector.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/texture.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/world.h"
 
 namespace engine::gles {
 namespace {

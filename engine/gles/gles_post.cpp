@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/bloom.h"
-#include "engine/color_aberration.h"
-#include "engine/depth_of_field.h"
-#include "engine/game_object.h"
+#include "engine/render/bloom.h"
+#include "engine/render/color_aberration.h"
+#include "engine/render/depth_of_field.h"
+#include "engine/scene/game_object.h"
 #include "engine/gles/gles_renderer_impl.h"
 
 namespace engine::gles {

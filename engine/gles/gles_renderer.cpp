@@ -4,16 +4,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/game_object.h"
+#include "engine/scene/game_object.h"
 #include "engine/gles/gles_renderer_impl.h"
 #include "engine/gles/shaders.h"
-#include "engine/light.h"
-#include "engine/log.h"
-#include "engine/mesh_renderer.h"
-#include "engine/render_scene.h"
-#include "engine/texture.h"
-#include "engine/window.h"
-#include "engine/world.h"
+#include "engine/render/light.h"
+#include "engine/core/log.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/texture.h"
+#include "engine/render/window.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 

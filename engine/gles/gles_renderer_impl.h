@@ -9,14 +9,14 @@
 #include <memory>
 #include <vector>
 
-#include "engine/camera.h"
+#include "engine/render/camera.h"
 #include "engine/gles/gl.h"
 #include "engine/gles/gpu_cache.h"
 #include "engine/gles/shader_program.h"
 #include "engine/gles/shaders.h"
 #include "engine/gles/static_batches.h"
-#include "engine/material.h"
-#include "engine/renderer.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 class LensFlare;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/mesh.h"
-#include "engine/texture.h"
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
 
 namespace engine::gles {
 namespace {

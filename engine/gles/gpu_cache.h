@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/gles/gl.h"
-#include "engine/handle.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 class Mesh;

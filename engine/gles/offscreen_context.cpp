@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/gles/gles_renderer_impl.h"
-#include "engine/log.h"
-#include "engine/window.h"
+#include "engine/core/log.h"
+#include "engine/render/window.h"
 
 namespace engine {
 namespace {

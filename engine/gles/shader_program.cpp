@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace engine::gles {
 namespace {

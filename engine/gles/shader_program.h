@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "engine/gles/gl.h"
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine::gles {
 

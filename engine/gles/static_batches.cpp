@@ -6,9 +6,9 @@
 #include <map>
 #include <tuple>
 
-#include "engine/game_object.h"
-#include "engine/material.h"
-#include "engine/mesh_renderer.h"
+#include "engine/scene/game_object.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 
 namespace engine::gles {
 namespace {

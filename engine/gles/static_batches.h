@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/gles/gpu_cache.h"
-#include "engine/mesh.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 class Material;

@@ -1,14 +1,14 @@
 #include "engine/headless/headless_renderer.h"
 
-#include "engine/camera.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/material.h"
-#include "engine/mesh_renderer.h"
-#include "engine/render_scene.h"
-#include "engine/renderer.h"
-#include "engine/texture.h"
-#include "engine/world.h"
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine::al {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/audio_device.h"
+#include "engine/audio/audio_device.h"
 
 namespace engine {
 

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/audio_device.h"
+#include "engine/audio/audio_device.h"
 
 namespace engine {
 

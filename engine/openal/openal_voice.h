@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/audio_voice.h"
+#include "engine/audio/audio_voice.h"
 
 namespace engine {
 

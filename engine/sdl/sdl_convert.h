@@ -3,7 +3,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 
 namespace engine::sdl {
 

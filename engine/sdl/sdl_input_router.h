@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 
 namespace engine::sdl {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/sdl/sdl_window_impl.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/sdl/sdl_input_router.h"
-#include "engine/window.h"
+#include "engine/render/window.h"
 
 namespace engine {
 class World;

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/memory_store.h"
+#include "engine/core/log.h"
+#include "engine/platform/memory_store.h"
 
 namespace engine {
 namespace {

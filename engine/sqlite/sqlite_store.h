@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/key_value_store.h"
+#include "engine/platform/key_value_store.h"
 
 namespace engine {
 

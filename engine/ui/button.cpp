@@ -1,6 +1,6 @@
 #include "engine/ui/button.h"
 
-#include "engine/handle.h"
+#include "engine/scene/handle.h"
 
 namespace engine::ui {
 

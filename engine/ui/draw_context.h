@@ -2,7 +2,7 @@
 // Builds a DrawList2D from widget geometry: local rectangles mapped through a widget's matrix,
 // consecutive triangles with the same texture and clip merged into one command.
 
-#include "engine/draw_list_2d.h"
+#include "engine/render/draw_list_2d.h"
 #include "engine/ui/ui_geometry.h"
 
 namespace engine {

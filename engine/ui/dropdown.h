@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/handle.h"
+#include "engine/scene/handle.h"
 #include "engine/ui/callbacks.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/texture.h"
+#include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
 
 namespace engine::ui {

@@ -2,7 +2,7 @@
 // What a widget that takes pointers implements. The event system calls these for each pointer
 // on its own: the widget a pointer went down on gets its moves and its release.
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace engine::ui {
 

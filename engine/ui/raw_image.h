@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/texture.h"
+#include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
 
 namespace engine::ui {

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 #include "engine/ui/ui_geometry.h"
 
 namespace engine::ui {

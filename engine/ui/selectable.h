@@ -2,8 +2,8 @@
 // Base of the interactive widgets (button, slider, toggle, dropdown, colour picker, joystick):
 // the interactable flag, the colour tint of its graphic per state, keyboard/gamepad selection.
 
-#include "engine/component.h"
-#include "engine/handle.h"
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/pointer_receiver.h"
 

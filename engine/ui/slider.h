@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/handle.h"
+#include "engine/scene/handle.h"
 #include "engine/ui/callbacks.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"

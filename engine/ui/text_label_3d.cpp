@@ -1,6 +1,6 @@
 #include "engine/ui/text_label_3d.h"
 
-#include "engine/game_object.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/draw_context.h"
 #include "engine/ui/font.h"
 #include "engine/ui/ui_system.h"

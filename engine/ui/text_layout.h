@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "engine/ui/rich_text.h"
 #include "engine/ui/ui_geometry.h"
 

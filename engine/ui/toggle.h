@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "engine/game_object.h"
-#include "engine/handle.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/handle.h"
 #include "engine/ui/callbacks.h"
 #include "engine/ui/selectable.h"
 

@@ -10,7 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text_label_3d.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace engine::ui {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/draw_list_2d.h"
-#include "engine/math.h"
-#include "engine/subsystem.h"
+#include "engine/render/draw_list_2d.h"
+#include "engine/core/math.h"
+#include "engine/scene/subsystem.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_geometry.h"
 

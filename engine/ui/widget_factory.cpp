@@ -12,7 +12,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace engine::ui {
 

@@ -17,11 +17,11 @@
 #include "content/city_builder.h"
 #include "content/route_builder.h"
 #include "engine/bullet/bullet_physics.h"
-#include "engine/collider.h"
+#include "engine/physics/collider.h"
 #include "engine/headless/silent_audio.h"
-#include "engine/physics_world.h"
-#include "engine/rigidbody.h"
-#include "engine/world.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/world.h"
 #include "vehicle/bike_control.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/json.h"
+#include "engine/core/json.h"
 
 namespace {
 

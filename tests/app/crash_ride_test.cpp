@@ -10,7 +10,7 @@
 #include <string>
 
 #include "content/city_layout.h"
-#include "engine/json.h"
+#include "engine/core/json.h"
 
 namespace {
 

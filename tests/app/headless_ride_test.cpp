@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/json.h"
+#include "engine/core/json.h"
 
 namespace {
 

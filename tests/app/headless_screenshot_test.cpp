@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/png.h"
-#include "engine/texture.h"
+#include "engine/core/png.h"
+#include "engine/render/texture.h"
 
 namespace {
 

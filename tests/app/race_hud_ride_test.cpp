@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/json.h"
+#include "engine/core/json.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/sqlite/sqlite_store.h"
 #include "tests/engine/temp_folder.h"
 

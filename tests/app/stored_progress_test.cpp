@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "economy/stored_keys.h"
-#include "engine/json.h"
+#include "engine/core/json.h"
 #include "engine/sqlite/sqlite_store.h"
 #include "tests/engine/temp_folder.h"
 

@@ -11,9 +11,9 @@
 #include "cameras/zelnor_camera.h"
 #include "cameras/zelnor_camera_config.h"
 #include "cameras/zelnor_pan.h"
-#include "engine/camera.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/render/camera.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 #include "tests/engine/ui/ui_fixture.h"
 #include "vehicle/bike_control.h"
 

@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "content/house_advert_showcase.h"
-#include "engine/game_object.h"
+#include "engine/scene/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace {
 

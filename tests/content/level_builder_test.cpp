@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "content/level_layout.h"
-#include "engine/game_object.h"
-#include "engine/material.h"
-#include "engine/mesh.h"
-#include "engine/mesh_renderer.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/world.h"
 
 using namespace content;
 

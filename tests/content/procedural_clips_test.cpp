@@ -4,7 +4,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/animation/humanoid_rig.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "tests/engine/animation/tint_probe.h"
 
 using namespace engine;

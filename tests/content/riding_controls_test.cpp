@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cameras/riding_input.h"
-#include "engine/scripted_input.h"
+#include "engine/input/scripted_input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"

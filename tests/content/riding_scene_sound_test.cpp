@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "content/riding_scene.h"
-#include "engine/audio_source.h"
+#include "engine/audio/audio_source.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/headless/silent_audio.h"
-#include "engine/physics_world.h"
+#include "engine/physics/physics_world.h"
 #include "races/car_selection.h"
 #include "services/sound_manager.h"
 #include "tests/engine/ui/ui_fixture.h"

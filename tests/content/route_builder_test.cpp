@@ -7,8 +7,8 @@
 
 #include "ai/ai_path.h"
 #include "ai/node_speed_info.h"
-#include "engine/game_object.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 
 using namespace content;
 

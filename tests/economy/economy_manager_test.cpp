@@ -6,8 +6,8 @@
 #include <array>
 
 #include "economy/player_wallet.h"
-#include "engine/memory_store.h"
-#include "engine/world.h"
+#include "engine/platform/memory_store.h"
+#include "engine/scene/world.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <climits>
 #include <functional>
 
-#include "engine/memory_store.h"
-#include "engine/world.h"
+#include "engine/platform/memory_store.h"
+#include "engine/scene/world.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "engine/app_services.h"
+#include "engine/platform/app_services.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "tests/engine/temp_folder.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Camera projection helpers: screen points, rays and back again.
 
-#include "engine/camera.h"
+#include "engine/render/camera.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/game_object.h"
-#include "engine/texture.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/render/texture.h"
+#include "engine/scene/world.h"
 
 namespace {
 

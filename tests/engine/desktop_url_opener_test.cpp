@@ -1,4 +1,4 @@
-#include "engine/desktop_url_opener.h"
+#include "engine/platform/desktop_url_opener.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "tests/engine/temp_folder.h"
 
 namespace {

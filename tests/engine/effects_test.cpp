@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/game_object.h"
-#include "engine/particle_emitter.h"
-#include "engine/trail_renderer.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/render/particle_emitter.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/world.h"
 
 namespace {
 

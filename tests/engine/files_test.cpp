@@ -1,4 +1,4 @@
-#include "engine/files.h"
+#include "engine/core/files.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "tests/engine/temp_folder.h"
 
 namespace {

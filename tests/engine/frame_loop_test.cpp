@@ -1,7 +1,7 @@
 // The fixed physics step, time scale and the clocks components read.
 #include <gtest/gtest.h>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 using namespace engine;
 

@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <fstream>
 
-#include "engine/camera.h"
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/mesh_builders.h"
-#include "engine/mesh_renderer.h"
-#include "engine/renderer.h"
-#include "engine/texture.h"
-#include "engine/world.h"
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
+#include "engine/core/log.h"
+#include "engine/render/mesh_builders.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/world.h"
 
 namespace {
 

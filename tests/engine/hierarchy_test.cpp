@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
 // The input state and the scripted timeline.
 #include <gtest/gtest.h>
 
-#include "engine/scripted_input.h"
-#include "engine/world.h"
+#include "engine/input/scripted_input.h"
+#include "engine/scene/world.h"
 
 using namespace engine;
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "engine/scripted_input.h"
+#include "engine/input/scripted_input.h"
 
 using namespace engine;
 

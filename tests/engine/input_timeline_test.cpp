@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "cameras/riding_input.h"
-#include "engine/scripted_input.h"
+#include "engine/input/scripted_input.h"
 #include "temp_folder.h"
 
 using namespace engine;

@@ -1,8 +1,8 @@
-#include "engine/json.h"
+#include "engine/core/json.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "tests/engine/temp_folder.h"
 
 namespace game {

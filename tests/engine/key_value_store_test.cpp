@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "engine/log.h"
-#include "engine/memory_store.h"
+#include "engine/core/log.h"
+#include "engine/platform/memory_store.h"
 #include "engine/sqlite/sqlite_store.h"
 #include "tests/engine/temp_folder.h"
 

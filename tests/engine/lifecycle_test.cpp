@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 
 using namespace engine;
 

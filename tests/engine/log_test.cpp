@@ -1,5 +1,5 @@
 // Log lines: one line each, texts as they stand, a file per run with the last few kept.
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Procedural meshes are closed, face outwards and enclose the volume they should.
 
-#include "engine/mesh_builders.h"
+#include "engine/render/mesh_builders.h"
 
 #include <gtest/gtest.h>
 

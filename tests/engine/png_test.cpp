@@ -1,8 +1,8 @@
-#include "engine/png.h"
+#include "engine/core/png.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/texture.h"
+#include "engine/render/texture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Scenes by build index, objects that survive loads, and the single-instance pattern.
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 
 using namespace engine;
 

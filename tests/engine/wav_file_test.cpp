@@ -1,4 +1,4 @@
-#include "engine/wav_file.h"
+#include "engine/core/wav_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

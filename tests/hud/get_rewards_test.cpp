@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/app_services.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/platform/app_services.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 #include "races/game_modes.h"
 #include "tests/engine/temp_folder.h"
 

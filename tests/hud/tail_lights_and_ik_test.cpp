@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/animator.h"
-#include "engine/lens_flare.h"
-#include "engine/log.h"
-#include "engine/trail_renderer.h"
-#include "engine/world.h"
+#include "engine/render/lens_flare.h"
+#include "engine/core/log.h"
+#include "engine/render/trail_renderer.h"
+#include "engine/scene/world.h"
 #include "hud/ik_check.h"
 #include "hud/zelnor_brakes.h"
 #include "vehicle/bike_control.h"

@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "engine/log.h"
-#include "engine/memory_store.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/platform/memory_store.h"
+#include "engine/scene/world.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
-#include "engine/scripted_input.h"
+#include "engine/core/log.h"
+#include "engine/input/scripted_input.h"
 #include "race_scene.h"
 
 using namespace race_test;

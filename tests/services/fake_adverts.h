@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "engine/advert_service.h"
+#include "engine/platform/advert_service.h"
 
 struct FakeAdverts final : engine::AdvertService {
     bool initialized = false;

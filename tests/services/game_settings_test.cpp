@@ -7,18 +7,18 @@
 #include <optional>
 
 #include "cameras/bike_camera.h"
-#include "engine/audio_source.h"
-#include "engine/camera.h"
+#include "engine/audio/audio_source.h"
+#include "engine/render/camera.h"
 #include "engine/headless/headless_renderer.h"
 #include "engine/headless/silent_audio.h"
-#include "engine/memory_store.h"
-#include "engine/renderer.h"
+#include "engine/platform/memory_store.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/widget_factory.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "services/sound_manager.h"
 #include "vehicle/bike_control.h"
 

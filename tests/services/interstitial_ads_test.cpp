@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/audio_device.h"
+#include "engine/audio/audio_device.h"
 #include "engine/headless/silent_audio.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 #include "fake_adverts.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The two link buttons and the service settings that hold the addresses they open.
 #include <gtest/gtest.h>
 
-#include "engine/app_services.h"
+#include "engine/platform/app_services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/widget_factory.h"
-#include "engine/url_opener.h"
-#include "engine/world.h"
+#include "engine/platform/url_opener.h"
+#include "engine/scene/world.h"
 #include "services/open_url.h"
 #include "services/service_settings.h"
 #include "services/url_button.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/game_object.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 #include "fake_adverts.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/audio_source.h"
+#include "engine/audio/audio_source.h"
 #include "engine/headless/silent_audio.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "races/car_selection.h"
 #include "races/inter_level_info.h"
 #include "tests/engine/audio/wave_capture.h"

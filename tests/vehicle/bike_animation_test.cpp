@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/input.h"
-#include "engine/subsystem.h"
+#include "engine/input/input.h"
+#include "engine/scene/subsystem.h"
 #include "tests/vehicle/rider_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "tests/vehicle/bike_fixture.h"
 
 using namespace bike_test;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "vehicle/bike_control.h"
 
 using namespace engine;

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/collider.h"
-#include "engine/game_object.h"
-#include "engine/rigidbody.h"
-#include "engine/world.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/game_object.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/world.h"
 
 namespace bike_test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "tests/engine/animation/tint_probe.h"
 
 using namespace engine;

@@ -6,7 +6,7 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_ik_receiver.h"
 #include "engine/animation/humanoid_rig.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 using namespace engine;
 using namespace content;

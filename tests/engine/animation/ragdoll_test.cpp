@@ -6,11 +6,11 @@
 #include "content/rider_skeleton.h"
 #include "engine/animation/animator.h"
 #include "engine/bullet/bullet_physics.h"
-#include "engine/character_joint.h"
-#include "engine/collider.h"
-#include "engine/physics_world.h"
-#include "engine/rigidbody.h"
-#include "engine/world.h"
+#include "engine/physics/character_joint.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/world.h"
 
 using namespace engine;
 using namespace content;

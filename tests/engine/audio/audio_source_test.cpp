@@ -1,12 +1,12 @@
 // Source behaviour on the silent device: the state game logic reads, with time stepped by hand.
-#include "engine/audio_source.h"
+#include "engine/audio/audio_source.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "engine/headless/silent_audio.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 #include "tests/engine/audio/wave_capture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <functional>
 #include <thread>
 
-#include "engine/audio_listener.h"
-#include "engine/audio_source.h"
-#include "engine/log.h"
-#include "engine/world.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
 #include "tests/engine/audio/wave_capture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <numbers>
 
-#include "engine/wav_file.h"
+#include "engine/core/wav_file.h"
 
 namespace wheelie_test {
 

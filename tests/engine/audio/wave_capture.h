@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio_clip.h"
+#include "engine/audio/audio_clip.h"
 
 namespace wheelie_test {
 

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "engine/character_joint.h"
+#include "engine/physics/character_joint.h"
 #include "tests/engine/bullet/physics_fixture.h"
 
 namespace physics_test {

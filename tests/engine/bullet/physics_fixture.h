@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/bullet/bullet_physics.h"
-#include "engine/game_object.h"
-#include "engine/physics_world.h"
-#include "engine/world.h"
+#include "engine/scene/game_object.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
 
 namespace physics_test {
 

@@ -1,4 +1,4 @@
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 
 #include "tests/engine/bullet/physics_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "engine/wheel_collider.h"
+#include "engine/physics/wheel_collider.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // Effects and UI as they reach the picture.
 
-#include "engine/bloom.h"
-#include "engine/color_aberration.h"
-#include "engine/depth_of_field.h"
-#include "engine/lens_flare.h"
-#include "engine/line_renderer.h"
-#include "engine/particle_emitter.h"
-#include "engine/projector.h"
+#include "engine/render/bloom.h"
+#include "engine/render/color_aberration.h"
+#include "engine/render/depth_of_field.h"
+#include "engine/render/lens_flare.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/particle_emitter.h"
+#include "engine/render/projector.h"
 #include "tests/engine/gles/gl_fixture.h"
 
 namespace {

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/camera.h"
-#include "engine/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/scene/game_object.h"
 #include "engine/gles/offscreen_context.h"
-#include "engine/light.h"
-#include "engine/material.h"
-#include "engine/mesh_builders.h"
-#include "engine/mesh_renderer.h"
-#include "engine/renderer.h"
-#include "engine/texture.h"
-#include "engine/window.h"
-#include "engine/world.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_builders.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/render/window.h"
+#include "engine/scene/world.h"
 #include "tests/engine/gles/gl_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/gles/shader_program.h"
 #include "engine/gles/shaders.h"
-#include "engine/png.h"
+#include "engine/core/png.h"
 #include "tests/engine/gles/gl_fixture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/sdl/sdl_input_router.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/sdl/sdl_window_impl.h"
-#include "engine/window.h"
-#include "engine/world.h"
+#include "engine/render/window.h"
+#include "engine/scene/world.h"
 #include "tests/engine/gles/gl_fixture.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "tests/engine/temp_folder.h"
 
 namespace {

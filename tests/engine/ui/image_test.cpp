@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/texture.h"
+#include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/raw_image.h"
 #include "tests/engine/ui/ui_fixture.h"

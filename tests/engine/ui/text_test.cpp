@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "engine/texture.h"
+#include "engine/render/texture.h"
 #include "engine/ui/font.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_label_3d.h"

@@ -11,7 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widget_factory.h"
-#include "engine/world.h"
+#include "engine/scene/world.h"
 
 namespace wheelie_test {
 

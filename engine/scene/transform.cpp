@@ -1,0 +1,255 @@
+#include "engine/scene/transform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/scene/game_object.h"
+
+namespace engine {
+
+GameObject* Transform::GetChild(int index) const {
+    return index >= 0 && index < child_count() ? children_[index] : nullptr;
+}
+
+GameObject* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        GameObject* next = nullptr;
+        for (GameObject* child : at->children_)
+            if (child->name == part && !child->destroy_pending()) {
+                next = child;
+                break;
+            }
+        if (!next)
+            return nullptr;
+        if (slash == std::string_view::npos)
+            return next;
+        at = &next->transform();
+        path = path.substr(slash + 1);
+    }
+    return nullptr;
+}
+
+GameObject* Transform::root() const {
+    GameObject* o = owner_;
+    while (o->transform().parent_) o = o->transform().parent_;
+    return o;
+}
+
+bool Transform::IsChildOf(const GameObject& ancestor) const {
+    for (GameObject* o = owner_; o; o = o->transform().parent_)
+        if (o == &ancestor)
+            return true;
+    return false;
+}
+
+void Transform::SetParent(GameObject* parent, bool keep_world) {
+    if (parent == parent_)
+        return;
+    // Refuse cycles: an object cannot go below itself.
+    if (parent && parent->transform().IsChildOf(*owner_))
+        return;
+    Vec3 world_pos = position();
+    Quat world_rot = rotation();
+    Vec3 world_scale = lossy_scale();
+    if (parent_)
+        std::erase(parent_->transform().children_, owner_);
+    parent_ = parent;
+    if (parent_)
+        parent_->transform().children_.push_back(owner_);
+    if (keep_world) {
+        SetPositionAndRotation(world_pos, world_rot);
+        Vec3 ps = parent_ ? parent_->transform().lossy_scale() : Vec3::One();
+        auto div = [](float a, float b) { return b != 0 ? a / b : a; };
+        local_scale = {div(world_scale.x, ps.x), div(world_scale.y, ps.y),
+                       div(world_scale.z, ps.z)};
+    }
+    owner_->OnParentChanged();
+}
+
+namespace {
+
+// Bitwise: a value that reads back the same bits gives the same products.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bits on purpose (-0, NaN)
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+uint64_t next_version = 0;
+
+}  // namespace
+
+uint64_t Transform::Validate() const {
+    const Transform* parent = parent_ ? &parent_->transform() : nullptr;
+    uint64_t parent_version = parent ? parent->Validate() : 0;
+    if (version_ != 0 && seen_.parent == parent && seen_.parent_version == parent_version &&
+        SameBits(seen_.position, local_position) && SameBits(seen_.rotation, local_rotation) &&
+        SameBits(seen_.scale, local_scale))
+        return version_;
+    seen_ = {local_position, local_rotation, local_scale, parent, parent_version};
+    version_ = ++next_version;
+    have_ = 0;
+    return version_;
+}
+
+// The Cached* reads below take the chain as validated by the public read that called them.
+
+bool Transform::CachedConformal() const {
+    if (!(have_ & kHaveConformal)) {
+        bool uniform = local_scale.x == local_scale.y && local_scale.y == local_scale.z;
+        conformal_ = uniform && (!parent_ || parent_->transform().CachedConformal());
+        have_ |= kHaveConformal;
+    }
+    return conformal_;
+}
+
+Vec3 Transform::CachedPosition() const {
+    if (!parent_)
+        return local_position;
+    if (!(have_ & kHavePosition)) {
+        // Level by level, as it always was: composing the parent's cached pose rounds
+        // differently, and a crash's tumble amplifies the last bit.
+        world_position_ = parent_->transform().ProductPoint(local_position);
+        have_ |= kHavePosition;
+    }
+    return world_position_;
+}
+
+Quat Transform::CachedRotation() const {
+    if (!parent_)
+        return local_rotation;
+    if (!(have_ & kHaveRotation)) {
+        world_rotation_ = parent_->transform().CachedRotation() * local_rotation;
+        have_ |= kHaveRotation;
+    }
+    return world_rotation_;
+}
+
+Vec3 Transform::CachedScale() const {
+    if (!parent_)
+        return local_scale;
+    if (!(have_ & kHaveScale)) {
+        world_scale_ = Scale(local_scale, parent_->transform().CachedScale());
+        have_ |= kHaveScale;
+    }
+    return world_scale_;
+}
+
+Vec3 Transform::ProductPoint(Vec3 local) const {
+    Vec3 p = local_rotation * Scale(local, local_scale) + local_position;
+    return parent_ ? parent_->transform().ProductPoint(p) : p;
+}
+
+Vec3 Transform::position() const {
+    if (!parent_)
+        return local_position;
+    Validate();
+    return CachedPosition();
+}
+
+void Transform::SetPosition(Vec3 p) {
+    local_position = parent_ ? parent_->transform().InverseTransformPoint(p) : p;
+}
+
+Quat Transform::rotation() const {
+    if (!parent_)
+        return local_rotation;
+    Validate();
+    return CachedRotation();
+}
+
+void Transform::SetRotation(Quat r) {
+    local_rotation = parent_ ? (parent_->transform().rotation().Inverse() * r).Normalized() : r;
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
+    SetPosition(p);
+    SetRotation(r);
+}
+
+Vec3 Transform::lossy_scale() const {
+    if (!parent_)
+        return local_scale;
+    Validate();
+    return CachedScale();
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Validate();
+    if (!parent_ || parent_->transform().CachedConformal())
+        return CachedPosition() + CachedRotation() * Scale(local, CachedScale());
+    return ProductPoint(local);
+}
+
+namespace {
+
+Vec3 Unscale(Vec3 v, Vec3 s) {
+    auto div = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {div(v.x, s.x), div(v.y, s.y), div(v.z, s.z)};
+}
+
+}  // namespace
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Validate();
+    if (!parent_ || parent_->transform().CachedConformal())
+        return Unscale(CachedRotation().Inverse() * (world - CachedPosition()), CachedScale());
+    Vec3 p = parent_->transform().InverseTransformPoint(world);
+    return Unscale(local_rotation.Inverse() * (p - local_position), local_scale);
+}
+
+Vec3 Transform::TransformVector(Vec3 local) const {
+    Validate();
+    if (!parent_ || parent_->transform().CachedConformal())
+        return CachedRotation() * Scale(local, CachedScale());
+    return parent_->transform().TransformVector(local_rotation * Scale(local, local_scale));
+}
+
+Vec3 Transform::InverseTransformVector(Vec3 world) const {
+    Validate();
+    if (!parent_ || parent_->transform().CachedConformal())
+        return Unscale(CachedRotation().Inverse() * world, CachedScale());
+    Vec3 v = parent_->transform().InverseTransformVector(world);
+    return Unscale(local_rotation.Inverse() * v, local_scale);
+}
+
+Mat4 Transform::CachedMatrix() const {
+    if (!(have_ & kHaveMatrix)) {
+        Mat4 local = Mat4::TRS(local_position, local_rotation, local_scale);
+        world_matrix_ = parent_ ? parent_->transform().CachedMatrix() * local : local;
+        have_ |= kHaveMatrix;
+    }
+    return world_matrix_;
+}
+
+Mat4 Transform::LocalToWorld() const {
+    Validate();
+    return CachedMatrix();
+}
+
+void Transform::Translate(Vec3 delta, Space space) {
+    if (space == Space::kSelf)
+        SetPosition(position() + rotation() * delta);
+    else
+        SetPosition(position() + delta);
+}
+
+void Transform::Rotate(Vec3 euler, Space space) {
+    Quat q = Quat::Euler(euler);
+    if (space == Space::kSelf)
+        local_rotation = (local_rotation * q).Normalized();
+    else
+        SetRotation((q * rotation()).Normalized());
+}
+
+void Transform::LookAt(Vec3 target, Vec3 up) {
+    Vec3 dir = target - position();
+    if (dir.LengthSquared() < 1e-12f)
+        return;
+    SetRotation(Quat::LookRotation(dir, up));
+}
+
+}  // namespace engine
