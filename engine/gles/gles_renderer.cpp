@@ -644,13 +644,7 @@ void GlesRenderer::DrawItems(std::vector<DrawItem>& items, const Pass* lit, bool
         GLuint vao_mesh = 0;
         for (const DrawItem& it : items) {
             bind(it);
-            if (it.gpu.vao != vao_mesh) {
-                glBindVertexArray(it.gpu.vao);
-                vao_mesh = it.gpu.vao;
-            }
-            SetMirroredWinding(it.mirrored);
-            SetConstantModel(it.model.m);
-            DrawElements(it.gpu.index_count);
+            DrawSingle(it, vao_mesh);
         }
         SetMirroredWinding(false);
         return;
@@ -756,6 +750,16 @@ void GlesRenderer::DrawOpaque(Pass& pass) {
     DrawStaticBatches(pass, false);
 }
 
+void GlesRenderer::DrawSingle(const DrawItem& it, GLuint& bound_vao) {
+    if (it.gpu.vao != bound_vao) {
+        glBindVertexArray(it.gpu.vao);
+        bound_vao = it.gpu.vao;
+    }
+    SetMirroredWinding(it.mirrored);
+    SetConstantModel(it.model.m);
+    DrawElements(it.gpu.index_count);
+}
+
 void GlesRenderer::DrawBlended(Pass& pass) {
     BeginLitPass(pass);
     DrawStaticBatches(pass, true);
@@ -768,13 +772,7 @@ void GlesRenderer::DrawBlended(Pass& pass) {
             it.material, pass,
             (it.gpu.vertex_colors ? shaders::kVertexColor : 0) | LightsReach(pass, it.bounds));
         ApplyBlend(it.material);
-        if (it.gpu.vao != vao_mesh) {
-            glBindVertexArray(it.gpu.vao);
-            vao_mesh = it.gpu.vao;
-        }
-        SetMirroredWinding(it.mirrored);
-        SetConstantModel(it.model.m);
-        DrawElements(it.gpu.index_count);
+        DrawSingle(it, vao_mesh);
     }
     SetMirroredWinding(false);
     ApplyBlend(nullptr);

@@ -125,6 +125,8 @@ private:
     /// Mirrored objects wind their triangles the other way round.
     void SetMirroredWinding(bool mirrored);
     void DrawElements(GLsizei count, GLsizei instances = 1, GLsizei first = 0);
+    /// Draws one item with its own model matrix; `bound_vao` is the vertex array last bound.
+    void DrawSingle(const DrawItem& it, GLuint& bound_vao);
     void BindTexture(GLint unit, const Texture* t, bool* flip_v = nullptr);
 
     // gles_effects.cpp
