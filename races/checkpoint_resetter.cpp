@@ -5,18 +5,20 @@
 
 #include "cameras/zelnor_camera.h"
 #include "engine/animation/animator.h"
-#include "engine/scene/game_object.h"
 #include "engine/core/log.h"
-#include "engine/scene/operation_table.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/operation_table.h"
 #include "engine/scene/time.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "engine/scene/world.h"
 #include "hud/data_collector.h"
 #include "hud/get_rewards.h"
 #include "hud/in_air_controls.h"
 #include "hud/selected_car_ui.h"
+#include "races/car_selection.h"
 #include "races/game_manager_for_race.h"
 #include "races/game_modes.h"
 #include "races/inter_level_info.h"
@@ -487,6 +489,94 @@ void Checkpoint_Resetter::GiveCPLosePrompt() {
         theIAC->SetEnabled(true);
 }
 
+// --- After a race ------------------------------------------------------------------
+
+void Checkpoint_Resetter::StartOfNewRace() {
+    Show(raceEndPrompt_FreeRoam, false);
+    Show(raceEndPrompt_Parkour, false);
+    Show(raceEndPrompt_Checkpoint, false);
+    Show(race_LosePrompt_CP, false);
+    Show(race_LosePrompt_Drift, false);
+    Show(race_Lose_FR_CP, false);
+    Show(race_Lose_FR_Drift, false);
+    raceTimer = 0;
+    ResetTime();
+    if (theMC)
+        theMC->game_object().SetActive(true);
+    gameAlreadyLost = false;
+    usedExtraLife = false;
+    starsScored = 0;
+    if (theSCUI)
+        theSCUI->TurnOffStars();
+}
+
+void Checkpoint_Resetter::RetryCompletedRace() {
+    StartOfNewRace();
+    startRecordingTime = false;
+    // The bike stands still and in neutral until the put-back onto the start releases it.
+    if (parentBike) {
+        parentBike->speed = 0;
+        parentBike->currentGear = 0;
+        parentBike->activeControl = false;
+        if (auto* rb = parentBike->game_object().GetComponent<engine::Rigidbody>()) {
+            rb->SetVelocity({});
+            rb->SetAngularVelocity({});
+            rb->is_kinematic = true;
+        }
+        StartRoutine(TurnRBsBackToNormalAfter(kPutBackFreeze, &parentBike->game_object()));
+    }
+    if (raceType == race_code::kAIRace && theGMR && theGMR->RaceOpponent)
+        theGMR->RaceOpponent->SetActive(false);
+    else if (raceType == race_code::kCheckpoint)
+        timeToComplete = initTTC;
+    if (theSM) {
+        theSM->DullBG(false);
+        theSM->SetBikeSoundsOff(false);
+    }
+    ConfirmRaceStart();
+}
+
+void Checkpoint_Resetter::LeaveCurrentRace() {
+    playerInRace = false;
+    startRecordingTime = false;
+    raceTimer = 0;
+    if (theIAC)
+        theIAC->SetEnabled(true);
+    if (theSM) {
+        theSM->StartNonEventMusic();
+        theSM->SetBikeSoundsOff(false);
+    }
+    gameAlreadyLost = false;
+    CancelCountdown();
+    ResetTime();
+    // A later reset puts the bike back here, not on the start of the race it left.
+    lastPosition = transform().position();
+    lastEulers = {0, transform().euler_angles().y, 0};
+    const Car_Selection* selection = world().FindFirst<Car_Selection>();
+    if (theWOM && (!selection || selection->selectedMode == 0))
+        theWOM->ShowAllStartPositions(true);
+    if (raceType == race_code::kCheckpoint || raceType == race_code::kAIRace) {
+        for (auto& cp : allCPs) Show(cp, false);
+        checkpointToCollect = nullptr;
+    }
+    Show(tempRaceObj, false);
+    if (raceType == race_code::kAIRace && theGMR) {
+        if (theGMR->RaceOpponent) {
+            if (auto* opponent = theGMR->RaceOpponent->GetComponent<vehicle::BikeControl>())
+                opponent->isAIControlled = false;
+            theGMR->RaceOpponent->SetActive(false);
+        }
+        theGMR->SetEnabled(false);
+    }
+    // The race HUD held the controls through the countdown; the rider rides on from here.
+    if (theSCUI)
+        theSCUI->StopControls(false);
+    if (parentBike) {
+        parentBike->activeControl = true;
+        parentBike->NeutralGear = false;
+    }
+}
+
 bool Checkpoint_Resetter::CallOperation(std::string_view name) {
     static constexpr engine::Operation<Checkpoint_Resetter> kOperations[] = {
         {"ConfirmRaceStart", &Checkpoint_Resetter::ConfirmRaceStart},
@@ -496,6 +586,9 @@ bool Checkpoint_Resetter::CallOperation(std::string_view name) {
         {"PutVehicleOnLastCheckpoint", &Checkpoint_Resetter::PutVehicleOnLastCheckpoint},
         {"ResetTime", &Checkpoint_Resetter::ResetTime},
         {"GiveCPLosePrompt", &Checkpoint_Resetter::GiveCPLosePrompt},
+        {"StartOfNewRace", &Checkpoint_Resetter::StartOfNewRace},
+        {"RetryCompletedRace", &Checkpoint_Resetter::RetryCompletedRace},
+        {"LeaveCurrentRace", &Checkpoint_Resetter::LeaveCurrentRace},
     };
     return engine::CallFromTable(*this, kOperations, name);
 }

@@ -215,6 +215,14 @@ public:
     /// The checkpoint race is lost: the world freezes and the lose screen shows.
     void GiveCPLosePrompt();
 
+    // --- After a race ---
+    /// Result and lose screens go, the clock is cleared and the world runs at normal speed.
+    void StartOfNewRace();
+    /// The same race again from its start, with a new countdown.
+    void RetryCompletedRace();
+    /// Ends the race where the bike stands; in free ride every start shows again.
+    void LeaveCurrentRace();
+
     // --- Recovery and game speed ---
     /// Stands the bike, at rest and upright, on the road at its reset point (in a race) or
     /// where it is; where that is no road, on the last road it rode over, or its start.
