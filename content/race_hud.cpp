@@ -362,7 +362,7 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
     };
     const Color kGreen{0.25f, 0.6f, 0.3f, 1}, kGrey{0.25f, 0.28f, 0.34f, 1},
         kRed{0.6f, 0.25f, 0.25f, 1};
-    auto variant = [&](const char* name, std::vector<Entry> entries) {
+    auto variant = [&](const char* name, const std::vector<Entry>& entries) {
         GameObject& v = engine::ui::CreateUiObject(pause, name, RectPlacement::Fill());
         float y = -120;
         for (auto& e : entries) {
