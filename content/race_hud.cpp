@@ -83,6 +83,7 @@ struct HudBuilder {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): prompt, countdown, race info, corners, results
 hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& manager,
                                    races::Car_Selection& cs) {
     auto& ui = manager.AddComponent<hud::Selected_Car_UI>();

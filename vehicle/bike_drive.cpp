@@ -36,6 +36,7 @@ void SetSkidMarks(GameObject& holder, bool on) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): input, gearbox, wheel passes, engine, sound
 void BikeControl::FixedUpdate() {
     engine::Rigidbody* rb = myRigidbody.get();
     if (!set_up_ || !rb || !wheels[kFront].collider || !wheels[kBack].collider)
