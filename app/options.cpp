@@ -40,6 +40,7 @@ std::string UsageText() {
            "  --verbose           also write debug lines (the bike's input) to the log file\n";
 }
 
+// NOLINTNEXTLINE(readability-function-size): one flat pass over argv, one branch per option
 bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
     bool scene_given = false;
     for (int i = 1; i < argc; ++i) {

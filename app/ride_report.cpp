@@ -69,7 +69,7 @@ void RideRecorder::RecordHud() {
     if (!ui_)
         return;
     const hud::Selected_Car_UI& ui = *ui_;
-    RideReport::Hud& out = report_.hud ? *report_.hud : report_.hud.emplace();
+    RideReport::Hud& out = report_.hud ? *report_.hud : report_.hud.emplace(RideReport::Hud{});
     auto shown = [](const engine::Ref<engine::GameObject>& p) {
         return p && p->active_in_hierarchy();
     };

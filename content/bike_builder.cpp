@@ -199,6 +199,7 @@ void ApplyBikeTuning(int index, vehicle::BikeControl& bike) {
     }
 }
 
+// NOLINTNEXTLINE(readability-function-size): hull, wheels, lights, dust, camera anchors
 BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 position, float yaw) {
     const BikeLook& look = BikeLooks()[std::clamp(index, 0, kBikeCount - 1)];
     Painter p{world};

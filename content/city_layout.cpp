@@ -61,6 +61,7 @@ void AddFacadeRow(CityLayout& city, Random& rng, Vec3 from, Vec3 to, Vec3 outwar
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): ground, streets, then blocks, from one grid
 CityLayout BuildCityLayout(const CityLayoutSettings& s) {
     CityLayout city;
     Random rng{s.seed ? s.seed : 1};

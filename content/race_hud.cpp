@@ -83,6 +83,7 @@ struct HudBuilder {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): prompt, countdown, race info, corners, results
 hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& manager,
                                    races::Car_Selection& cs) {
     auto& ui = manager.AddComponent<hud::Selected_Car_UI>();
@@ -362,7 +363,7 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
     };
     const Color kGreen{0.25f, 0.6f, 0.3f, 1}, kGrey{0.25f, 0.28f, 0.34f, 1},
         kRed{0.6f, 0.25f, 0.25f, 1};
-    auto variant = [&](const char* name, std::vector<Entry> entries) {
+    auto variant = [&](const char* name, const std::vector<Entry>& entries) {
         GameObject& v = engine::ui::CreateUiObject(pause, name, RectPlacement::Fill());
         float y = -120;
         for (auto& e : entries) {

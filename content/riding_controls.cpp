@@ -99,6 +99,7 @@ void StyleLabel(engine::ui::Button& b, const RidingControlsSetting& s, float siz
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): orbit pad, thumbs, taps, rev dial, nitro bar
 RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camera,
                                    const RidingControlsSetting& s) {
     RidingControls out;

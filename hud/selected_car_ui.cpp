@@ -1,5 +1,6 @@
 #include "hud/selected_car_ui.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "cameras/bike_camera.h"
@@ -119,7 +120,8 @@ void Selected_Car_UI::ShowFrameRate() {
     ++frames_;
     if (frame_time_ < 0.5f)
         return;
-    frameRateText->text = (std::to_string(static_cast<int>(frames_ / frame_time_ + 0.5f)) + " FPS");
+    frameRateText->text =
+        (std::to_string(static_cast<int>(std::lround(frames_ / frame_time_))) + " FPS");
     frame_time_ = 0;
     frames_ = 0;
 }

@@ -40,15 +40,14 @@ void BikeControl::ShiftUp() {
     if (currentGear >= top)
         return;
     PlayGearSound();
-    if (bikeSetting.automaticGear) {
+    // A manual box steps from first into neutral, and from neutral up into first.
+    if (bikeSetting.automaticGear || currentGear != 0) {
         ++currentGear;
-    } else if (currentGear == 0 && NeutralGear) {
+    } else if (NeutralGear) {
         currentGear = 1;
         NeutralGear = false;
-    } else if (currentGear == 0) {
-        NeutralGear = true;
     } else {
-        ++currentGear;
+        NeutralGear = true;
     }
     shiftDelay = now + 2.5f;
     shiftTime = 1.5f;

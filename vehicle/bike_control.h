@@ -187,6 +187,8 @@ private:
     void UpdateBrakeLights();
     void AutomaticGearbox();
     void ReverseState();
+    void SwapWheelCollider(WheelComponent& w, engine::WheelCollider& collider);
+    void DriveAndSteer(float newTorque);
     void BrakeAndGrip(int i, engine::WheelCollider& collider);
     void Boost(float dt, bool ai);
     void BoostPush(engine::Rigidbody& rb);

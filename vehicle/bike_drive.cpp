@@ -72,15 +72,7 @@ void BikeControl::FixedUpdate() {
                 rpmSum += collider.rpm();
             ++driven;
         }
-        engine::Collider* own = w.wheel ? w.wheel->GetComponent<engine::Collider>() : nullptr;
-        if (crash) {
-            if (own)
-                own->SetEnabled(true);
-        } else {
-            collider.SetEnabled(true);
-            if (own)
-                own->SetEnabled(false);
-        }
+        SwapWheelCollider(w, collider);
 
         BrakeAndGrip(i, collider);
         if (i == kBack) {
@@ -106,6 +98,31 @@ void BikeControl::FixedUpdate() {
     const int cell = EfficiencyCell(motorRPM, efficiencyTableStep);
     const float newTorque = curTorque * ratio * efficiencyTable[cell];
 
+    DriveAndSteer(newTorque);
+
+    BoostPush(*rb);
+    UpdateGroundSpeed(*rb);
+
+    if (!rb->center_of_mass_set() || !(rb->center_of_mass() == wanted_centre_))
+        rb->SetCenterOfMass(wanted_centre_);
+    if (!ai)
+        EngineSound();
+}
+
+// A wreck's wheels collide as solids; a ridden one meets the road only through its wheel collider.
+void BikeControl::SwapWheelCollider(WheelComponent& w, engine::WheelCollider& collider) {
+    engine::Collider* own = w.wheel ? w.wheel->GetComponent<engine::Collider>() : nullptr;
+    if (crash) {
+        if (own)
+            own->SetEnabled(true);
+    } else {
+        collider.SetEnabled(true);
+        if (own)
+            own->SetEnabled(false);
+    }
+}
+
+void BikeControl::DriveAndSteer(float newTorque) {
     for (WheelComponent& w : wheels) {
         engine::WheelCollider& collider = *w.collider;
         if (w.drive) {
@@ -123,14 +140,6 @@ void BikeControl::FixedUpdate() {
         }
         collider.steer_angle = SteerAngle(steer, w.maxSteer, speed, bikeSetting.maxSteerAngle);
     }
-
-    BoostPush(*rb);
-    UpdateGroundSpeed(*rb);
-
-    if (!rb->center_of_mass_set() || !(rb->center_of_mass() == wanted_centre_))
-        rb->SetCenterOfMass(wanted_centre_);
-    if (!ai)
-        EngineSound();
 }
 
 void BikeControl::ReadInput() {

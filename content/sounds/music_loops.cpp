@@ -171,6 +171,7 @@ std::vector<Note> Motif(Rng& rng, float density) {
     return notes;
 }
 
+// NOLINTNEXTLINE(readability-function-size): bass, chords, lead, echo and drums in one mix
 Clip Render(const Song& song) {
     Rng rng(song.seed);
     const size_t beat = static_cast<size_t>(kRate * 60 / song.bpm);

@@ -300,6 +300,7 @@ void Ragdoll::ApplyPhysicsState() {
     }
 }
 
+// NOLINTNEXTLINE(readability-function-size): one table of bones, shapes and joints
 void Ragdoll::BuildLayout() {
     parts_.clear();
     joints_.clear();

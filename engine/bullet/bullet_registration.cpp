@@ -51,9 +51,7 @@ void BulletPhysicsWorld::Rehome(BodyRec* leaving, BodyRec* arriving) {
     std::vector<ColliderRec*> moved;
     for (ColliderRec* c : collider_order_) {
         BodyRec* now = FindBodyFor(*c->object);
-        if (c->body == leaving && leaving)
-            moved.push_back(c);
-        else if (now != c->body && now == arriving)
+        if ((c->body == leaving && leaving) || (now != c->body && now == arriving))
             moved.push_back(c);
     }
     for (ColliderRec* c : moved) {

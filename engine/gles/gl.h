@@ -3,12 +3,20 @@
 
 #include <GLES3/gl3.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace engine::gles {
 
 /// Logs and clears any pending GL error; `where` names the call site. Returns true if there was one.
 bool CheckGlError(const char* where);
+
+/// A byte offset into the bound buffer, in the pointer form GL's attribute and draw calls take.
+inline const void* BufferOffset(std::size_t bytes) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): GL takes buffer offsets as pointers
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes));
+}
 
 /// Vertex attribute locations shared by every mesh program.
 enum AttributeLocation : GLuint {

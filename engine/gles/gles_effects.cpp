@@ -371,7 +371,7 @@ void GlesRenderer::DrawUiList(const DrawList2D& list, const Output& out, Vec2 sc
         sprite_.Set("u_mode", c.texture ? (c.alpha_mask ? 2 : 1) : 0);
         sprite_.Set("u_flip_v", flip ? 1 : 0);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.index_count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(c.first_index) * sizeof(uint32_t)));
+                       BufferOffset(static_cast<std::size_t>(c.first_index) * sizeof(uint32_t)));
         ++stats_.draw_calls;
         stats_.triangles += static_cast<int>(c.index_count / 3);
     }

@@ -135,11 +135,14 @@ bool GlesRenderer::Init() {
     glBindVertexArray(sprite_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          BufferOffset(offsetof(SpriteVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          BufferOffset(offsetof(SpriteVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex),
+                          BufferOffset(offsetof(SpriteVertex, color)));
 
     glGenVertexArrays(1, &ui_vao_);
     glGenBuffers(1, &ui_vbo_);
@@ -148,11 +151,14 @@ bool GlesRenderer::Init() {
     glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          BufferOffset(offsetof(Vertex2D, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          BufferOffset(offsetof(Vertex2D, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          BufferOffset(offsetof(Vertex2D, color)));
     glBindVertexArray(0);
 
     // A shadow sampler must always see a depth texture, even with shadows off.
@@ -167,8 +173,7 @@ Vec2 GlesRenderer::screen_size() const {
 }
 
 void GlesRenderer::DrawElements(GLsizei count, GLsizei instances, GLsizei first) {
-    const void* offset =
-        reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t));
+    const void* offset = BufferOffset(static_cast<std::size_t>(first) * sizeof(uint32_t));
     if (instances == 1) glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset);
     else glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset, instances);
     ++stats_.draw_calls;
@@ -505,9 +510,9 @@ void GlesRenderer::BeginLitPass(Pass& pass) {
     for (int i = 0; i < out.count; ++i) {
         const Light* l = points[static_cast<size_t>(i)].second;
         Vec3 p = l->transform().position();
-        float* pos = &out.position[i * 4];
+        float* pos = &out.position[static_cast<size_t>(i) * 4];
         pos[0] = p.x, pos[1] = p.y, pos[2] = p.z, pos[3] = std::max(0.01f, l->range);
-        float* col = &out.color[i * 3];
+        float* col = &out.color[static_cast<size_t>(i) * 3];
         col[0] = l->color.r * l->intensity, col[1] = l->color.g * l->intensity,
         col[2] = l->color.b * l->intensity;
     }
@@ -618,7 +623,7 @@ int GlesRenderer::LightsReach(const Pass& pass, const Bounds& bounds) const {
     int bits =
         pass.light.shadows && pass.light.shadow_box.Intersects(bounds) ? shaders::kShadowed : 0;
     for (int i = 0; i < pass.points.count; ++i) {
-        const float* p = &pass.points.position[i * 4];
+        const float* p = &pass.points.position[static_cast<size_t>(i) * 4];
         if (bounds.DistanceTo({p[0], p[1], p[2]}) < p[3])
             return bits | shaders::kPointLights;
     }
@@ -697,9 +702,9 @@ void GlesRenderer::DrawStaticBatch(const StaticBatch& b, const Pass& pass) {
             const Material* m = b.palette[static_cast<size_t>(i)].get();
             if (!m) m = &default_material_;
             const Color c = m->color, e = m->emission;
-            float* col = &colors[i * 4];
+            float* col = &colors[static_cast<size_t>(i) * 4];
             col[0] = c.r, col[1] = c.g, col[2] = c.b, col[3] = c.a;
-            float* em = &emissions[i * 3];
+            float* em = &emissions[static_cast<size_t>(i) * 3];
             em[0] = e.r, em[1] = e.g, em[2] = e.b;
         }
         glUniform4fv(p.Location("u_palette_color[0]"), n, colors);

@@ -57,22 +57,28 @@ void UploadMipLevels(int w, int h, const uint8_t* level0) {
 void SetMeshAttributes() {
     const GLsizei stride = sizeof(GpuVertex);
     glEnableVertexAttribArray(kAttrPosition);
-    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+    glVertexAttribPointer(kAttrPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                          BufferOffset(offsetof(GpuVertex, position)));
     glEnableVertexAttribArray(kAttrNormal);
-    glVertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+    glVertexAttribPointer(kAttrNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                          BufferOffset(offsetof(GpuVertex, normal)));
     glEnableVertexAttribArray(kAttrUv);
-    glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+    glVertexAttribPointer(kAttrUv, 2, GL_FLOAT, GL_FALSE, stride,
+                          BufferOffset(offsetof(GpuVertex, uv)));
     glEnableVertexAttribArray(kAttrColor);
-    glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+    glVertexAttribPointer(kAttrColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          BufferOffset(offsetof(GpuVertex, color)));
     glEnableVertexAttribArray(kAttrPivot);
-    glVertexAttribPointer(kAttrPivot, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, pivot)));
+    glVertexAttribPointer(kAttrPivot, 4, GL_FLOAT, GL_FALSE, stride,
+                          BufferOffset(offsetof(GpuVertex, pivot)));
 }
 
 void SetInstanceAttributes(GLintptr offset) {
     for (GLuint i = 0; i < 4; ++i) {
         glEnableVertexAttribArray(kAttrModel0 + i);
-        glVertexAttribPointer(kAttrModel0 + i, 4, GL_FLOAT, GL_FALSE, 64,
-                              reinterpret_cast<void*>(offset + static_cast<GLintptr>(i) * 16));
+        glVertexAttribPointer(
+            kAttrModel0 + i, 4, GL_FLOAT, GL_FALSE, 64,
+            BufferOffset(static_cast<std::size_t>(offset) + static_cast<std::size_t>(i) * 16));
         glVertexAttribDivisor(kAttrModel0 + i, 1);
     }
 }
@@ -80,7 +86,7 @@ void SetInstanceAttributes(GLintptr offset) {
 void SetConstantModel(const float* model) {
     for (GLuint i = 0; i < 4; ++i) {
         glDisableVertexAttribArray(kAttrModel0 + i);
-        glVertexAttrib4fv(kAttrModel0 + i, model + i * 4);
+        glVertexAttrib4fv(kAttrModel0 + i, model + static_cast<std::size_t>(i) * 4);
     }
 }
 

@@ -71,6 +71,7 @@ std::optional<Color> ParseColor(std::string_view value) {
     return std::nullopt;
 }
 
+// NOLINTNEXTLINE(readability-function-size): one tag scanner over the text with its style stack
 std::vector<TextRun> ParseRichText(std::string_view text, bool rich) {
     std::vector<TextRun> runs;
     if (!rich) {

@@ -24,6 +24,7 @@ struct Line {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): line breaks, glyphs and extent share pen state
 TextLayout LayoutText(Font& font, const std::vector<TextRun>& runs, const TextStyle& style,
                       Vec2 box, float ppu) {
     TextLayout out;
