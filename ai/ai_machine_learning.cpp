@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/game_object.h"
-#include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "races/checkpoint_resetter.h"
 #include "vehicle/bike_control.h"

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/handle.h"
-#include "engine/core/math.h"
 
 namespace vehicle {
 class BikeControl;

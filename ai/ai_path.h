@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/handle.h"
-#include "engine/core/math.h"
 
 namespace ai {
 

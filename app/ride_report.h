@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-#include "engine/core/math.h"
 
 namespace races {
 class Car_Selection;

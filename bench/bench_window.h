@@ -9,9 +9,9 @@
 
 #include "engine/gles/gles_renderer.h"
 #include "engine/render/renderer.h"
-#include "engine/sdl/sdl_window.h"
 #include "engine/render/window.h"
 #include "engine/scene/world.h"
+#include "engine/sdl/sdl_window.h"
 
 namespace bench {
 

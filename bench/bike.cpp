@@ -36,14 +36,17 @@ void Ride(benchmark::State& state, bool controller) {
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kSteps; ++i) rig->Step();
-        stepping_us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        stepping_us +=
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count();
         state.PauseTiming();
         speed = rig->body->velocity().Length() * 3.2f;
         rig.reset();
         state.ResumeTiming();
     }
     // A plain number: a rate counter would print seconds whatever it was scaled to.
-    state.counters["us_per_step"] = stepping_us / (static_cast<double>(state.iterations()) * kSteps);
+    state.counters["us_per_step"] =
+        stepping_us / (static_cast<double>(state.iterations()) * kSteps);
     state.counters["end_speed"] = speed;
 }
 

@@ -10,8 +10,8 @@
 
 #include "bench/support/reference_world.h"
 #include "engine/bullet/bullet_physics.h"
-#include "engine/scene/game_object.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace {

@@ -9,13 +9,13 @@
 
 #include "bench/bench_window.h"
 #include "engine/render/camera.h"
-#include "engine/scene/game_object.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_builders.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/window.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace {

@@ -15,14 +15,14 @@
 #include "content/scenes.h"
 #include "engine/audio/audio_device.h"
 #include "engine/bullet/bullet_physics.h"
-#include "engine/render/camera.h"
 #include "engine/headless/silent_audio.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
-#include "engine/ui/ui_system.h"
 #include "engine/render/window.h"
 #include "engine/scene/world.h"
+#include "engine/ui/ui_system.h"
 #include "services/game_settings.h"
 
 namespace {

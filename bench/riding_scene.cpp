@@ -20,10 +20,10 @@
 #include "engine/headless/silent_audio.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/renderer.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/ui/ui_system.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/world.h"
+#include "engine/ui/ui_system.h"
 #include "vehicle/bike_control.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/layers.h"
-#include "engine/core/math.h"
 #include "services/speedometer.h"
 
 namespace engine {

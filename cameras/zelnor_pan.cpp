@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/scene/game_object.h"
-#include "engine/ui/drag_surface.h"
 #include "engine/scene/world.h"
+#include "engine/ui/drag_surface.h"
 
 namespace cameras {
 

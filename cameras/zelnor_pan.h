@@ -5,9 +5,9 @@
 
 #include <string_view>
 
+#include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-#include "engine/core/math.h"
 
 namespace engine::ui {
 class DragSurface;

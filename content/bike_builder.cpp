@@ -12,12 +12,12 @@
 #include "engine/animation/ragdoll.h"
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_builders.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_emitter.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/world.h"
 #include "hud/in_air_controls.h"
@@ -41,14 +41,17 @@ constexpr float kBodyMass = 300;
 
 struct Painter {
     engine::World& world;
-    std::shared_ptr<engine::Material> Solid(Color c) { return std::make_shared<engine::Material>(c); }
+    std::shared_ptr<engine::Material> Solid(Color c) {
+        return std::make_shared<engine::Material>(c);
+    }
     std::shared_ptr<engine::Material> Glow(Color c, float strength) {
         auto m = std::make_shared<engine::Material>(c);
         m->emission = c * strength;
         return m;
     }
     GameObject& Part(GameObject& parent, const char* name, std::shared_ptr<engine::Mesh> mesh,
-                     std::shared_ptr<engine::Material> material, Vec3 at, Vec3 euler = {}, Vec3 scale = Vec3::One()) {
+                     std::shared_ptr<engine::Material> material, Vec3 at, Vec3 euler = {},
+                     Vec3 scale = Vec3::One()) {
         GameObject& o = world.CreateObject(name, &parent);
         o.layer = kBikeLayer;
         o.transform().local_position = at;
@@ -68,10 +71,12 @@ void BuildWheelLook(Painter& p, GameObject& wheel, const BikeLook& look) {
     p.Part(wheel, "Rim", engine::MakeCylinder(r - 0.1f, 0.05f, 16), rim, {}, {0, 0, 90});
     // Spokes show the wheel turning.
     for (int i = 0; i < 3; ++i)
-        p.Part(wheel, "Spoke", engine::MakeBox({0.03f, 2 * (r - 0.1f), 0.04f}), rim, {}, {60.0f * i, 0, 0});
+        p.Part(wheel, "Spoke", engine::MakeBox({0.03f, 2 * (r - 0.1f), 0.04f}), rim, {},
+               {60.0f * i, 0, 0});
 }
 
-void BuildBodyLook(Painter& p, GameObject& body, GameObject& bar, const BikeLook& look, float front_z, float back_z) {
+void BuildBodyLook(Painter& p, GameObject& body, GameObject& bar, const BikeLook& look,
+                   float front_z, float back_z) {
     auto paint = p.Solid(look.paint);
     auto accent = p.Solid(look.accent);
     auto seat = p.Solid(look.seat);
@@ -81,39 +86,55 @@ void BuildBodyLook(Painter& p, GameObject& body, GameObject& bar, const BikeLook
     bool dirt = look.style == FairingStyle::kDirt;
     bool cruiser = look.style == FairingStyle::kCruiser;
 
-    p.Part(body, "Engine", engine::MakeBox({0.32f, 0.34f, 0.5f}), metal, {0, kAxleDrop + 0.22f, 0.05f});
+    p.Part(body, "Engine", engine::MakeBox({0.32f, 0.34f, 0.5f}), metal,
+           {0, kAxleDrop + 0.22f, 0.05f});
     p.Part(body, "Frame", engine::MakeBox({0.08f, 0.08f, front_z - back_z - 0.3f}), accent,
            {0, seat_y - 0.12f, (front_z + back_z) / 2}, {-8, 0, 0});
-    p.Part(body, "Tank", engine::MakeBox({0.34f, 0.2f, 0.46f}), paint, {0, seat_y, 0.28f}, {-6, 0, 0});
-    p.Part(body, "Seat", engine::MakeBox({0.28f, 0.08f, cruiser ? 0.6f : 0.5f}), seat, {0, seat_y - 0.02f, -0.22f});
-    p.Part(body, "Tail", engine::MakeRamp({0.26f, 0.14f, 0.4f}), paint, {0, seat_y + 0.02f, -0.55f}, {0, 180, 0});
-    p.Part(body, "Swingarm", engine::MakeBox({0.06f, 0.06f, -back_z}), metal, {0.16f, kAxleDrop + 0.05f, back_z / 2});
-    p.Part(body, "Swingarm", engine::MakeBox({0.06f, 0.06f, -back_z}), metal, {-0.16f, kAxleDrop + 0.05f, back_z / 2});
+    p.Part(body, "Tank", engine::MakeBox({0.34f, 0.2f, 0.46f}), paint, {0, seat_y, 0.28f},
+           {-6, 0, 0});
+    p.Part(body, "Seat", engine::MakeBox({0.28f, 0.08f, cruiser ? 0.6f : 0.5f}), seat,
+           {0, seat_y - 0.02f, -0.22f});
+    p.Part(body, "Tail", engine::MakeRamp({0.26f, 0.14f, 0.4f}), paint, {0, seat_y + 0.02f, -0.55f},
+           {0, 180, 0});
+    p.Part(body, "Swingarm", engine::MakeBox({0.06f, 0.06f, -back_z}), metal,
+           {0.16f, kAxleDrop + 0.05f, back_z / 2});
+    p.Part(body, "Swingarm", engine::MakeBox({0.06f, 0.06f, -back_z}), metal,
+           {-0.16f, kAxleDrop + 0.05f, back_z / 2});
 
     auto exhaust = [&](float side) {
         p.Part(body, "Exhaust", engine::MakeCylinder(cruiser ? 0.06f : 0.05f, 0.7f, 12), chrome,
-               {side * 0.2f, kAxleDrop + (dirt ? 0.45f : 0.12f), -0.35f}, {dirt ? 80.0f : 95.0f, 0, 0});
+               {side * 0.2f, kAxleDrop + (dirt ? 0.45f : 0.12f), -0.35f},
+               {dirt ? 80.0f : 95.0f, 0, 0});
     };
     exhaust(1);
-    if (look.twin_exhaust) exhaust(-1);
+    if (look.twin_exhaust)
+        exhaust(-1);
 
     switch (look.style) {
         case FairingStyle::kSport:
-            p.Part(body, "Fairing", engine::MakeRamp({0.44f, 0.4f, 0.55f}), paint, {0, seat_y - 0.05f, 0.62f});
-            p.Part(body, "Belly", engine::MakeBox({0.36f, 0.2f, 0.7f}), paint, {0, kAxleDrop + 0.1f, 0.1f});
+            p.Part(body, "Fairing", engine::MakeRamp({0.44f, 0.4f, 0.55f}), paint,
+                   {0, seat_y - 0.05f, 0.62f});
+            p.Part(body, "Belly", engine::MakeBox({0.36f, 0.2f, 0.7f}), paint,
+                   {0, kAxleDrop + 0.1f, 0.1f});
             break;
         case FairingStyle::kTourer:
-            p.Part(body, "Fairing", engine::MakeBox({0.56f, 0.42f, 0.4f}), paint, {0, seat_y + 0.02f, 0.6f}, {-15, 0, 0});
-            p.Part(body, "Panniers", engine::MakeBox({0.7f, 0.3f, 0.45f}), paint, {0, seat_y - 0.2f, -0.55f});
+            p.Part(body, "Fairing", engine::MakeBox({0.56f, 0.42f, 0.4f}), paint,
+                   {0, seat_y + 0.02f, 0.6f}, {-15, 0, 0});
+            p.Part(body, "Panniers", engine::MakeBox({0.7f, 0.3f, 0.45f}), paint,
+                   {0, seat_y - 0.2f, -0.55f});
             break;
         case FairingStyle::kCruiser:
-            p.Part(body, "Fender", engine::MakeBox({0.3f, 0.06f, 0.7f}), chrome, {0, kAxleDrop + look.wheel_radius + 0.08f, back_z});
+            p.Part(body, "Fender", engine::MakeBox({0.3f, 0.06f, 0.7f}), chrome,
+                   {0, kAxleDrop + look.wheel_radius + 0.08f, back_z});
             break;
         case FairingStyle::kDirt:
-            p.Part(body, "NumberPlate", engine::MakeBox({0.3f, 0.3f, 0.04f}), accent, {0, seat_y + 0.1f, 0.68f}, {-20, 0, 0});
-            p.Part(body, "Fender", engine::MakeBox({0.18f, 0.04f, 0.6f}), accent, {0, seat_y - 0.02f, -0.65f}, {-10, 0, 0});
+            p.Part(body, "NumberPlate", engine::MakeBox({0.3f, 0.3f, 0.04f}), accent,
+                   {0, seat_y + 0.1f, 0.68f}, {-20, 0, 0});
+            p.Part(body, "Fender", engine::MakeBox({0.18f, 0.04f, 0.6f}), accent,
+                   {0, seat_y - 0.02f, -0.65f}, {-10, 0, 0});
             break;
-        case FairingStyle::kNaked: break;
+        case FairingStyle::kNaked:
+            break;
     }
 
     // The handlebar node turns with the steering: forks, bars and the headlight go with it.
@@ -123,16 +144,19 @@ void BuildBodyLook(Painter& p, GameObject& body, GameObject& bar, const BikeLook
     for (float side : {-1.0f, 1.0f}) {
         float fork_len = bar_y - kAxleDrop;
         p.Part(bar, "Fork", engine::MakeCylinder(0.035f, fork_len, 8), chrome,
-               {side * 0.12f, -fork_len / 2, (front_z - bar.transform().local_position.z) / 2}, {-20, 0, 0});
+               {side * 0.12f, -fork_len / 2, (front_z - bar.transform().local_position.z) / 2},
+               {-20, 0, 0});
     }
-    p.Part(bar, "Headlight", engine::MakeSphere(0.1f, 12, 8), p.Glow({1, 0.97f, 0.85f, 1}, 1.2f), {0, -0.12f, 0.12f});
+    p.Part(bar, "Headlight", engine::MakeSphere(0.1f, 12, 8), p.Glow({1, 0.97f, 0.85f, 1}, 1.2f),
+           {0, -0.12f, 0.12f});
     if (dirt)
         p.Part(bar, "FrontFender", engine::MakeBox({0.16f, 0.04f, 0.5f}), p.Solid(look.accent),
                {0, -0.3f, 0.25f}, {15, 0, 0});
 }
 
 // The rider sits on the seat with hands on the grips and feet on the pegs.
-void BuildRider(engine::World& world, BuiltBike& out, const BikeLook& look, GameObject& main_body, GameObject& bar) {
+void BuildRider(engine::World& world, BuiltBike& out, const BikeLook& look, GameObject& main_body,
+                GameObject& bar) {
     engine::Ref<GameObject> grips[2], pegs[2];
     for (int i = 0; i < 2; ++i) {
         float side = i == 0 ? -1.0f : 1.0f;
@@ -176,25 +200,51 @@ void ApplyBikeTuning(int index, vehicle::BikeControl& bike) {
     vehicle::BikeSetting& s = bike.bikeSetting;
     switch (index) {
         case 1:  // Thunder: strong and fast, steady in the turns
-            s.bikePower = 135; s.LimitForwardSpeed = 230; s.maxWheelie = 30; s.maxSteerAngle = 28;
-            s.brakePower = 9000; s.stiffness = 1.95f; s.shiftPower = 215;
+            s.bikePower = 135;
+            s.LimitForwardSpeed = 230;
+            s.maxWheelie = 30;
+            s.maxSteerAngle = 28;
+            s.brakePower = 9000;
+            s.stiffness = 1.95f;
+            s.shiftPower = 215;
             break;
         case 2:  // Bruiser: heavy pull, modest top speed, lazy steering
-            s.bikePower = 150; s.LimitForwardSpeed = 195; s.maxWheelie = 22; s.speedWheelie = 20;
-            s.maxSteerAngle = 25; s.brakePower = 9500; s.stiffness = 2.05f; s.shiftPower = 240;
+            s.bikePower = 150;
+            s.LimitForwardSpeed = 195;
+            s.maxWheelie = 22;
+            s.speedWheelie = 20;
+            s.maxSteerAngle = 25;
+            s.brakePower = 9500;
+            s.stiffness = 2.05f;
+            s.shiftPower = 240;
             break;
         case 3:  // Mamba: the fastest, light at the front
-            s.bikePower = 140; s.LimitForwardSpeed = 245; s.maxWheelie = 38; s.maxSteerAngle = 29;
-            s.brakePower = 8500; s.stiffness = 1.8f; s.shiftPower = 225;
+            s.bikePower = 140;
+            s.LimitForwardSpeed = 245;
+            s.maxWheelie = 38;
+            s.maxSteerAngle = 29;
+            s.brakePower = 8500;
+            s.stiffness = 1.8f;
+            s.shiftPower = 225;
             break;
         case 4:  // Slasher: short gearing, wheelies, quick turns
-            s.bikePower = 125; s.LimitForwardSpeed = 190; s.maxWheelie = 50; s.speedWheelie = 42;
-            s.maxSteerAngle = 36; s.brakePower = 7500; s.stiffness = 1.78f; s.shiftPower = 200;
+            s.bikePower = 125;
+            s.LimitForwardSpeed = 190;
+            s.maxWheelie = 50;
+            s.speedWheelie = 42;
+            s.maxSteerAngle = 36;
+            s.brakePower = 7500;
+            s.stiffness = 1.78f;
+            s.shiftPower = 200;
             s.gears = {-10, 10, 7, 5, 3.6f, 2.9f};
             break;
         default:  // Sparrow: the friendly one to start on
-            s.bikePower = 115; s.LimitForwardSpeed = 205; s.maxWheelie = 34; s.maxSteerAngle = 32;
-            s.stiffness = 1.85f; s.shiftPower = 185;
+            s.bikePower = 115;
+            s.LimitForwardSpeed = 205;
+            s.maxWheelie = 34;
+            s.maxSteerAngle = 32;
+            s.stiffness = 1.85f;
+            s.shiftPower = 185;
             break;
     }
 }
@@ -252,7 +302,8 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
 
     // Lights: the brake light glows through its lamp and a point light behind the bike.
     GameObject& tail = p.Part(main_body, "TailLamp", engine::MakeBox({0.16f, 0.06f, 0.04f}),
-                              p.Glow({0.9f, 0.05f, 0.05f, 1}, 0.3f), {0, kAxleDrop + look.seat_height + 0.02f, -0.76f});
+                              p.Glow({0.9f, 0.05f, 0.05f, 1}, 0.3f),
+                              {0, kAxleDrop + look.seat_height + 0.02f, -0.76f});
     auto& brake_light = tail.AddComponent<engine::Light>();
     brake_light.type = engine::LightType::kPoint;
     // The drive turns it up to 8 whenever the bike brakes or stands: dim and short, it reddens
@@ -313,9 +364,12 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
                                          anchor("FarView", {0, 3.5f, -10}, {14, 0, 0})};
     bike.bikeSetting.CameraPanner = anchor("CameraPanner", {0, 0.2f, 0}, {});
     bike.Sound = sound;
-    bike.bikeSounds = {source(sounds::kEngineIdle, true, true, 0.8f), source(sounds::kEngineLow, true, true, 0.8f),
-                       source(sounds::kEngineHigh, true, true, 0.8f), source(sounds::kCrash, false, false, 1),
-                       source(sounds::kNitro, true, false, 0.8f),   source(sounds::kGearChange, false, false, 0.7f)};
+    bike.bikeSounds = {source(sounds::kEngineIdle, true, true, 0.8f),
+                       source(sounds::kEngineLow, true, true, 0.8f),
+                       source(sounds::kEngineHigh, true, true, 0.8f),
+                       source(sounds::kCrash, false, false, 1),
+                       source(sounds::kNitro, true, false, 0.8f),
+                       source(sounds::kGearChange, false, false, 0.7f)};
     bike.bikeLights.brakeLights = {engine::Ref<engine::Light>(brake_light)};
     bike.bikeParticles = {dust, flame(-0.15f), flame(0.15f)};
     vehicle::HitGround street;

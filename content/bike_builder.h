@@ -31,8 +31,8 @@ struct BuiltBike {
 };
 
 /// Bike `index` (0 … 4) under `parent`, its root at `position` facing `yaw` degrees.
-BuiltBike BuildBike(engine::World& world, int index, engine::GameObject* parent, engine::Vec3 position,
-                    float yaw = 0);
+BuiltBike BuildBike(engine::World& world, int index, engine::GameObject* parent,
+                    engine::Vec3 position, float yaw = 0);
 
 /// The tuning that makes each bike ride differently.
 void ApplyBikeTuning(int index, vehicle::BikeControl& bike);

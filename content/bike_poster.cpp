@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "content/bike_looks.h"
-#include "engine/scene/game_object.h"
 #include "engine/render/texture.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"

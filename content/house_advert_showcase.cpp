@@ -6,9 +6,9 @@
 
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "engine/scene/world.h"
 
 namespace content {
 namespace {

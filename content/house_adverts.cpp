@@ -2,15 +2,15 @@
 
 #include "content/bike_poster.h"
 #include "content/house_advert_showcase.h"
-#include "engine/scene/game_object.h"
 #include "engine/core/log.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/widget_factory.h"
-#include "engine/scene/world.h"
 
 namespace content {
 namespace {

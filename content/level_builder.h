@@ -14,6 +14,7 @@ class World;
 namespace content {
 
 /// One start position per level, in level order (the start checkpoint on its first child).
-std::vector<engine::Ref<engine::GameObject>> BuildLevels(engine::World& world, const std::vector<LevelLayout>& levels);
+std::vector<engine::Ref<engine::GameObject>> BuildLevels(engine::World& world,
+                                                         const std::vector<LevelLayout>& levels);
 
 }  // namespace content

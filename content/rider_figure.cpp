@@ -43,18 +43,20 @@ engine::GameObject* Bone(engine::GameObject& root, HumanBone bone) {
 }
 
 void AddMesh(engine::World& world, engine::GameObject& parent, const char* name,
-             std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<engine::Material> material, Vec3 at,
-             engine::Quat rotation = {}, int layer = -1) {
+             std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<engine::Material> material,
+             Vec3 at, engine::Quat rotation = {}, int layer = -1) {
     engine::GameObject& o = world.CreateObject(name, &parent);
     o.transform().local_position = at;
     o.transform().local_rotation = rotation;
-    if (layer >= 0) o.layer = layer;
+    if (layer >= 0)
+        o.layer = layer;
     o.AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
 }
 
 }  // namespace
 
-engine::GameObject& BuildRiderFigure(engine::World& world, engine::GameObject* parent, const RiderColors& c) {
+engine::GameObject& BuildRiderFigure(engine::World& world, engine::GameObject* parent,
+                                     const RiderColors& c) {
     engine::GameObject& root = content::BuildRiderSkeleton(world, parent);
     auto suit = std::make_shared<engine::Material>(c.suit);
     auto trim = std::make_shared<engine::Material>(c.trim);
@@ -64,24 +66,30 @@ engine::GameObject& BuildRiderFigure(engine::World& world, engine::GameObject* p
     for (const Limb& limb : kLimbs) {
         engine::GameObject* from = Bone(root, limb.bone);
         engine::GameObject* to = Bone(root, limb.towards);
-        if (!from || !to) continue;
+        if (!from || !to)
+            continue;
         Vec3 span = from->transform().InverseTransformPoint(to->transform().position());
         float length = span.Length();
-        if (length < 1e-3f) continue;
-        auto mesh = engine::MakeCapsule(limb.radius, std::max(length + limb.radius, 2 * limb.radius), 12, 4);
+        if (length < 1e-3f)
+            continue;
+        auto mesh = engine::MakeCapsule(limb.radius,
+                                        std::max(length + limb.radius, 2 * limb.radius), 12, 4);
         AddMesh(world, *from, "Limb", mesh, limb.trim ? trim : suit, span * 0.5f,
                 engine::Quat::FromToRotation(Vec3::Up(), span));
     }
     auto glove = engine::MakeBox({0.08f, 0.1f, 0.12f});
     for (HumanBone hand : {HumanBone::kLeftHand, HumanBone::kRightHand})
-        if (auto* b = Bone(root, hand)) AddMesh(world, *b, "Glove", glove, suit, {0, -0.05f, 0});
+        if (auto* b = Bone(root, hand))
+            AddMesh(world, *b, "Glove", glove, suit, {0, -0.05f, 0});
     auto boot = engine::MakeBox({0.11f, 0.1f, 0.26f});
     for (HumanBone foot : {HumanBone::kLeftFoot, HumanBone::kRightFoot})
-        if (auto* b = Bone(root, foot)) AddMesh(world, *b, "Boot", boot, trim, {0, -0.04f, 0.08f});
+        if (auto* b = Bone(root, foot))
+            AddMesh(world, *b, "Boot", boot, trim, {0, -0.04f, 0.08f});
     if (auto* head = Bone(root, HumanBone::kHead)) {
-        AddMesh(world, *head, "Helmet", engine::MakeSphere(0.15f, 16, 10), helmet, {0, 0.1f, 0}, {}, kHelmetLayer);
-        AddMesh(world, *head, "Visor", engine::MakeBox({0.2f, 0.07f, 0.05f}), visor, {0, 0.11f, 0.13f}, {},
+        AddMesh(world, *head, "Helmet", engine::MakeSphere(0.15f, 16, 10), helmet, {0, 0.1f, 0}, {},
                 kHelmetLayer);
+        AddMesh(world, *head, "Visor", engine::MakeBox({0.2f, 0.07f, 0.05f}), visor,
+                {0, 0.11f, 0.13f}, {}, kHelmetLayer);
     }
     return root;
 }

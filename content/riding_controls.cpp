@@ -8,14 +8,14 @@
 #include "cameras/riding_input.h"
 #include "cameras/zelnor_camera.h"
 #include "cameras/zelnor_pan.h"
-#include "engine/scene/game_object.h"
 #include "engine/render/texture.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/drag_surface.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/widget_factory.h"
-#include "engine/scene/world.h"
 
 namespace content {
 

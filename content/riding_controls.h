@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "engine/scene/handle.h"
 #include "engine/core/math.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 class Component;

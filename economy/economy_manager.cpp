@@ -1,9 +1,9 @@
 #include "economy/economy_manager.h"
 
 #include "economy/player_wallet.h"
+#include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/key_value_store.h"
-#include "engine/core/log.h"
 #include "engine/scene/world.h"
 
 namespace economy {

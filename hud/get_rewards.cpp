@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/platform/app_services.h"
 #include "engine/core/files.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
+#include "engine/platform/app_services.h"
 #include "engine/scene/world.h"
 
 namespace hud {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/scene/game_object.h"
-#include "engine/ui/text.h"
 #include "engine/scene/world.h"
+#include "engine/ui/text.h"
 
 namespace hud {
 

@@ -6,16 +6,16 @@
 #include "cameras/bike_camera.h"
 #include "economy/player_wallet.h"
 #include "economy/stored_keys.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/platform/app_services.h"
+#include "engine/platform/key_value_store.h"
 #include "engine/render/camera.h"
 #include "engine/scene/game_object.h"
-#include "engine/input/input.h"
-#include "engine/platform/key_value_store.h"
-#include "engine/core/log.h"
 #include "engine/scene/operation_table.h"
+#include "engine/scene/world.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "engine/scene/world.h"
 #include "hud/in_air_controls.h"
 #include "services/rate_us.h"
 #include "services/rewarded_ads.h"
@@ -499,10 +499,18 @@ void Selected_Car_UI::NoThanks() {
 }
 
 // Rewarded-advert callbacks: the race manager pays what the video earned.
-void Selected_Car_UI::SkipCP_CallBack() { RaceOperation("SkipCPForParkour"); }
-void Selected_Car_UI::DoubleReward_CallBack() { RaceOperation("Double_Rewarded_Ad"); }
-void Selected_Car_UI::Checkpoint_Continue_CallBack() { RaceOperation("Continue_CP_Mode"); }
-void Selected_Car_UI::ClearSkipVideoWatch() { SkipvideoWatch = false; }
+void Selected_Car_UI::SkipCP_CallBack() {
+    RaceOperation("SkipCPForParkour");
+}
+void Selected_Car_UI::DoubleReward_CallBack() {
+    RaceOperation("Double_Rewarded_Ad");
+}
+void Selected_Car_UI::Checkpoint_Continue_CallBack() {
+    RaceOperation("Continue_CP_Mode");
+}
+void Selected_Car_UI::ClearSkipVideoWatch() {
+    SkipvideoWatch = false;
+}
 
 bool Selected_Car_UI::CallOperation(std::string_view name) {
     static constexpr engine::Operation<Selected_Car_UI> kOperations[] = {

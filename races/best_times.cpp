@@ -1,9 +1,9 @@
 #include "races/best_times.h"
 
 #include "economy/stored_keys.h"
+#include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/key_value_store.h"
-#include "engine/core/log.h"
 #include "engine/scene/world.h"
 #include "races/game_modes.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "cameras/bike_camera.h"
-#include "engine/scene/game_object.h"
-#include "engine/input/input.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/operation_table.h"
 #include "engine/scene/world.h"
 #include "races/checkpoint_resetter.h"

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/layers.h"
-#include "engine/core/math.h"
 #include "engine/scene/routine.h"
 
 namespace engine {

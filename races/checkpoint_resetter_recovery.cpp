@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/game_object.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "hud/data_collector.h"
 #include "hud/in_air_controls.h"

@@ -5,6 +5,8 @@
 namespace races {
 
 // The first holder stays for the whole run; later ones (a scene loaded again) remove themselves.
-void InterLevelInfo::Awake() { engine::PublishSingleInstance(instance, *this); }
+void InterLevelInfo::Awake() {
+    engine::PublishSingleInstance(instance, *this);
+}
 
 }  // namespace races

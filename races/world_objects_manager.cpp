@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/scene/game_object.h"
 #include "engine/core/log.h"
+#include "engine/scene/game_object.h"
 #include "races/car_selection.h"
 #include "races/checkpoint.h"
 #include "races/checkpoint_resetter.h"

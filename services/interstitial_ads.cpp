@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/platform/advert_service.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
+#include "engine/platform/advert_service.h"
 #include "engine/scene/world.h"
 
 namespace services {

@@ -2,8 +2,8 @@
 
 #include "engine/platform/app_services.h"
 #include "engine/scene/game_object.h"
-#include "engine/ui/button.h"
 #include "engine/scene/world.h"
+#include "engine/ui/button.h"
 
 namespace services {
 

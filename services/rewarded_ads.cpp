@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/scene/game_object.h"
 #include "engine/core/log.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace services {

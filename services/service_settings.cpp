@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/platform/app_services.h"
 #include "engine/core/json.h"
+#include "engine/platform/app_services.h"
 #include "engine/platform/url_opener.h"
 
 namespace services {

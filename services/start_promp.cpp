@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/scene/game_object.h"
-#include "engine/platform/key_value_store.h"
 #include "engine/core/log.h"
+#include "engine/platform/key_value_store.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace services {

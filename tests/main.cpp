@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (!std::getenv("WHEELIE_TEST_LOG")) engine::Log::SetQuiet(true);
+    if (!std::getenv("WHEELIE_TEST_LOG"))
+        engine::Log::SetQuiet(true);
     return RUN_ALL_TESTS();
 }

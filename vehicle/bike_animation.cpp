@@ -3,11 +3,11 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/ragdoll.h"
 #include "engine/audio/audio_source.h"
-#include "engine/physics/collider.h"
 #include "engine/input/input.h"
-#include "engine/scene/operation_table.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/scene/operation_table.h"
 #include "engine/scene/world.h"
 #include "vehicle/bike_control.h"
 

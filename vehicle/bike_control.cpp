@@ -3,14 +3,14 @@
 #include <string>
 
 #include "engine/audio/audio_source.h"
-#include "engine/physics/collision.h"
-#include "engine/render/light.h"
 #include "engine/core/log.h"
-#include "engine/scene/operation_table.h"
-#include "engine/render/particle_emitter.h"
+#include "engine/physics/collision.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
+#include "engine/render/light.h"
+#include "engine/render/particle_emitter.h"
+#include "engine/scene/operation_table.h"
 #include "engine/scene/world.h"
 #include "vehicle/drive_rules.h"
 

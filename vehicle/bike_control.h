@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/handle.h"
-#include "engine/core/math.h"
 #include "vehicle/bike_records.h"
 #include "vehicle/bike_setting.h"
 #include "vehicle/efficiency_table.h"

@@ -4,11 +4,11 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/render/light.h"
 #include "engine/render/particle_emitter.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/render/trail_renderer.h"
-#include "engine/physics/wheel_collider.h"
 #include "engine/scene/world.h"
 #include "vehicle/bike_control.h"
 #include "vehicle/drive_rules.h"

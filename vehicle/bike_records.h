@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/handle.h"
-#include "engine/core/math.h"
 
 namespace engine {
 class AudioClip;

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/handle.h"
-#include "engine/core/math.h"
 #include "vehicle/bike_records.h"
 
 namespace vehicle {

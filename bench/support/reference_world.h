@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/physics/collider.h"
 #include "engine/core/math.h"
+#include "engine/physics/collider.h"
 
 namespace engine::bullet {
 

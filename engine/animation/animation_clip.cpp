@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/scene/game_object.h"
 #include "engine/render/tintable.h"
+#include "engine/scene/game_object.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 
 #include "engine/animation/animator_ik_receiver.h"
 #include "engine/animation/humanoid_rig.h"
-#include "engine/scene/game_object.h"
 #include "engine/core/log.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace engine {

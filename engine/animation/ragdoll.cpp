@@ -4,9 +4,9 @@
 
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
-#include "engine/scene/game_object.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/animation/humanoid_rig.h"
+#include "engine/core/math.h"
 #include "engine/physics/character_joint.h"
 #include "engine/scene/component.h"
-#include "engine/core/math.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/bullet/bullet_physics.h"
-#include "engine/scene/game_object.h"
 #include "engine/core/log.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -20,8 +20,8 @@
 #include "engine/bullet/bullet_convert.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collision.h"
-#include "engine/scene/game_object.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/game_object.h"
 
 namespace engine {
 class World;

@@ -16,7 +16,8 @@ Vec3 Vec3::Normalized() const {
 
 float Angle(Vec3 from, Vec3 to) {
     float denom = std::sqrt(from.LengthSquared() * to.LengthSquared());
-    if (denom < 1e-15f) return 0;
+    if (denom < 1e-15f)
+        return 0;
     return std::acos(Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * kRad2Deg;
 }
 
@@ -25,19 +26,25 @@ float SignedAngle(Vec3 from, Vec3 to, Vec3 axis) {
     return Dot(axis, Cross(from, to)) < 0 ? -unsigned_angle : unsigned_angle;
 }
 
-Vec3 Lerp(Vec3 a, Vec3 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
-Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
+Vec3 Lerp(Vec3 a, Vec3 b, float t) {
+    return LerpUnclamped(a, b, Clamp01(t));
+}
+Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) {
+    return a + (b - a) * t;
+}
 
 Vec3 MoveTowards(Vec3 current, Vec3 target, float max_delta) {
     Vec3 d = target - current;
     float dist = d.Length();
-    if (dist <= max_delta || dist < kEpsilon) return target;
+    if (dist <= max_delta || dist < kEpsilon)
+        return target;
     return current + d / dist * max_delta;
 }
 
 Vec3 ProjectOnPlane(Vec3 v, Vec3 normal) {
     float sq = normal.LengthSquared();
-    if (sq < kEpsilon) return v;
+    if (sq < kEpsilon)
+        return v;
     return v - normal * (Dot(v, normal) / sq);
 }
 
@@ -58,12 +65,18 @@ Color ColorFromHSV(float h, float s, float v, float a) {
     float f = h - std::floor(h);
     float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (sector) {
-        case 0: return {v, t, p, a};
-        case 1: return {q, v, p, a};
-        case 2: return {p, v, t, a};
-        case 3: return {p, q, v, a};
-        case 4: return {t, p, v, a};
-        default: return {v, p, q, a};
+        case 0:
+            return {v, t, p, a};
+        case 1:
+            return {q, v, p, a};
+        case 2:
+            return {p, v, t, a};
+        case 3:
+            return {p, q, v, a};
+        case 4:
+            return {t, p, v, a};
+        default:
+            return {v, p, q, a};
     }
 }
 
@@ -76,9 +89,12 @@ void ColorToHSV(Color c, float& h, float& s, float& v) {
         h = 0;
         return;
     }
-    if (mx == c.r) h = (c.g - c.b) / d;
-    else if (mx == c.g) h = 2 + (c.b - c.r) / d;
-    else h = 4 + (c.r - c.g) / d;
+    if (mx == c.r)
+        h = (c.g - c.b) / d;
+    else if (mx == c.g)
+        h = 2 + (c.b - c.r) / d;
+    else
+        h = 4 + (c.r - c.g) / d;
     h = Repeat(h / 6.0f, 1.0f);
 }
 
@@ -86,7 +102,8 @@ void ColorToHSV(Color c, float& h, float& s, float& v) {
 
 Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     Vec3 n = axis.Normalized();
-    if (n.LengthSquared() == 0) return Identity();
+    if (n.LengthSquared() == 0)
+        return Identity();
     float half = degrees * kDeg2Rad * 0.5f;
     float s = std::sin(half);
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
@@ -120,7 +137,8 @@ static Quat FromBasis(Vec3 x, Vec3 y, Vec3 z) {
 
 Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
     Vec3 z = forward.Normalized();
-    if (z.LengthSquared() == 0) return Identity();
+    if (z.LengthSquared() == 0)
+        return Identity();
     Vec3 x = Cross(up, z).Normalized();
     if (x.LengthSquared() == 0) {
         // Forward parallel to up: pick any perpendicular right.
@@ -133,10 +151,12 @@ Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
 Quat Quat::FromToRotation(Vec3 from, Vec3 to) {
     Vec3 a = from.Normalized(), b = to.Normalized();
     float d = Dot(a, b);
-    if (d > 1 - 1e-6f) return Identity();
+    if (d > 1 - 1e-6f)
+        return Identity();
     if (d < -1 + 1e-6f) {
         Vec3 axis = Cross(Vec3::Right(), a);
-        if (axis.LengthSquared() < 1e-6f) axis = Cross(Vec3::Up(), a);
+        if (axis.LengthSquared() < 1e-6f)
+            axis = Cross(Vec3::Up(), a);
         return AngleAxis(180, axis);
     }
     Vec3 c = Cross(a, b);
@@ -169,13 +189,20 @@ Vec3 Quat::EulerAngles() const {
 
 Quat Quat::Normalized() const {
     float len = std::sqrt(x * x + y * y + z * z + w * w);
-    if (len < kEpsilon) return Identity();
+    if (len < kEpsilon)
+        return Identity();
     return {x / len, y / len, z / len, w / len};
 }
 
-Vec3 Quat::Forward() const { return *this * Vec3::Forward(); }
-Vec3 Quat::Up() const { return *this * Vec3::Up(); }
-Vec3 Quat::Right() const { return *this * Vec3::Right(); }
+Vec3 Quat::Forward() const {
+    return *this * Vec3::Forward();
+}
+Vec3 Quat::Up() const {
+    return *this * Vec3::Up();
+}
+Vec3 Quat::Right() const {
+    return *this * Vec3::Right();
+}
 
 Quat operator*(Quat a, Quat b) {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
@@ -190,7 +217,9 @@ Vec3 operator*(Quat q, Vec3 v) {
     return v + t * q.w + Cross(u, t);
 }
 
-float Dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+float Dot(Quat a, Quat b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
 float Angle(Quat a, Quat b) {
     float d = std::fabs(Dot(a.Normalized(), b.Normalized()));
@@ -204,7 +233,8 @@ Quat Slerp(Quat a, Quat b, float t) {
         b = {-b.x, -b.y, -b.z, -b.w};
         d = -d;
     }
-    if (d > 0.9995f) return Lerp(a, b, t);
+    if (d > 0.9995f)
+        return Lerp(a, b, t);
     float theta = std::acos(d);
     float s = std::sin(theta);
     float wa = std::sin((1 - t) * theta) / s, wb = std::sin(t * theta) / s;
@@ -214,7 +244,8 @@ Quat Slerp(Quat a, Quat b, float t) {
 
 Quat Lerp(Quat a, Quat b, float t) {
     t = Clamp01(t);
-    if (Dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
+    if (Dot(a, b) < 0)
+        b = {-b.x, -b.y, -b.z, -b.w};
     return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
                 a.w + (b.w - a.w) * t}
         .Normalized();
@@ -222,7 +253,8 @@ Quat Lerp(Quat a, Quat b, float t) {
 
 Quat RotateTowards(Quat from, Quat to, float max_degrees) {
     float angle = Angle(from, to);
-    if (angle == 0) return to;
+    if (angle == 0)
+        return to;
     return Slerp(from, to, std::fmin(1.0f, max_degrees / angle));
 }
 
@@ -231,10 +263,22 @@ Quat RotateTowards(Quat from, Quat to, float max_degrees) {
 Mat4 Mat4::TRS(Vec3 t, Quat r, Vec3 s) {
     Mat4 out;
     Vec3 cx = r * Vec3::Right() * s.x, cy = r * Vec3::Up() * s.y, cz = r * Vec3::Forward() * s.z;
-    out.m[0] = cx.x; out.m[1] = cx.y; out.m[2] = cx.z; out.m[3] = 0;
-    out.m[4] = cy.x; out.m[5] = cy.y; out.m[6] = cy.z; out.m[7] = 0;
-    out.m[8] = cz.x; out.m[9] = cz.y; out.m[10] = cz.z; out.m[11] = 0;
-    out.m[12] = t.x; out.m[13] = t.y; out.m[14] = t.z; out.m[15] = 1;
+    out.m[0] = cx.x;
+    out.m[1] = cx.y;
+    out.m[2] = cx.z;
+    out.m[3] = 0;
+    out.m[4] = cy.x;
+    out.m[5] = cy.y;
+    out.m[6] = cy.z;
+    out.m[7] = 0;
+    out.m[8] = cz.x;
+    out.m[9] = cz.y;
+    out.m[10] = cz.z;
+    out.m[11] = 0;
+    out.m[12] = t.x;
+    out.m[13] = t.y;
+    out.m[14] = t.z;
+    out.m[15] = 1;
     return out;
 }
 
@@ -283,25 +327,42 @@ bool Mat4::Mirrors() const {
 Mat4 Mat4::Inverse() const {
     const float* a = m;
     float inv[16];
-    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] + a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
-    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
-    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] + a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
-    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
-    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
-    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] + a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
-    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] - a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
-    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] + a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
-    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] + a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
-    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] - a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
-    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] + a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
-    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] - a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
-    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] - a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
-    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] + a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
-    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] - a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] +
+             a[9] * a[7] * a[14] + a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] -
+             a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] +
+             a[8] * a[7] * a[13] + a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] -
+              a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] -
+             a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] +
+             a[8] * a[3] * a[14] + a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] -
+             a[8] * a[3] * a[13] - a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] +
+              a[8] * a[2] * a[13] + a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
+             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] -
+             a[4] * a[3] * a[14] - a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] +
+              a[4] * a[3] * a[13] + a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] -
+              a[4] * a[2] * a[13] - a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] -
+             a[5] * a[3] * a[10] - a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
+             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
+              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
+              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
     float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     Mat4 out;
-    if (std::fabs(det) < 1e-20f) return out;
+    if (std::fabs(det) < 1e-20f)
+        return out;
     for (int i = 0; i < 16; ++i) out.m[i] = inv[i] / det;
     return out;
 }
@@ -327,12 +388,14 @@ Vec4 operator*(const Mat4& a, Vec4 v) {
 // --- Scalars -------------------------------------------------------------------
 
 float InverseLerp(float a, float b, float v) {
-    if (a == b) return 0;
+    if (a == b)
+        return 0;
     return Clamp01((v - a) / (b - a));
 }
 
 float Repeat(float t, float length) {
-    if (length <= 0) return 0;
+    if (length <= 0)
+        return 0;
     return Clamp(t - std::floor(t / length) * length, 0.0f, length);
 }
 
@@ -343,26 +406,32 @@ float PingPong(float t, float length) {
 
 float DeltaAngle(float current, float target) {
     float d = Repeat(target - current, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
+    if (d > 180.0f)
+        d -= 360.0f;
     return d;
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
 float MoveTowards(float current, float target, float max_delta) {
-    if (std::fabs(target - current) <= max_delta) return target;
+    if (std::fabs(target - current) <= max_delta)
+        return target;
     return current + Sign(target - current) * max_delta;
 }
 
 float MoveTowardsAngle(float current, float target, float max_delta) {
     float delta = DeltaAngle(current, target);
-    if (-max_delta < delta && delta < max_delta) return target;
+    if (-max_delta < delta && delta < max_delta)
+        return target;
     return MoveTowards(current, current + delta, max_delta);
 }
 
 float SmoothDamp(float current, float target, float& velocity, float smooth_time, float dt,
                  float max_speed) {
-    if (dt <= 0) return current;
+    if (dt <= 0)
+        return current;
     smooth_time = std::fmax(0.0001f, smooth_time);
     float omega = 2.0f / smooth_time;
     float x = omega * dt;

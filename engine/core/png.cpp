@@ -15,7 +15,8 @@ std::vector<uint8_t> EncodePng(const Texture& texture, bool keep_alpha) {
     std::vector<uint8_t> out;
     int w = texture.width(), h = texture.height();
     const std::vector<uint8_t>& rgba = texture.pixels();
-    if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h * 4) return out;
+    if (w <= 0 || h <= 0 || rgba.size() != static_cast<size_t>(w) * h * 4)
+        return out;
 
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -35,7 +36,8 @@ std::vector<uint8_t> EncodePng(const Texture& texture, bool keep_alpha) {
         src = packed.data();
     }
     png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, src, 0, nullptr)) return out;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, src, 0, nullptr))
+        return out;
     out.resize(size);
     if (!png_image_write_to_memory(&image, out.data(), &size, 0, src, 0, nullptr)) {
         out.clear();
@@ -47,18 +49,21 @@ std::vector<uint8_t> EncodePng(const Texture& texture, bool keep_alpha) {
 
 bool WritePng(const Texture& texture, const std::string& path, bool keep_alpha) {
     std::vector<uint8_t> bytes = EncodePng(texture, keep_alpha);
-    if (bytes.empty()) return false;
+    if (bytes.empty())
+        return false;
     // files::Write says why a write fails (a missing folder, a full disk), and never leaves half
     // a picture behind.
     return files::Write(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 bool DecodePng(const std::vector<uint8_t>& bytes, Texture& out) {
-    if (bytes.empty()) return false;
+    if (bytes.empty())
+        return false;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return false;
     image.format = PNG_FORMAT_RGBA;
     // Refuse absurd sizes before allocating.
     if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
@@ -78,8 +83,10 @@ bool DecodePng(const std::vector<uint8_t>& bytes, Texture& out) {
 
 bool ReadPng(const std::string& path, Texture& out) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file)
+        return false;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
     return DecodePng(bytes, out);
 }
 

@@ -9,7 +9,8 @@
 
 namespace engine::gles {
 
-/// Logs and clears any pending GL error; `where` names the call site. Returns true if there was one.
+/// Logs and clears any pending GL error; `where` names the call site. Returns true if there was
+/// one.
 bool CheckGlError(const char* where);
 
 /// A byte offset into the bound buffer, in the pointer form GL's attribute and draw calls take.

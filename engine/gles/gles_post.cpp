@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gles/gles_renderer_impl.h"
 #include "engine/render/bloom.h"
 #include "engine/render/color_aberration.h"
 #include "engine/render/depth_of_field.h"
 #include "engine/scene/game_object.h"
-#include "engine/gles/gles_renderer_impl.h"
 
 namespace engine::gles {
 namespace {
@@ -31,8 +31,8 @@ void GlesRenderer::FullscreenPass() {
     ++stats_.draw_calls;
 }
 
-void GlesRenderer::PostProcess(const Camera& camera, const CameraView& view, const Output& out, int vx, int vy,
-                               int vw, int vh) {
+void GlesRenderer::PostProcess(const Camera& camera, const CameraView& view, const Output& out,
+                               int vx, int vy, int vw, int vh) {
     const Bloom* bloom = Active<Bloom>(camera);
     const ColorAberration* aberration = Active<ColorAberration>(camera);
     const DepthOfField* dof = Active<DepthOfField>(camera);
@@ -43,7 +43,8 @@ void GlesRenderer::PostProcess(const Camera& camera, const CameraView& view, con
     glDepthMask(GL_FALSE);
 
     float scale = std::clamp(quality().effect_scale, 0.1f, 1.0f);
-    int ew = std::max(1, static_cast<int>(vw * scale)), eh = std::max(1, static_cast<int>(vh * scale));
+    int ew = std::max(1, static_cast<int>(vw * scale)),
+        eh = std::max(1, static_cast<int>(vh * scale));
     // Blur radii are given for a 1080-line picture; the taps reach 4 steps each way.
     float pixels_per_unit = vh / 1080.0f * scale;
 
@@ -106,7 +107,8 @@ void GlesRenderer::PostProcess(const Camera& camera, const CameraView& view, con
     composite_.Set("u_clip", Vec2{view.near_clip, view.far_clip});
     composite_.Set("u_orthographic", camera.orthographic ? 1 : 0);
     if (dof)
-        composite_.Set("u_focus", Vec2{dof->FocusDistanceFrom(view.position, view.forward), dof->focus_range});
+        composite_.Set("u_focus",
+                       Vec2{dof->FocusDistanceFrom(view.position, view.forward), dof->focus_range});
     FullscreenPass();
     glActiveTexture(GL_TEXTURE0);
     glDepthMask(GL_TRUE);

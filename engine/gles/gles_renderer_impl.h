@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/render/camera.h"
 #include "engine/gles/gl.h"
 #include "engine/gles/gpu_cache.h"
 #include "engine/gles/shader_program.h"
 #include "engine/gles/shaders.h"
 #include "engine/gles/static_batches.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 
@@ -140,11 +140,13 @@ private:
     void DrawUi(const std::vector<DrawList2D>& lists, const Output& out, Vec2 scale);
     void DrawWorldUi(const Pass& pass);
     void DrawUiList(const DrawList2D& list, const Output& out, Vec2 scale, bool clip);
-    void FlushSprites(std::vector<SpriteVertex>& verts, const Material* m, int default_mode, BlendMode default_blend);
+    void FlushSprites(std::vector<SpriteVertex>& verts, const Material* m, int default_mode,
+                      BlendMode default_blend);
 
     // gles_post.cpp
     bool WantsPost(const Camera& camera) const;
-    void PostProcess(const Camera& camera, const CameraView& view, const Output& out, int vx, int vy, int vw, int vh);
+    void PostProcess(const Camera& camera, const CameraView& view, const Output& out, int vx,
+                     int vy, int vw, int vh);
     void FullscreenPass();
 
     World& world_;

@@ -10,7 +10,9 @@
 namespace engine::gles {
 namespace {
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
 
 std::vector<GpuVertex> Interleave(const Mesh& m) {
     std::vector<GpuVertex> out(m.positions.size());
@@ -20,7 +22,11 @@ std::vector<GpuVertex> Interleave(const Mesh& m) {
         Vec3 n = i < m.normals.size() ? m.normals[i] : Vec3::Up();
         Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
         Color c = i < m.colors.size() ? m.colors[i] : Color::White();
-        v = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}, {0, 0, 0, 0}};
+        v = {{p.x, p.y, p.z},
+             {n.x, n.y, n.z},
+             {uv.x, uv.y},
+             {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)},
+             {0, 0, 0, 0}};
     }
     return out;
 }
@@ -90,7 +96,8 @@ void SetConstantModel(const float* model) {
     }
 }
 
-void UploadMesh(GpuMesh& gpu, const std::vector<GpuVertex>& vertices, const std::vector<uint32_t>& indices) {
+void UploadMesh(GpuMesh& gpu, const std::vector<GpuVertex>& vertices,
+                const std::vector<uint32_t>& indices) {
     if (!gpu.vao) {
         glGenVertexArrays(1, &gpu.vao);
         glGenBuffers(1, &gpu.vbo);
@@ -98,10 +105,13 @@ void UploadMesh(GpuMesh& gpu, const std::vector<GpuVertex>& vertices, const std:
     }
     glBindVertexArray(gpu.vao);
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
     SetMeshAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
     gpu.index_count = static_cast<GLsizei>(indices.size());
     gpu.vertex_colors = std::any_of(vertices.begin(), vertices.end(), [](const GpuVertex& v) {
         return (v.color[0] & v.color[1] & v.color[2] & v.color[3]) != 255;
@@ -125,21 +135,28 @@ GpuCache::~GpuCache() {
 }
 
 void GpuCache::Free(GpuMesh& m) {
-    if (m.vao) glDeleteVertexArrays(1, &m.vao);
-    if (m.vbo) glDeleteBuffers(1, &m.vbo);
-    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    if (m.vao)
+        glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo)
+        glDeleteBuffers(1, &m.vbo);
+    if (m.ibo)
+        glDeleteBuffers(1, &m.ibo);
     m = {};
 }
 
 void GpuCache::Free(GpuTexture& t) {
-    if (t.texture) glDeleteTextures(1, &t.texture);
-    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    if (t.texture)
+        glDeleteTextures(1, &t.texture);
+    if (t.fbo)
+        glDeleteFramebuffers(1, &t.fbo);
+    if (t.depth)
+        glDeleteRenderbuffers(1, &t.depth);
     t = {};
 }
 
 const GpuMesh* GpuCache::Get(const Mesh& mesh) {
-    if (mesh.indices.empty() || mesh.positions.empty()) return nullptr;
+    if (mesh.indices.empty() || mesh.positions.empty())
+        return nullptr;
     uint32_t slot = mesh.backend_id;
     if (slot == 0 || slot > meshes_.size() || !(meshes_[slot - 1].id == mesh.id())) {
         if (!free_meshes_.empty()) {
@@ -164,7 +181,8 @@ const GpuMesh* GpuCache::Get(const Mesh& mesh) {
 }
 
 const GpuTexture* GpuCache::Get(const Texture& tex) {
-    if (tex.width() <= 0 || tex.height() <= 0) return nullptr;
+    if (tex.width() <= 0 || tex.height() <= 0)
+        return nullptr;
     uint32_t slot = tex.backend_id;
     if (slot == 0 || slot > textures_.size() || !(textures_[slot - 1].id == tex.id())) {
         if (!free_textures_.empty()) {
@@ -182,8 +200,10 @@ const GpuTexture* GpuCache::Get(const Texture& tex) {
     }
     TextureSlot& s = textures_[slot - 1];
     GpuTexture& g = s.gpu;
-    if (s.version == tex.version() && g.render_target == tex.is_render_target) return &g;
-    bool resized = g.width != tex.width() || g.height != tex.height() || g.render_target != tex.is_render_target;
+    if (s.version == tex.version() && g.render_target == tex.is_render_target)
+        return &g;
+    bool resized = g.width != tex.width() || g.height != tex.height() ||
+                   g.render_target != tex.is_render_target;
     if (resized || !g.texture) {
         Free(g);
         glGenTextures(1, &g.texture);
@@ -200,25 +220,37 @@ const GpuTexture* GpuCache::Get(const Texture& tex) {
     if (tex.is_render_target) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mag);
         if (resized || !g.fbo) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
             glGenFramebuffers(1, &g.fbo);
             glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.texture, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.texture,
+                                   0);
             if (tex.depth_bits > 0) {
                 glGenRenderbuffers(1, &g.depth);
                 glBindRenderbuffer(GL_RENDERBUFFER, g.depth);
-                glRenderbufferStorage(GL_RENDERBUFFER, tex.depth_bits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
-                                      g.width, g.height);
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth);
+                glRenderbufferStorage(
+                    GL_RENDERBUFFER,
+                    tex.depth_bits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, g.width,
+                    g.height);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                          g.depth);
             }
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
     } else {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, tex.filter_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        tex.filter_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        const void* data = tex.pixels().size() == static_cast<size_t>(g.width) * g.height * 4 ? tex.pixels().data() : nullptr;
-        if (resized) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
-        else glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        const void* data = tex.pixels().size() == static_cast<size_t>(g.width) * g.height * 4
+                               ? tex.pixels().data()
+                               : nullptr;
+        if (resized)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, data);
+        else
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, g.width, g.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                            data);
         if (tex.filter_linear && data)
             UploadMipLevels(g.width, g.height, static_cast<const uint8_t*>(data));
         else if (tex.filter_linear)

@@ -83,6 +83,7 @@ private:
 };
 
 /// Builds and fills a GpuMesh from vertex and index arrays (static batches use this too).
-void UploadMesh(GpuMesh& gpu, const std::vector<GpuVertex>& vertices, const std::vector<uint32_t>& indices);
+void UploadMesh(GpuMesh& gpu, const std::vector<GpuVertex>& vertices,
+                const std::vector<uint32_t>& indices);
 
 }  // namespace engine::gles

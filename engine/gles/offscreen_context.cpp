@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "engine/gles/gles_renderer_impl.h"
 #include "engine/core/log.h"
+#include "engine/gles/gles_renderer_impl.h"
 #include "engine/render/window.h"
 
 namespace engine {

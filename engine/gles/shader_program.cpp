@@ -19,7 +19,8 @@ GLuint Compile(GLenum type, const std::string& source, const char* name) {
         glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
         std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1));
         glGetShaderInfoLog(s, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        Log::Error(std::string("Shader ") + name + (type == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+        Log::Error(std::string("Shader ") + name +
+                   (type == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
                    " failed to compile: " + log.data());
         glDeleteShader(s);
         return 0;
@@ -39,15 +40,18 @@ bool CheckGlError(const char* where) {
 }
 
 ShaderProgram::~ShaderProgram() {
-    if (program_) glDeleteProgram(program_);
+    if (program_)
+        glDeleteProgram(program_);
 }
 
 bool ShaderProgram::Build(const char* name, const std::string& vs, const std::string& fs) {
     GLuint v = Compile(GL_VERTEX_SHADER, vs, name);
     GLuint f = Compile(GL_FRAGMENT_SHADER, fs, name);
     if (!v || !f) {
-        if (v) glDeleteShader(v);
-        if (f) glDeleteShader(f);
+        if (v)
+            glDeleteShader(v);
+        if (f)
+            glDeleteShader(f);
         return false;
     }
     GLuint p = glCreateProgram();
@@ -67,7 +71,8 @@ bool ShaderProgram::Build(const char* name, const std::string& vs, const std::st
         glDeleteProgram(p);
         return false;
     }
-    if (program_) glDeleteProgram(program_);
+    if (program_)
+        glDeleteProgram(program_);
     program_ = p;
     locations_.clear();
     return true;
@@ -75,7 +80,8 @@ bool ShaderProgram::Build(const char* name, const std::string& vs, const std::st
 
 GLint ShaderProgram::Location(const char* uniform) {
     auto it = locations_.find(uniform);
-    if (it != locations_.end()) return it->second;
+    if (it != locations_.end())
+        return it->second;
     GLint loc = glGetUniformLocation(program_, uniform);
     locations_.emplace(uniform, loc);
     return loc;

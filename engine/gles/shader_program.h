@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/gles/gl.h"
 #include "engine/core/math.h"
+#include "engine/gles/gl.h"
 
 namespace engine::gles {
 
@@ -17,7 +17,8 @@ public:
     ~ShaderProgram();
 
     /// Compiles and links; false (and an error line with the compiler's log) on failure.
-    bool Build(const char* name, const std::string& vertex_source, const std::string& fragment_source);
+    bool Build(const char* name, const std::string& vertex_source,
+               const std::string& fragment_source);
     void Use() const { glUseProgram(program_); }
     GLuint id() const { return program_; }
 

@@ -6,11 +6,16 @@ std::string WithVariant(const char* source, int variant, const char* program) {
     std::string s(source);
     size_t line_end = s.find('\n');
     std::string defines = std::string("#define ") + program + " 1\n";
-    if (variant & kStaticGeometry) defines += "#define STATIC_GEOMETRY 1\n";
-    if (variant & kTextured) defines += "#define TEXTURED 1\n";
-    if (variant & kShadowed) defines += "#define SHADOWED 1\n";
-    if (variant & kVertexColor) defines += "#define VERTEX_COLOR 1\n";
-    if (variant & kPalette) defines += "#define PALETTE 1\n";
+    if (variant & kStaticGeometry)
+        defines += "#define STATIC_GEOMETRY 1\n";
+    if (variant & kTextured)
+        defines += "#define TEXTURED 1\n";
+    if (variant & kShadowed)
+        defines += "#define SHADOWED 1\n";
+    if (variant & kVertexColor)
+        defines += "#define VERTEX_COLOR 1\n";
+    if (variant & kPalette)
+        defines += "#define PALETTE 1\n";
     if (variant & kUnlit)
         defines += "#define UNLIT 1\n";
     if (variant & kPointLights)

@@ -6,9 +6,9 @@
 #include <map>
 #include <tuple>
 
-#include "engine/scene/game_object.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/game_object.h"
 
 namespace engine::gles {
 namespace {
@@ -23,7 +23,9 @@ constexpr float kShadowExtent = 40.0f;
 // Fewer vertices than this are not worth a draw call of their own, however far they spread.
 constexpr size_t kMinSplitVertices = 4096;
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
 
 struct Item {
     const MeshRenderer* renderer;
@@ -34,8 +36,10 @@ struct Item {
 
 // Materials with the same kind can share a palette batch; -1: never shared.
 int MaterialKind(const Material* m) {
-    if (!m) return 1 | 4;  // the renderer's default: lit, one-sided, shadowed
-    if (m->texture || m->blended()) return -1;
+    if (!m)
+        return 1 | 4;  // the renderer's default: lit, one-sided, shadowed
+    if (m->texture || m->blended())
+        return -1;
     return (m->lit ? 1 : 0) | (m->double_sided ? 2 : 0) | (m->receive_shadows ? 4 : 0);
 }
 
@@ -43,7 +47,8 @@ int MaterialKind(const Material* m) {
 int FacingAxis(Vec3 a, Vec3 b, Vec3 c, float* slack) {
     Vec3 n = Cross(b - a, c - a);  // the front side, as the renderer's winding has it
     float len = n.Length();
-    if (len < 1e-12f) return kFacingAxisCount;
+    if (len < 1e-12f)
+        return kFacingAxisCount;
     n = n / len;
     for (int k = 0; k < kFacingAxisCount; ++k) {
         float d = Dot(n, kFacingAxes[k]);
@@ -76,7 +81,9 @@ void AppendItem(const Item& it, std::vector<GpuVertex>& verts, Groups& groups) {
         Vec3 n = nm.MultiplyVector(i < m.normals.size() ? m.normals[i] : Vec3::Up()).Normalized();
         Vec2 uv = i < m.uvs.size() ? m.uvs[i] : Vec2{};
         Color c = i < m.colors.size() ? m.colors[i] : Color::White();
-        verts.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y},
+        verts.push_back({{p.x, p.y, p.z},
+                         {n.x, n.y, n.z},
+                         {uv.x, uv.y},
                          {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)},
                          {pivot.x, pivot.y, pivot.z, it.slot}});
     }
@@ -87,8 +94,10 @@ void AppendItem(const Item& it, std::vector<GpuVertex>& verts, Groups& groups) {
     };
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
         uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
-        if (a >= m.positions.size() || b >= m.positions.size() || c >= m.positions.size()) continue;
-        if (mirrored) std::swap(b, c);
+        if (a >= m.positions.size() || b >= m.positions.size() || c >= m.positions.size())
+            continue;
+        if (mirrored)
+            std::swap(b, c);
         Vec3 pa = world(a), pb = world(b), pc = world(c);
         float slack = 0;
         int k = FacingAxis(pa, pb, pc, &slack);
@@ -96,7 +105,8 @@ void AppendItem(const Item& it, std::vector<GpuVertex>& verts, Groups& groups) {
         FacingGroup& g = groups.info[k];
         for (Vec3 p : {pa, pb, pc}) {
             g.bounds.Encapsulate(p);
-            if (k < kFacingAxisCount) g.nearest = std::min(g.nearest, Dot(p, kFacingAxes[k]));
+            if (k < kFacingAxisCount)
+                g.nearest = std::min(g.nearest, Dot(p, kFacingAxes[k]));
         }
         g.slack = std::max(g.slack, slack);
     }
@@ -111,14 +121,16 @@ std::vector<std::vector<Item>> SplitBySpace(std::vector<Item> items, float max_e
     for (const Item& it : items) all.Encapsulate(it.bounds.Center());
     Vec3 size = all.max - all.min;
     bool compact = std::max(size.x, size.z) <= max_extent || total <= kMinSplitVertices;
-    if (total <= kMaxBatchVertices && compact) return {std::move(items)};
+    if (total <= kMaxBatchVertices && compact)
+        return {std::move(items)};
     int axis = size.x >= size.z ? 0 : 2;
     std::sort(items.begin(), items.end(), [axis](const Item& a, const Item& b) {
         return a.bounds.Center()[axis] < b.bounds.Center()[axis];
     });
     std::vector<Item> left(items.begin(), items.begin() + static_cast<long>(items.size() / 2));
     std::vector<Item> right(items.begin() + static_cast<long>(items.size() / 2), items.end());
-    if (left.empty() || right.empty()) return {std::move(items)};
+    if (left.empty() || right.empty())
+        return {std::move(items)};
     auto out = SplitBySpace(std::move(left), max_extent);
     for (auto& part : SplitBySpace(std::move(right), max_extent)) out.push_back(std::move(part));
     return out;
@@ -139,7 +151,8 @@ StaticBatch MakeBatch(const std::vector<Item>& items, std::shared_ptr<Material> 
     const int order[] = {0, 1, 2, kFacingAxisCount, 3, 4, 5};
     std::vector<uint32_t> indices;
     for (int k : order) {
-        if (groups.indices[k].empty()) continue;
+        if (groups.indices[k].empty())
+            continue;
         FacingGroup g = groups.info[k];
         g.first = static_cast<GLsizei>(indices.size());
         g.count = static_cast<GLsizei>(groups.indices[k].size());
@@ -152,9 +165,12 @@ StaticBatch MakeBatch(const std::vector<Item>& items, std::shared_ptr<Material> 
 }
 
 void FreeBatch(StaticBatch& b) {
-    if (b.gpu.vao) glDeleteVertexArrays(1, &b.gpu.vao);
-    if (b.gpu.vbo) glDeleteBuffers(1, &b.gpu.vbo);
-    if (b.gpu.ibo) glDeleteBuffers(1, &b.gpu.ibo);
+    if (b.gpu.vao)
+        glDeleteVertexArrays(1, &b.gpu.vao);
+    if (b.gpu.vbo)
+        glDeleteBuffers(1, &b.gpu.vbo);
+    if (b.gpu.ibo)
+        glDeleteBuffers(1, &b.gpu.ibo);
     b.gpu = {};
 }
 
@@ -173,7 +189,8 @@ IndexRanges FacingRanges(const StaticBatch& batch, Vec3 eye) {
             // for normals a little off the axis.
             Vec3 half = g.bounds.Extents();
             float reach = Distance(eye, g.bounds.Center()) + half.Length();
-            if (Dot(eye, kFacingAxes[g.axis]) + g.slack * reach + 1e-3f <= g.nearest) continue;
+            if (Dot(eye, kFacingAxes[g.axis]) + g.slack * reach + 1e-3f <= g.nearest)
+                continue;
         }
         if (out.size > 0) {
             IndexRanges::Range& last = out.ranges[out.size - 1];
@@ -189,21 +206,25 @@ IndexRanges FacingRanges(const StaticBatch& batch, Vec3 eye) {
 
 // Palette batches of at most kPaletteSize materials from items of one kind.
 void MakePaletteBatches(std::vector<Item> items, int layer, std::vector<StaticBatch>& out) {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.renderer->material < b.renderer->material; });
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.renderer->material < b.renderer->material;
+    });
     std::vector<Item> chunk;
     std::vector<std::shared_ptr<Material>> palette;
     auto flush = [&] {
-        if (chunk.empty()) return;
+        if (chunk.empty())
+            return;
         std::shared_ptr<Material> state = palette.front();
-        if (palette.size() == 1) palette.clear();
+        if (palette.size() == 1)
+            palette.clear();
         out.push_back(MakeBatch(chunk, std::move(state), layer, std::move(palette)));
         chunk.clear();
         palette.clear();
     };
     for (Item& it : items) {
         if (palette.empty() || palette.back() != it.renderer->material) {
-            if (palette.size() == kPaletteSize) flush();
+            if (palette.size() == kPaletteSize)
+                flush();
             palette.push_back(it.renderer->material);
         }
         it.slot = static_cast<float>(palette.size() - 1);
@@ -212,7 +233,9 @@ void MakePaletteBatches(std::vector<Item> items, int layer, std::vector<StaticBa
     flush();
 }
 
-StaticBatches::~StaticBatches() { Clear(); }
+StaticBatches::~StaticBatches() {
+    Clear();
+}
 
 void StaticBatches::Clear() {
     for (auto& b : draw_) FreeBatch(b);
@@ -228,7 +251,8 @@ void StaticBatches::Update(const std::vector<MeshRenderer*>& renderers, uint64_t
     for (const MeshRenderer* r : renderers)
         sig.push_back({r, r->mesh.get(), r->mesh ? r->mesh->version() : 0, r->material.get(),
                        MaterialKind(r->material.get()), r->game_object().layer, r->cast_shadows});
-    if (generation == generation_ && sig == signature_) return;
+    if (generation == generation_ && sig == signature_)
+        return;
     Clear();
     signature_ = std::move(sig);
     generation_ = generation;
@@ -240,20 +264,24 @@ void StaticBatches::Build(const std::vector<MeshRenderer*>& renderers) {
     std::map<std::tuple<int, int, const Material*>, std::vector<Item>> groups;
     std::map<int, std::vector<Item>> casters;
     for (const MeshRenderer* r : renderers) {
-        if (!r->mesh || r->mesh->indices.empty()) continue;
+        if (!r->mesh || r->mesh->indices.empty())
+            continue;
         Item it{r, r->transform().LocalToWorld(), {}};
         it.bounds = r->mesh->bounds().Transformed(it.model);
         int layer = r->game_object().layer;
         int kind = MaterialKind(r->material.get());
         groups[{layer, kind, kind < 0 ? r->material.get() : nullptr}].push_back(it);
         bool blended = r->material && r->material->blended();
-        if (r->cast_shadows && !blended) casters[layer].push_back(it);
+        if (r->cast_shadows && !blended)
+            casters[layer].push_back(it);
     }
     for (auto& [key, items] : groups) {
         int layer = std::get<0>(key), kind = std::get<1>(key);
         for (auto& part : SplitBySpace(std::move(items), kDrawExtent)) {
-            if (kind >= 0) MakePaletteBatches(std::move(part), layer, draw_);
-            else draw_.push_back(MakeBatch(part, part.front().renderer->material, layer));
+            if (kind >= 0)
+                MakePaletteBatches(std::move(part), layer, draw_);
+            else
+                draw_.push_back(MakeBatch(part, part.front().renderer->material, layer));
         }
     }
     for (auto& [layer, items] : casters)

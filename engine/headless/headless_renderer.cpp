@@ -1,13 +1,13 @@
 #include "engine/headless/headless_renderer.h"
 
-#include "engine/render/camera.h"
-#include "engine/scene/game_object.h"
 #include "engine/core/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -44,19 +44,23 @@ public:
         CameraView view = camera.MakeView(out);
         ++stats_.cameras;
         for (const MeshRenderer* r : scene_.mesh_renderers.items()) {
-            if (!r->mesh) continue;
+            if (!r->mesh)
+                continue;
             int layer = r->game_object().layer;
-            if (!(camera.culling_mask & MaskOf(layer))) continue;
+            if (!(camera.culling_mask & MaskOf(layer)))
+                continue;
             Bounds b = r->world_bounds();
-            if (!view.frustum.Intersects(b)) continue;
-            if (Distance(b.Center(), view.position) > camera.CullDistance(layer)) continue;
+            if (!view.frustum.Intersects(b))
+                continue;
+            if (Distance(b.Center(), view.position) > camera.CullDistance(layer))
+                continue;
             ++stats_.visible_renderers;
         }
     }
 
     bool ReadPixels(const Texture& source, int x, int y, int w, int h, Texture& dest) override {
-        if (!source.is_render_target || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > source.width() ||
-            y + h > source.height())
+        if (!source.is_render_target || w <= 0 || h <= 0 || x < 0 || y < 0 ||
+            x + w > source.width() || y + h > source.height())
             return false;
         dest.is_render_target = false;
         dest.Resize(w, h, Color::Black());
@@ -69,7 +73,8 @@ public:
             width = static_cast<int>(s.x);
             height = static_cast<int>(s.y);
         }
-        if (width <= 0 || height <= 0) return nullptr;
+        if (width <= 0 || height <= 0)
+            return nullptr;
         // Its screen is this one, so UI lists in screen pixels land where they should.
         if (!capturer_ && capture_factory_) {
             capturer_ = capture_factory_(s.x > 0 ? static_cast<int>(s.x) : width,

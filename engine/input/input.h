@@ -14,14 +14,71 @@ namespace engine {
 
 enum class Key : int {
     kNone = 0,
-    kA, kB, kC, kD, kE, kF, kG, kH, kI, kJ, kK, kL, kM,
-    kN, kO, kP, kQ, kR, kS, kT, kU, kV, kW, kX, kY, kZ,
-    k0, k1, k2, k3, k4, k5, k6, k7, k8, k9,
-    kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-    kUp, kDown, kLeft, kRight,
-    kSpace, kReturn, kEscape, kTab, kBackspace,
-    kLeftShift, kRightShift, kLeftControl, kRightControl, kLeftAlt, kRightAlt,
-    kPageUp, kPageDown,
+    kA,
+    kB,
+    kC,
+    kD,
+    kE,
+    kF,
+    kG,
+    kH,
+    kI,
+    kJ,
+    kK,
+    kL,
+    kM,
+    kN,
+    kO,
+    kP,
+    kQ,
+    kR,
+    kS,
+    kT,
+    kU,
+    kV,
+    kW,
+    kX,
+    kY,
+    kZ,
+    k0,
+    k1,
+    k2,
+    k3,
+    k4,
+    k5,
+    k6,
+    k7,
+    k8,
+    k9,
+    kF1,
+    kF2,
+    kF3,
+    kF4,
+    kF5,
+    kF6,
+    kF7,
+    kF8,
+    kF9,
+    kF10,
+    kF11,
+    kF12,
+    kUp,
+    kDown,
+    kLeft,
+    kRight,
+    kSpace,
+    kReturn,
+    kEscape,
+    kTab,
+    kBackspace,
+    kLeftShift,
+    kRightShift,
+    kLeftControl,
+    kRightControl,
+    kLeftAlt,
+    kRightAlt,
+    kPageUp,
+    kPageDown,
     kCount
 };
 
@@ -30,10 +87,29 @@ Key KeyFromName(std::string_view name);
 std::string_view KeyName(Key key);
 
 enum class GamepadButton : int {
-    kA, kB, kX, kY, kBack, kStart, kLeftShoulder, kRightShoulder,
-    kDpadUp, kDpadDown, kDpadLeft, kDpadRight, kCount
+    kA,
+    kB,
+    kX,
+    kY,
+    kBack,
+    kStart,
+    kLeftShoulder,
+    kRightShoulder,
+    kDpadUp,
+    kDpadDown,
+    kDpadLeft,
+    kDpadRight,
+    kCount
 };
-enum class GamepadAxis : int { kLeftX, kLeftY, kRightX, kRightY, kLeftTrigger, kRightTrigger, kCount };
+enum class GamepadAxis : int {
+    kLeftX,
+    kLeftY,
+    kRightX,
+    kRightY,
+    kLeftTrigger,
+    kRightTrigger,
+    kCount
+};
 
 enum class PointerPhase { kDown, kMove, kUp };
 
@@ -104,7 +180,10 @@ public:
     void ReleaseAll();
 
     using VibrateFn = void (*)(void* user, float seconds, float strength);
-    void SetVibrator(VibrateFn fn, void* user) { vibrate_ = fn; vibrate_user_ = user; }
+    void SetVibrator(VibrateFn fn, void* user) {
+        vibrate_ = fn;
+        vibrate_user_ = user;
+    }
 
 private:
     static int Index(Key k) {

@@ -2,8 +2,8 @@
 
 #include <AL/alext.h>
 
-#include "engine/headless/silent_audio.h"
 #include "engine/core/log.h"
+#include "engine/headless/silent_audio.h"
 #include "engine/openal/al_convert.h"
 #include "engine/openal/openal_audio.h"
 #include "engine/openal/openal_voice.h"

@@ -1,8 +1,8 @@
 #include "engine/physics/character_joint.h"
 
-#include "engine/scene/game_object.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace engine {

@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-#include "engine/core/math.h"
 
 namespace engine {
 

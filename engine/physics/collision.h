@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/scene/handle.h"
 #include "engine/core/math.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 

@@ -10,15 +10,15 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/layers.h"
-#include "engine/core/math.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/scene/subsystem.h"
-#include "engine/physics/wheel_collider.h"
 
 namespace engine {
 

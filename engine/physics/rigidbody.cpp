@@ -1,7 +1,7 @@
 #include "engine/physics/rigidbody.h"
 
-#include "engine/scene/game_object.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace engine {

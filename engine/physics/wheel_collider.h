@@ -6,9 +6,9 @@
 
 #include <string_view>
 
+#include "engine/core/math.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-#include "engine/core/math.h"
 
 namespace engine {
 

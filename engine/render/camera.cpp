@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/scene/game_object.h"
 #include "engine/render/texture.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -13,11 +13,14 @@ uint64_t next_enable_order = 1;
 
 Vec2 Camera::OutputSize() const {
     if (target_texture)
-        return {static_cast<float>(target_texture->width()), static_cast<float>(target_texture->height())};
+        return {static_cast<float>(target_texture->width()),
+                static_cast<float>(target_texture->height())};
     return world().input().screen_size();
 }
 
-Vec2 Camera::pixel_size() const { return ViewportSize(OutputSize()); }
+Vec2 Camera::pixel_size() const {
+    return ViewportSize(OutputSize());
+}
 
 float Camera::aspect() const {
     Vec2 s = pixel_size();
@@ -55,7 +58,8 @@ CameraView Camera::MakeView(Vec2 output_pixels) const {
 }
 
 float Camera::CullDistance(int layer) const {
-    if (layer < 0 || layer >= 32) return far_clip;
+    if (layer < 0 || layer >= 32)
+        return far_clip;
     float d = layer_cull_distances[layer];
     return d > 0 ? d : far_clip;
 }
@@ -100,8 +104,10 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
 Camera* Camera::Main(World& world) {
     Camera* first = nullptr;
     for (Camera* c : RenderScene::Of(world).SortedCameras()) {
-        if (c->game_object().CompareTag("MainCamera")) return c;
-        if (!first && !c->target_texture) first = c;
+        if (c->game_object().CompareTag("MainCamera"))
+            return c;
+        if (!first && !c->target_texture)
+            first = c;
     }
     return first;
 }
@@ -111,6 +117,8 @@ void Camera::OnEnable() {
     RenderScene::Of(world()).cameras.Add(this);
 }
 
-void Camera::OnDisable() { RenderScene::Of(world()).cameras.Remove(this); }
+void Camera::OnDisable() {
+    RenderScene::Of(world()).cameras.Remove(this);
+}
 
 }  // namespace engine

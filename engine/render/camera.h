@@ -7,11 +7,11 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/scene/component.h"
-#include "engine/render/frustum.h"
-#include "engine/scene/layers.h"
 #include "engine/core/math.h"
+#include "engine/render/frustum.h"
 #include "engine/render/render_scene.h"
+#include "engine/scene/component.h"
+#include "engine/scene/layers.h"
 
 namespace engine {
 

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
-#include "engine/scene/component.h"
 #include "engine/core/math.h"
 #include "engine/render/render_scene.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

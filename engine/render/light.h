@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "engine/scene/component.h"
 #include "engine/core/math.h"
 #include "engine/render/render_scene.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 
@@ -20,7 +20,8 @@ public:
     float intensity = 1;
     /// Point lights: reach in metres.
     float range = 10;
-    /// Directional lights: whether the sun casts shadows (the quality level may still turn them off).
+    /// Directional lights: whether the sun casts shadows (the quality level may still turn them
+    /// off).
     bool cast_shadows = true;
 
     void OnEnable() override { RenderScene::Of(world()).lights.Add(this); }

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/component.h"
 #include "engine/core/math.h"
 #include "engine/render/render_scene.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 
@@ -31,7 +31,8 @@ public:
     void SetPositionCount(int n) { positions.resize(n < 0 ? 0 : static_cast<size_t>(n)); }
     /// Sets point i; ignored outside the list.
     void SetPosition(int i, Vec3 p) {
-        if (i >= 0 && i < position_count()) positions[static_cast<size_t>(i)] = p;
+        if (i >= 0 && i < position_count())
+            positions[static_cast<size_t>(i)] = p;
     }
     void SetPositions(std::vector<Vec3> points) { positions = std::move(points); }
     /// Point i in world space.

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/handle.h"
 #include "engine/core/math.h"
 #include "engine/render/tintable.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 

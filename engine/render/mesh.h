@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene/handle.h"
 #include "engine/core/math.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 

@@ -29,7 +29,8 @@ void OrientToNormals(Mesh& m) {
         uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
         Vec3 face = Cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
         Vec3 n = m.normals[a] + m.normals[b] + m.normals[c];
-        if (Dot(face, n) < 0) std::swap(m.indices[i + 1], m.indices[i + 2]);
+        if (Dot(face, n) < 0)
+            std::swap(m.indices[i + 1], m.indices[i + 2]);
     }
     m.MarkDirty();
 }
@@ -49,7 +50,8 @@ void AddGrid(Mesh& m, int segments, int rows, Fn at) {
     for (int r = 0; r < rows; ++r)
         for (int s = 0; s < segments; ++s) {
             uint32_t i = base + r * stride + s;
-            m.indices.insert(m.indices.end(), {i, i + 1, i + stride + 1, i, i + stride + 1, i + stride});
+            m.indices.insert(m.indices.end(),
+                             {i, i + 1, i + stride + 1, i, i + stride + 1, i + stride});
         }
 }
 
@@ -64,7 +66,9 @@ void AddDisc(Mesh& m, float radius, float y, Vec3 n, int segments) {
         m.indices.insert(m.indices.end(), {centre, centre + 1 + s, centre + 2 + s});
 }
 
-float Cross2(Vec2 a, Vec2 b, Vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+float Cross2(Vec2 a, Vec2 b, Vec2 c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 bool InTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
     return Cross2(a, b, p) >= 0 && Cross2(b, c, p) >= 0 && Cross2(c, a, p) >= 0;
@@ -76,12 +80,17 @@ std::shared_ptr<Mesh> MakeBox(Vec3 size) {
     auto m = std::make_shared<Mesh>();
     Vec3 h = size * 0.5f;
     // Each face: bottom-left, bottom-right, top-right, top-left as seen from outside.
-    AddQuad(*m, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z}, Vec3::Back());
-    AddQuad(*m, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, Vec3::Forward());
-    AddQuad(*m, {-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z}, Vec3::Left());
-    AddQuad(*m, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, Vec3::Right());
+    AddQuad(*m, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {-h.x, h.y, -h.z},
+            Vec3::Back());
+    AddQuad(*m, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z},
+            Vec3::Forward());
+    AddQuad(*m, {-h.x, -h.y, h.z}, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z},
+            Vec3::Left());
+    AddQuad(*m, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z},
+            Vec3::Right());
     AddQuad(*m, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, Vec3::Up());
-    AddQuad(*m, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}, Vec3::Down());
+    AddQuad(*m, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z},
+            Vec3::Down());
     OrientToNormals(*m);
     return m;
 }
@@ -186,13 +195,15 @@ std::shared_ptr<Mesh> MakePlane(float width, float depth, int subdivisions) {
 std::vector<uint32_t> TriangulatePolygon(const std::vector<Vec2>& outline) {
     std::vector<uint32_t> out;
     size_t n = outline.size();
-    if (n < 3) return out;
+    if (n < 3)
+        return out;
     float area = 0;
     for (size_t i = 0; i < n; ++i) {
         Vec2 a = outline[i], b = outline[(i + 1) % n];
         area += a.x * b.y - b.x * a.y;
     }
-    if (std::fabs(area) < 1e-9f) return out;
+    if (std::fabs(area) < 1e-9f)
+        return out;
     std::vector<uint32_t> ring(n);
     for (size_t i = 0; i < n; ++i) ring[i] = static_cast<uint32_t>(area > 0 ? i : n - 1 - i);
     // Ear clipping on a counter-clockwise ring; a guard stops on broken input.
@@ -203,36 +214,43 @@ std::vector<uint32_t> TriangulatePolygon(const std::vector<Vec2>& outline) {
             uint32_t ia = ring[(i + ring.size() - 1) % ring.size()], ib = ring[i],
                      ic = ring[(i + 1) % ring.size()];
             Vec2 a = outline[ia], b = outline[ib], c = outline[ic];
-            if (Cross2(a, b, c) <= 0) continue;
+            if (Cross2(a, b, c) <= 0)
+                continue;
             bool inside = false;
             for (uint32_t j : ring) {
-                if (j == ia || j == ib || j == ic) continue;
+                if (j == ia || j == ib || j == ic)
+                    continue;
                 if (InTriangle(outline[j], a, b, c)) {
                     inside = true;
                     break;
                 }
             }
-            if (inside) continue;
+            if (inside)
+                continue;
             out.insert(out.end(), {ia, ib, ic});
             ring.erase(ring.begin() + static_cast<long>(i));
             clipped = true;
             break;
         }
-        if (!clipped) break;
+        if (!clipped)
+            break;
     }
-    if (ring.size() == 3) out.insert(out.end(), {ring[0], ring[1], ring[2]});
+    if (ring.size() == 3)
+        out.insert(out.end(), {ring[0], ring[1], ring[2]});
     return out;
 }
 
 std::shared_ptr<Mesh> MakeExtrudedOutline(const std::vector<Vec2>& outline, float depth) {
     auto m = std::make_shared<Mesh>();
     std::vector<uint32_t> tris = TriangulatePolygon(outline);
-    if (tris.empty()) return m;
+    if (tris.empty())
+        return m;
     Bounds b;
     for (Vec2 p : outline) b.Encapsulate({p.x, p.y, 0});
     Vec3 size = b.max - b.min;
     auto uv_of = [&](Vec2 p) {
-        return Vec2{size.x > 0 ? (p.x - b.min.x) / size.x : 0, size.y > 0 ? (b.max.y - p.y) / size.y : 0};
+        return Vec2{size.x > 0 ? (p.x - b.min.x) / size.x : 0,
+                    size.y > 0 ? (b.max.y - p.y) / size.y : 0};
     };
     float hz = depth * 0.5f;
     for (float z : {-hz, hz}) {
@@ -247,15 +265,18 @@ std::shared_ptr<Mesh> MakeExtrudedOutline(const std::vector<Vec2>& outline, floa
     float run = 0;
     // The walls' outward side depends on the outline's winding; OrientToNormals settles it.
     float area = 0;
-    for (size_t i = 0; i < n; ++i) area += outline[i].x * outline[(i + 1) % n].y - outline[(i + 1) % n].x * outline[i].y;
+    for (size_t i = 0; i < n; ++i)
+        area += outline[i].x * outline[(i + 1) % n].y - outline[(i + 1) % n].x * outline[i].y;
     float outward = area > 0 ? 1.0f : -1.0f;
     for (size_t i = 0; i < n; ++i) {
         Vec2 a = outline[i], c = outline[(i + 1) % n];
         Vec2 e = c - a;
         float len = e.Length();
-        if (len < 1e-9f) continue;
+        if (len < 1e-9f)
+            continue;
         Vec3 nrm = Vec3{e.y, -e.x, 0}.Normalized() * outward;
-        float u0 = perimeter > 0 ? run / perimeter : 0, u1 = perimeter > 0 ? (run + len) / perimeter : 0;
+        float u0 = perimeter > 0 ? run / perimeter : 0,
+              u1 = perimeter > 0 ? (run + len) / perimeter : 0;
         run += len;
         uint32_t base = AddVertex(*m, {a.x, a.y, -hz}, nrm, {u0, 1});
         AddVertex(*m, {c.x, c.y, -hz}, nrm, {u1, 1});

@@ -6,8 +6,10 @@
 namespace engine {
 
 Bounds MeshRenderer::world_bounds() const {
-    if (!mesh) return {};
-    if (!is_static) return mesh->bounds().Transformed(transform().LocalToWorld());
+    if (!mesh)
+        return {};
+    if (!is_static)
+        return mesh->bounds().Transformed(transform().LocalToWorld());
     uint64_t generation = RenderScene::Of(world()).static_generation();
     if (cached_generation_ != generation) {
         cached_bounds_ = mesh->bounds().Transformed(transform().LocalToWorld());
@@ -19,13 +21,15 @@ Bounds MeshRenderer::world_bounds() const {
 void MeshRenderer::OnEnable() {
     auto& scene = RenderScene::Of(world());
     scene.mesh_renderers.Add(this);
-    if (is_static) scene.MarkStaticDirty();
+    if (is_static)
+        scene.MarkStaticDirty();
 }
 
 void MeshRenderer::OnDisable() {
     auto& scene = RenderScene::Of(world());
     scene.mesh_renderers.Remove(this);
-    if (is_static) scene.MarkStaticDirty();
+    if (is_static)
+        scene.MarkStaticDirty();
 }
 
 }  // namespace engine

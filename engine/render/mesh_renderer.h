@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/scene/component.h"
 #include "engine/render/mesh.h"
 #include "engine/render/render_scene.h"
+#include "engine/scene/component.h"
 
 namespace engine {
 

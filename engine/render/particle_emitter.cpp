@@ -17,13 +17,15 @@ float ParticleEmitter::Random01() {
 }
 
 void ParticleEmitter::Emit(int count) {
-    if (count <= 0 || max_particles <= 0) return;
+    if (count <= 0 || max_particles <= 0)
+        return;
     const Transform& t = transform();
     Vec3 origin = t.position();
     Quat rot = t.rotation();
     float max_angle = Clamp(cone_angle, 0.0f, 180.0f) * kDeg2Rad;
     for (int i = 0; i < count; ++i) {
-        if (static_cast<int>(particles_.size()) >= max_particles) particles_.erase(particles_.begin());
+        if (static_cast<int>(particles_.size()) >= max_particles)
+            particles_.erase(particles_.begin());
         // Uniform over the spherical cap of the cone.
         float cos_a = 1 - Random01() * (1 - std::cos(max_angle));
         float sin_a = std::sqrt(std::max(0.0f, 1 - cos_a * cos_a));
@@ -39,10 +41,13 @@ void ParticleEmitter::Emit(int count) {
     }
 }
 
-void ParticleEmitter::Update() { Simulate(world().time().delta()); }
+void ParticleEmitter::Update() {
+    Simulate(world().time().delta());
+}
 
 void ParticleEmitter::Simulate(float dt) {
-    if (dt <= 0) return;
+    if (dt <= 0)
+        return;
     for (Particle& p : particles_) {
         p.age += dt;
         p.velocity += gravity * dt;

@@ -7,13 +7,16 @@
 namespace engine {
 
 std::shared_ptr<Texture> Projector::texture() const {
-    if (!material) return nullptr;
-    if (auto t = material->GetTexture("_ShadowTex")) return t;
+    if (!material)
+        return nullptr;
+    if (auto t = material->GetTexture("_ShadowTex"))
+        return t;
     return material->texture;
 }
 
 void Projector::SetTexture(std::shared_ptr<Texture> t) {
-    if (!material) material = std::make_shared<Material>();
+    if (!material)
+        material = std::make_shared<Material>();
     material->SetTexture("_ShadowTex", std::move(t));
 }
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/scene/component.h"
-#include "engine/scene/layers.h"
 #include "engine/core/math.h"
 #include "engine/render/render_scene.h"
+#include "engine/scene/component.h"
+#include "engine/scene/layers.h"
 
 namespace engine {
 

@@ -31,13 +31,15 @@ template <class T>
 class RenderList {
 public:
     void Add(T* t) {
-        if (t->render_slot_.index >= 0) return;
+        if (t->render_slot_.index >= 0)
+            return;
         t->render_slot_.index = static_cast<int>(items_.size());
         items_.push_back(t);
     }
     void Remove(T* t) {
         int s = t->render_slot_.index;
-        if (s < 0 || s >= static_cast<int>(items_.size()) || items_[s] != t) return;
+        if (s < 0 || s >= static_cast<int>(items_.size()) || items_[s] != t)
+            return;
         items_[s] = items_.back();
         items_[s]->render_slot_.index = s;
         items_.pop_back();

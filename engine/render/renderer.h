@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/draw_list_2d.h"
-#include "engine/scene/layers.h"
 #include "engine/core/math.h"
+#include "engine/render/draw_list_2d.h"
 #include "engine/render/render_settings.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/subsystem.h"
 
 namespace engine {

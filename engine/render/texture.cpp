@@ -5,10 +5,14 @@
 
 namespace engine {
 namespace {
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+}
 }  // namespace
 
-Texture::Texture(int width, int height, Color fill) { Resize(width, height, fill); }
+Texture::Texture(int width, int height, Color fill) {
+    Resize(width, height, fill);
+}
 
 void Texture::Resize(int width, int height, Color fill) {
     width_ = std::max(0, width);
@@ -25,7 +29,8 @@ void Texture::Resize(int width, int height, Color fill) {
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
+        return;
     size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
     pixels_[i] = ToByte(c.r);
     pixels_[i + 1] = ToByte(c.g);
@@ -35,13 +40,16 @@ void Texture::SetPixel(int x, int y, Color c) {
 }
 
 Color Texture::GetPixel(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty()) return Color::Clear();
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
+        return Color::Clear();
     size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
-    return {pixels_[i] / 255.0f, pixels_[i + 1] / 255.0f, pixels_[i + 2] / 255.0f, pixels_[i + 3] / 255.0f};
+    return {pixels_[i] / 255.0f, pixels_[i + 1] / 255.0f, pixels_[i + 2] / 255.0f,
+            pixels_[i + 3] / 255.0f};
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
-    if (rgba.size() != static_cast<size_t>(width_) * height_ * 4) return;
+    if (rgba.size() != static_cast<size_t>(width_) * height_ * 4)
+        return;
     pixels_ = std::move(rgba);
     MarkDirty();
 }

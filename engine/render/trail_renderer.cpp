@@ -21,7 +21,8 @@ void TrailRenderer::LateUpdate() {
     double now = world().time().time();
     auto expired = [&](const Point& p) { return now - p.time > time; };
     points_.erase(points_.begin(), std::find_if_not(points_.begin(), points_.end(), expired));
-    if (!emitting) return;
+    if (!emitting)
+        return;
     Vec3 here = transform().position();
     if (points_.empty() || Distance(points_.back().position, here) >= min_vertex_distance)
         points_.push_back({here, now});

@@ -7,7 +7,8 @@ namespace {
 
 bool ParseSize(const std::string& text, int& w, int& h) {
     size_t x = text.find_first_of("xX");
-    if (x == std::string::npos) return false;
+    if (x == std::string::npos)
+        return false;
     auto read = [](const char* b, const char* e, int& v) {
         auto r = std::from_chars(b, e, v);
         return r.ec == std::errc() && r.ptr == e && v > 0 && v <= 16384;
@@ -18,7 +19,8 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 
 }  // namespace
 
-bool ParseWindowArgs(const std::vector<std::string>& args, WindowSettings& settings, std::string* error) {
+bool ParseWindowArgs(const std::vector<std::string>& args, WindowSettings& settings,
+                     std::string* error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--fullscreen") {
@@ -29,7 +31,8 @@ bool ParseWindowArgs(const std::vector<std::string>& args, WindowSettings& setti
             std::string value;
             if (a == "--resolution") {
                 if (i + 1 >= args.size()) {
-                    if (error) *error = "--resolution needs a size like 1280x720";
+                    if (error)
+                        *error = "--resolution needs a size like 1280x720";
                     return false;
                 }
                 value = args[++i];
@@ -38,7 +41,8 @@ bool ParseWindowArgs(const std::vector<std::string>& args, WindowSettings& setti
             }
             int w = 0, h = 0;
             if (!ParseSize(value, w, h)) {
-                if (error) *error = "bad --resolution '" + value + "', expected WxH such as 1280x720";
+                if (error)
+                    *error = "bad --resolution '" + value + "', expected WxH such as 1280x720";
                 return false;
             }
             settings.width = w;

@@ -23,7 +23,8 @@ class Component : public Object {
 public:
     Component() = default;
     /// Copies carry the settings (fields) but none of the identity or lifecycle state.
-    Component(const Component& other) : Object(other), enabled_(other.enabled_), frame_hooks_(other.frame_hooks_) {}
+    Component(const Component& other)
+        : Object(other), enabled_(other.enabled_), frame_hooks_(other.frame_hooks_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override = default;
 

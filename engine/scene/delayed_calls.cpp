@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/scene/component.h"
 #include "engine/core/log.h"
+#include "engine/scene/component.h"
 #include "engine/scene/time.h"
 
 namespace engine {
@@ -47,9 +47,11 @@ void DelayedCalls::Fire() {
     });
     for (auto& call : due) {
         Component* c = call.owner.get();
-        if (!c) continue;
+        if (!c)
+            continue;
         if (!c->CallOperation(call.name))
-            Log::Error(std::string(c->type_name()) + " has no operation " + call.name + " to invoke");
+            Log::Error(std::string(c->type_name()) + " has no operation " + call.name +
+                       " to invoke");
     }
 }
 

@@ -29,10 +29,12 @@ ObjectId ObjectRegistry::Register(Object* object) {
 
 void ObjectRegistry::Unregister(ObjectId id) {
     auto& s = slots();
-    if (id.index == 0 || id.index >= s.size() || s[id.index].generation != id.generation) return;
+    if (id.index == 0 || id.index >= s.size() || s[id.index].generation != id.generation)
+        return;
     s[id.index].object = nullptr;
     // A new generation makes every outstanding Ref to this slot read empty.
-    if (++s[id.index].generation == 0) s[id.index].generation = 1;
+    if (++s[id.index].generation == 0)
+        s[id.index].generation = 1;
     free_list().push_back(id.index);
 }
 

@@ -25,7 +25,8 @@ public:
     /// The live object with this id, or null.
     static Object* Lookup(ObjectId id) {
         auto& s = slots();
-        if (id.index == 0 || id.index >= s.size()) return nullptr;
+        if (id.index == 0 || id.index >= s.size())
+            return nullptr;
         const Slot& slot = s[id.index];
         return slot.generation == id.generation ? slot.object : nullptr;
     }
@@ -62,8 +63,7 @@ public:
     Ref(T* object) : id_(object ? static_cast<const Object*>(object)->id() : ObjectId{}) {}
     Ref(T& object) : id_(static_cast<const Object&>(object).id()) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     /// The object, or null once it has been destroyed.
     T* get() const { return static_cast<T*>(ObjectRegistry::Lookup(id_)); }

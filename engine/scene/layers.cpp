@@ -12,9 +12,11 @@ Layers::Layers() {
 }
 
 int Layers::NameToLayer(std::string_view name) const {
-    if (name.empty()) return -1;
+    if (name.empty())
+        return -1;
     for (int i = 0; i < kCount; ++i)
-        if (names_[i] == name) return i;
+        if (names_[i] == name)
+            return i;
     return -1;
 }
 
@@ -24,7 +26,8 @@ const std::string& Layers::LayerToName(int layer) const {
 }
 
 void Layers::SetName(int layer, std::string name) {
-    if (layer >= 0 && layer < kCount) names_[layer] = std::move(name);
+    if (layer >= 0 && layer < kCount)
+        names_[layer] = std::move(name);
 }
 
 LayerMask Layers::GetMask(std::initializer_list<std::string_view> names) const {
@@ -34,12 +37,14 @@ LayerMask Layers::GetMask(std::initializer_list<std::string_view> names) const {
 }
 
 bool Layers::Collides(int a, int b) const {
-    if (a < 0 || a >= kCount || b < 0 || b >= kCount) return false;
+    if (a < 0 || a >= kCount || b < 0 || b >= kCount)
+        return false;
     return (matrix_[a] & MaskOf(b)) != 0;
 }
 
 void Layers::SetCollides(int a, int b, bool collide) {
-    if (a < 0 || a >= kCount || b < 0 || b >= kCount) return;
+    if (a < 0 || a >= kCount || b < 0 || b >= kCount)
+        return;
     if (collide) {
         matrix_[a] |= MaskOf(b);
         matrix_[b] |= MaskOf(a);

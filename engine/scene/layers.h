@@ -2,8 +2,8 @@
 // 32 named layers, layer masks and the layer collision matrix.
 
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -11,7 +11,9 @@ namespace engine {
 
 using LayerMask = uint32_t;
 inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
-constexpr LayerMask MaskOf(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
+constexpr LayerMask MaskOf(int layer) {
+    return layer >= 0 && layer < 32 ? (1u << layer) : 0u;
+}
 
 class Layers {
 public:

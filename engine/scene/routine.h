@@ -20,13 +20,13 @@
 namespace engine {
 
 enum class WaitKind : uint8_t {
-    kNextFrame,   // resume in the next frame's routine pass
-    kScaled,      // after `seconds` of scaled time
-    kReal,        // after `seconds` of real time
-    kEndOfFrame,  // after rendering, this frame
-    kPhysicsStep, // after the next physics step
-    kChild,       // when the child routine has finished
-    kUntil,       // when the predicate holds, checked each frame
+    kNextFrame,    // resume in the next frame's routine pass
+    kScaled,       // after `seconds` of scaled time
+    kReal,         // after `seconds` of real time
+    kEndOfFrame,   // after rendering, this frame
+    kPhysicsStep,  // after the next physics step
+    kChild,        // when the child routine has finished
+    kUntil,        // when the predicate holds, checked each frame
 };
 
 class Routine {
@@ -52,7 +52,8 @@ public:
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;
     ~Routine() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
     }
 
     /// Hands the coroutine to the scheduler.
@@ -98,14 +99,26 @@ struct WaitPredicate {
 }  // namespace detail
 
 /// Waits `seconds` of scaled game time.
-inline detail::Wait WaitSeconds(float seconds) { return {WaitKind::kScaled, seconds}; }
+inline detail::Wait WaitSeconds(float seconds) {
+    return {WaitKind::kScaled, seconds};
+}
 /// Waits `seconds` of real time, whatever the time scale.
-inline detail::Wait WaitRealSeconds(float seconds) { return {WaitKind::kReal, seconds}; }
-inline detail::Wait NextFrame() { return {WaitKind::kNextFrame}; }
-inline detail::Wait WaitEndOfFrame() { return {WaitKind::kEndOfFrame}; }
-inline detail::Wait WaitPhysicsStep() { return {WaitKind::kPhysicsStep}; }
+inline detail::Wait WaitRealSeconds(float seconds) {
+    return {WaitKind::kReal, seconds};
+}
+inline detail::Wait NextFrame() {
+    return {WaitKind::kNextFrame};
+}
+inline detail::Wait WaitEndOfFrame() {
+    return {WaitKind::kEndOfFrame};
+}
+inline detail::Wait WaitPhysicsStep() {
+    return {WaitKind::kPhysicsStep};
+}
 /// Waits until `predicate` returns true; checked once a frame.
-inline detail::WaitPredicate WaitUntil(std::function<bool()> predicate) { return {std::move(predicate)}; }
+inline detail::WaitPredicate WaitUntil(std::function<bool()> predicate) {
+    return {std::move(predicate)};
+}
 
 /// Names one started routine; stale handles are harmless.
 struct RoutineHandle {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/scene/component.h"
 #include "engine/core/log.h"
+#include "engine/scene/component.h"
 #include "engine/scene/time.h"
 
 namespace engine {
@@ -16,7 +16,8 @@ void Routine::promise_type::unhandled_exception() {
 
 Routine& Routine::operator=(Routine&& other) noexcept {
     if (this != &other) {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
         handle_ = other.handle_;
         other.handle_ = nullptr;
     }
@@ -25,12 +26,14 @@ Routine& Routine::operator=(Routine&& other) noexcept {
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& e : entries_)
-        if (e->handle) e->handle.destroy();
+        if (e->handle)
+            e->handle.destroy();
 }
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
-    if (!h) return {};
+    if (!h)
+        return {};
     auto entry = std::make_unique<Entry>();
     entry->id = next_id_++;
     entry->handle = h;
@@ -39,7 +42,8 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     entries_.push_back(std::move(entry));
     uint64_t id = ref.id;
     RunAndSettle(ref);
-    if (depth_ == 0) Sweep();
+    if (depth_ == 0)
+        Sweep();
     return {id};
 }
 
@@ -48,7 +52,8 @@ void RoutineScheduler::RunAndSettle(Entry& e) {
     e.resumed_frame = time_.frame_count();
     e.handle.resume();
     --depth_;
-    if (e.dead) return;
+    if (e.dead)
+        return;
     auto& p = e.handle.promise();
     if (e.handle.done()) {
         e.dead = true;
@@ -59,8 +64,12 @@ void RoutineScheduler::RunAndSettle(Entry& e) {
         return;
     }
     switch (p.wait) {
-        case WaitKind::kScaled: e.wake = time_.time() + p.seconds; break;
-        case WaitKind::kReal: e.wake = time_.unscaled_time() + p.seconds; break;
+        case WaitKind::kScaled:
+            e.wake = time_.time() + p.seconds;
+            break;
+        case WaitKind::kReal:
+            e.wake = time_.unscaled_time() + p.seconds;
+            break;
         case WaitKind::kChild: {
             e.waiting_child = true;
             auto child = std::make_unique<Entry>();
@@ -74,19 +83,26 @@ void RoutineScheduler::RunAndSettle(Entry& e) {
             RunAndSettle(ref);  // a child runs at once, up to its first wait
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
 bool RoutineScheduler::Ready(const Entry& e) const {
-    if (e.waiting_child) return false;
+    if (e.waiting_child)
+        return false;
     auto& p = e.handle.promise();
     switch (p.wait) {
-        case WaitKind::kNextFrame: return e.resumed_frame != time_.frame_count();
-        case WaitKind::kScaled: return time_.time() >= e.wake - 1e-9;
-        case WaitKind::kReal: return time_.unscaled_time() >= e.wake - 1e-9;
-        case WaitKind::kUntil: return !p.until || p.until();
-        default: return false;
+        case WaitKind::kNextFrame:
+            return e.resumed_frame != time_.frame_count();
+        case WaitKind::kScaled:
+            return time_.time() >= e.wake - 1e-9;
+        case WaitKind::kReal:
+            return time_.unscaled_time() >= e.wake - 1e-9;
+        case WaitKind::kUntil:
+            return !p.until || p.until();
+        default:
+            return false;
     }
 }
 
@@ -94,22 +110,26 @@ void RoutineScheduler::ResumeFrame() {
     ++depth_;
     for (size_t i = 0, n = entries_.size(); i < n && i < entries_.size(); ++i) {
         Entry& e = *entries_[i];
-        if (e.dead) continue;
+        if (e.dead)
+            continue;
         if (!e.owner) {
             Kill(e.id);
             continue;
         }
-        if (Ready(e)) RunAndSettle(e);
+        if (Ready(e))
+            RunAndSettle(e);
     }
     --depth_;
-    if (depth_ == 0) Sweep();
+    if (depth_ == 0)
+        Sweep();
 }
 
 void RoutineScheduler::ResumeKind(WaitKind kind) {
     ++depth_;
     for (size_t i = 0, n = entries_.size(); i < n && i < entries_.size(); ++i) {
         Entry& e = *entries_[i];
-        if (e.dead || e.waiting_child || e.handle.promise().wait != kind) continue;
+        if (e.dead || e.waiting_child || e.handle.promise().wait != kind)
+            continue;
         if (!e.owner) {
             Kill(e.id);
             continue;
@@ -117,40 +137,50 @@ void RoutineScheduler::ResumeKind(WaitKind kind) {
         RunAndSettle(e);
     }
     --depth_;
-    if (depth_ == 0) Sweep();
+    if (depth_ == 0)
+        Sweep();
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
-    if (!handle) return;
+    if (!handle)
+        return;
     Kill(handle.id);
-    if (depth_ == 0) Sweep();
+    if (depth_ == 0)
+        Sweep();
 }
 
 void RoutineScheduler::StopAll(const Component& owner) {
     for (auto& e : entries_)
-        if (!e->dead && e->owner.get() == &owner) Kill(e->id);
-    if (depth_ == 0) Sweep();
+        if (!e->dead && e->owner.get() == &owner)
+            Kill(e->id);
+    if (depth_ == 0)
+        Sweep();
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
     for (auto& e : entries_)
-        if (e->id == handle.id) return !e->dead;
+        if (e->id == handle.id)
+            return !e->dead;
     return false;
 }
 
 RoutineScheduler::Entry* RoutineScheduler::FindEntry(uint64_t id) {
-    if (id == 0) return nullptr;
+    if (id == 0)
+        return nullptr;
     for (auto& e : entries_)
-        if (e->id == id) return e.get();
+        if (e->id == id)
+            return e.get();
     return nullptr;
 }
 
 void RoutineScheduler::Kill(uint64_t id) {
     Entry* e = FindEntry(id);
-    if (!e || e->dead) return;
+    if (!e || e->dead)
+        return;
     e->dead = true;
     for (auto& child : entries_)
-        if (child->parent == id) Kill(child->id);
+        if (child->parent == id)
+            Kill(child->id);
 }
 
 void RoutineScheduler::Sweep() {

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "engine/scene/delayed_calls.h"
 #include "engine/scene/game_object.h"
-#include "engine/input/input.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/routine_scheduler.h"
 #include "engine/scene/scene_manager.h"

@@ -14,7 +14,8 @@ constexpr float kStickDeadZone = 0.15f;
 float StickValue(Sint16 raw) {
     float v = std::max(-1.0f, raw / 32767.0f);
     float a = std::fabs(v);
-    if (a < kStickDeadZone) return 0;
+    if (a < kStickDeadZone)
+        return 0;
     return Sign(v) * (a - kStickDeadZone) / (1 - kStickDeadZone);
 }
 
@@ -26,13 +27,16 @@ SdlInputRouter::~SdlInputRouter() {
 
 int SdlInputRouter::PointerFor(SDL_FingerID finger, bool create) {
     auto it = fingers_.find(finger);
-    if (it != fingers_.end()) return it->second;
-    if (!create) return -1;
+    if (it != fingers_.end())
+        return it->second;
+    if (!create)
+        return -1;
     // The lowest free id from 1 up; 0 is the mouse.
     int id = 1;
     auto taken = [&](int candidate) {
         for (auto& [f, p] : fingers_)
-            if (p == candidate) return true;
+            if (p == candidate)
+                return true;
         return false;
     };
     while (taken(id)) ++id;
@@ -45,9 +49,11 @@ void SdlInputRouter::OpenControllers() {
 }
 
 void SdlInputRouter::Open(int device_index) {
-    if (!SDL_IsGameController(device_index)) return;
+    if (!SDL_IsGameController(device_index))
+        return;
     SDL_GameController* c = SDL_GameControllerOpen(device_index);
-    if (!c) return;
+    if (!c)
+        return;
     SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
     if (controllers_.count(id)) {
         SDL_GameControllerClose(c);
@@ -58,11 +64,13 @@ void SdlInputRouter::Open(int device_index) {
 
 void SdlInputRouter::Close(SDL_JoystickID id, Input& input) {
     auto it = controllers_.find(id);
-    if (it == controllers_.end()) return;
+    if (it == controllers_.end())
+        return;
     SDL_GameControllerClose(it->second);
     controllers_.erase(it);
     if (controllers_.empty()) {
-        for (int a = 0; a < static_cast<int>(GamepadAxis::kCount); ++a) input.SetGamepadAxis(static_cast<GamepadAxis>(a), 0);
+        for (int a = 0; a < static_cast<int>(GamepadAxis::kCount); ++a)
+            input.SetGamepadAxis(static_cast<GamepadAxis>(a), 0);
         for (int b = 0; b < static_cast<int>(GamepadButton::kCount); ++b)
             input.SetGamepadButton(static_cast<GamepadButton>(b), false);
     }
@@ -75,24 +83,30 @@ void SdlInputRouter::Rumble(float seconds, float strength) {
 }
 
 bool SdlInputRouter::Handle(const SDL_Event& e, Input& input, int dw, int dh, int ww, int wh) {
-    float sx = ww > 0 ? static_cast<float>(dw) / ww : 1, sy = wh > 0 ? static_cast<float>(dh) / wh : 1;
+    float sx = ww > 0 ? static_cast<float>(dw) / ww : 1,
+          sy = wh > 0 ? static_cast<float>(dh) / wh : 1;
     switch (e.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             Key k = KeyFromScancode(e.key.keysym.scancode);
-            if (k != Key::kNone) input.SetKey(k, e.type == SDL_KEYDOWN);
+            if (k != Key::kNone)
+                input.SetKey(k, e.type == SDL_KEYDOWN);
             return true;
         }
         case SDL_MOUSEMOTION:
             // Touches arrive as finger events; SDL's mouse copies of them would double them.
-            if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+            if (e.motion.which == SDL_TOUCH_MOUSEID)
+                return true;
             input.PushPointer({0, PointerPhase::kMove, {e.motion.x * sx, e.motion.y * sy}});
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
-            input.PushPointer({0, e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::kDown : PointerPhase::kUp,
-                               {e.button.x * sx, e.button.y * sy}});
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                return true;
+            input.PushPointer(
+                {0,
+                 e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::kDown : PointerPhase::kUp,
+                 {e.button.x * sx, e.button.y * sy}});
             return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -100,12 +114,14 @@ bool SdlInputRouter::Handle(const SDL_Event& e, Input& input, int dw, int dh, in
             // Finger positions are 0 … 1 of the window.
             Vec2 p{e.tfinger.x * dw, e.tfinger.y * dh};
             int id = PointerFor(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-            if (id < 0) return true;  // a finger we never saw go down
-            PointerPhase phase = e.type == SDL_FINGERDOWN   ? PointerPhase::kDown
+            if (id < 0)
+                return true;  // a finger we never saw go down
+            PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::kDown
                                  : e.type == SDL_FINGERUP ? PointerPhase::kUp
                                                           : PointerPhase::kMove;
             input.PushPointer({id, phase, p});
-            if (phase == PointerPhase::kUp) fingers_.erase(e.tfinger.fingerId);
+            if (phase == PointerPhase::kUp)
+                fingers_.erase(e.tfinger.fingerId);
             return true;
         }
         case SDL_CONTROLLERDEVICEADDED:
@@ -117,14 +133,17 @@ bool SdlInputRouter::Handle(const SDL_Event& e, Input& input, int dw, int dh, in
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             GamepadButton b;
-            if (ButtonFromController(e.cbutton.button, b)) input.SetGamepadButton(b, e.type == SDL_CONTROLLERBUTTONDOWN);
+            if (ButtonFromController(e.cbutton.button, b))
+                input.SetGamepadButton(b, e.type == SDL_CONTROLLERBUTTONDOWN);
             return true;
         }
         case SDL_CONTROLLERAXISMOTION: {
             GamepadAxis a;
-            if (!AxisFromController(e.caxis.axis, a)) return true;
+            if (!AxisFromController(e.caxis.axis, a))
+                return true;
             bool trigger = a == GamepadAxis::kLeftTrigger || a == GamepadAxis::kRightTrigger;
-            input.SetGamepadAxis(a, trigger ? Clamp01(e.caxis.value / 32767.0f) : StickValue(e.caxis.value));
+            input.SetGamepadAxis(
+                a, trigger ? Clamp01(e.caxis.value / 32767.0f) : StickValue(e.caxis.value));
             return true;
         }
         default:

@@ -21,7 +21,8 @@ public:
     /// Applies one event. `drawable` is the drawable size in pixels, `window` the window size in
     /// screen units (mouse coordinates), so pointers land in drawable pixels. True when the event
     /// was an input event.
-    bool Handle(const SDL_Event& e, Input& input, int drawable_w, int drawable_h, int window_w, int window_h);
+    bool Handle(const SDL_Event& e, Input& input, int drawable_w, int drawable_h, int window_w,
+                int window_h);
     /// Lifts every finger (focus lost); the input's own ReleaseAll drops the rest.
     void ForgetFingers() { fingers_.clear(); }
     /// Opens every controller already plugged in.

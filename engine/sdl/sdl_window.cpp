@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/sdl/sdl_window_impl.h"
 #include "engine/scene/world.h"
+#include "engine/sdl/sdl_window_impl.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "engine/sdl/sdl_input_router.h"
 #include "engine/render/window.h"
+#include "engine/sdl/sdl_input_router.h"
 
 namespace engine {
 class World;

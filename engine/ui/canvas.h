@@ -7,8 +7,8 @@
 
 #include <string_view>
 
-#include "engine/scene/component.h"
 #include "engine/core/math.h"
+#include "engine/scene/component.h"
 #include "engine/ui/ui_geometry.h"
 
 namespace engine::ui {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/scene/handle.h"
 #include "engine/input/input.h"
+#include "engine/scene/handle.h"
 #include "engine/ui/callbacks.h"
 #include "engine/ui/pointer_receiver.h"
 

@@ -3,8 +3,8 @@
 // pointers. A graphic that catches a pointer passes it to the nearest widget at or above it
 // that handles pointers; with none, it blocks the widgets beneath (a modal backdrop).
 
-#include "engine/scene/component.h"
 #include "engine/render/tintable.h"
+#include "engine/scene/component.h"
 #include "engine/ui/ui_geometry.h"
 
 namespace engine::ui {

@@ -1,12 +1,12 @@
 #include "engine/ui/text.h"
 
 #include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/draw_context.h"
 #include "engine/ui/font.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
-#include "engine/scene/world.h"
 
 namespace engine::ui {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene/component.h"
 #include "engine/render/tintable.h"
+#include "engine/scene/component.h"
 #include "engine/ui/text_layout.h"
 
 namespace engine::ui {

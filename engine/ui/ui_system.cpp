@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/draw_context.h"
 #include "engine/ui/dropdown.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text_label_3d.h"
-#include "engine/scene/world.h"
 
 namespace engine::ui {
 
@@ -157,8 +157,9 @@ static bool HasUiInput(const Input& in) {
     for (Key k : {Key::kUp, Key::kDown, Key::kLeft, Key::kRight, Key::kReturn, Key::kEscape})
         if (in.GetKeyDown(k))
             return true;
-    for (GamepadButton b : {GamepadButton::kDpadUp, GamepadButton::kDpadDown, GamepadButton::kDpadLeft,
-                            GamepadButton::kDpadRight, GamepadButton::kA, GamepadButton::kB})
+    for (GamepadButton b :
+         {GamepadButton::kDpadUp, GamepadButton::kDpadDown, GamepadButton::kDpadLeft,
+          GamepadButton::kDpadRight, GamepadButton::kA, GamepadButton::kB})
         if (in.GetGamepadButtonDown(b))
             return true;
     return false;

@@ -6,13 +6,13 @@
 // on_frame_built once at start-up; the lists can also be read directly (tests, tools).
 
 #include <functional>
-#include <unordered_map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "engine/render/draw_list_2d.h"
 #include "engine/core/math.h"
+#include "engine/render/draw_list_2d.h"
 #include "engine/scene/subsystem.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_geometry.h"

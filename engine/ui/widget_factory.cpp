@@ -1,5 +1,6 @@
 #include "engine/ui/widget_factory.h"
 
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/color_picker.h"
@@ -12,7 +13,6 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "engine/scene/world.h"
 
 namespace engine::ui {
 

@@ -8,9 +8,9 @@
 
 #include "content/house_advert_showcase.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
-#include "engine/scene/world.h"
 
 namespace {
 

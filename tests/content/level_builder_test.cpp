@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "content/level_layout.h"
-#include "engine/scene/game_object.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 using namespace content;

@@ -13,9 +13,9 @@
 
 #include "content/sounds/clip_cache.h"
 #include "content/sounds/play_clip_command.h"
-#include "engine/headless/silent_audio.h"
 #include "engine/core/log.h"
 #include "engine/core/wav_file.h"
+#include "engine/headless/silent_audio.h"
 #include "tests/engine/temp_folder.h"
 
 namespace {

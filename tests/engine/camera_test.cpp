@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/game_object.h"
 #include "engine/render/texture.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace {
@@ -36,7 +36,8 @@ TEST_F(CameraMath, PointAheadIsAtTheCentreAndRaysRoundTrip) {
         Vec3 sp = cam->WorldToScreenPoint(p);
         ViewRay ray = cam->ScreenPointToRay({sp.x, sp.y});
         Vec3 to_p = p - ray.origin;
-        EXPECT_NEAR(Cross(ray.direction, to_p.Normalized()).Length(), 0, 1e-3f) << "ray passes through the point";
+        EXPECT_NEAR(Cross(ray.direction, to_p.Normalized()).Length(), 0, 1e-3f)
+            << "ray passes through the point";
         Vec3 back = cam->ScreenToWorldPoint(sp);
         EXPECT_NEAR(Distance(back, p), 0, 1e-2f);
     }
@@ -45,7 +46,8 @@ TEST_F(CameraMath, PointAheadIsAtTheCentreAndRaysRoundTrip) {
 TEST_F(CameraMath, UpIsTopOfScreenAndTargetsSetThePixelSize) {
     Vec3 up = cam->transform().position() + cam->transform().forward() * 5 + cam->transform().up();
     EXPECT_LT(cam->WorldToScreenPoint(up).y, 200) << "origin at the top-left";
-    EXPECT_LT(cam->WorldToScreenPoint(cam->transform().position() - cam->transform().forward()).z, 0);
+    EXPECT_LT(cam->WorldToScreenPoint(cam->transform().position() - cam->transform().forward()).z,
+              0);
     cam->target_texture = MakeRenderTexture(1920, 1080);
     Vec3 ahead = cam->transform().position() + cam->transform().forward() * 3;
     EXPECT_NEAR(cam->WorldToScreenPoint(ahead).x, 960, 1e-2f);

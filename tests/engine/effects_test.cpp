@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/game_object.h"
 #include "engine/render/particle_emitter.h"
 #include "engine/render/trail_renderer.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace {

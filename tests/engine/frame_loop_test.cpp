@@ -29,12 +29,12 @@ TEST(FrameLoop, StepsFromAnAccumulatorOfScaledTime) {
         int frames, expected_steps;
     } cases[] = {
         {0.02f, 1, 0.02f, 10, 10},
-        {0.02f, 1, 1.0f / 60, 60, 50},   // 1 s of 60 Hz frames: 50 steps
-        {0.02f, 0.5f, 0.02f, 10, 5},     // slow motion
+        {0.02f, 1, 1.0f / 60, 60, 50},  // 1 s of 60 Hz frames: 50 steps
+        {0.02f, 0.5f, 0.02f, 10, 5},    // slow motion
         {0.02f, 0.1f, 0.02f, 100, 10},
-        {0.01f, 1, 0.02f, 5, 10},        // shorter step: two a frame
-        {0.02f, 0, 0.02f, 10, 0},        // frozen
-        {0.0f, 1, 0.02f, 10, 0},         // step length 0 freezes physics, no hang
+        {0.01f, 1, 0.02f, 5, 10},  // shorter step: two a frame
+        {0.02f, 0, 0.02f, 10, 0},  // frozen
+        {0.0f, 1, 0.02f, 10, 0},   // step length 0 freezes physics, no hang
         {-1.0f, 1, 0.02f, 10, 0},
     };
     for (auto& c : cases) {

@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <fstream>
 
-#include "engine/render/camera.h"
-#include "engine/scene/game_object.h"
 #include "engine/core/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh_builders.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace {

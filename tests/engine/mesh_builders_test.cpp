@@ -14,7 +14,8 @@ using namespace engine;
 float SignedVolume(const Mesh& m) {
     double v = 0;
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-        Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]], c = m.positions[m.indices[i + 2]];
+        Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+             c = m.positions[m.indices[i + 2]];
         v += Dot(a, Cross(b, c));
     }
     return static_cast<float>(v / 6);
@@ -26,8 +27,10 @@ int MisorientedTriangles(const Mesh& m) {
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
         uint32_t a = m.indices[i], b = m.indices[i + 1], c = m.indices[i + 2];
         Vec3 face = Cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
-        if (face.LengthSquared() < 1e-12f) continue;
-        if (Dot(face, m.normals[a] + m.normals[b] + m.normals[c]) <= 0) ++bad;
+        if (face.LengthSquared() < 1e-12f)
+            continue;
+        if (Dot(face, m.normals[a] + m.normals[b] + m.normals[c]) <= 0)
+            ++bad;
     }
     return bad;
 }
@@ -42,14 +45,27 @@ struct BuilderCase {
 TEST(MeshBuilders, ClosedOutwardAndOfTheRightVolume) {
     std::vector<Vec2> ell = {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};  // concave, area 4
     const BuilderCase cases[] = {
-        {"box", [] { return MakeBox({1, 2, 3}); }, 6, 1e-4f},
+        {"box",
+         [] {
+             return MakeBox({1, 2, 3});
+         },
+         6, 1e-4f},
         {"cylinder", [] { return MakeCylinder(0.5f, 2, 64); }, kPi * 0.25f * 2, 0.01f},
         {"sphere", [] { return MakeSphere(1, 64, 32); }, 4.0f / 3 * kPi, 0.01f},
-        {"capsule", [] { return MakeCapsule(0.5f, 3, 64, 16); }, kPi * 0.25f * 2 + 4.0f / 3 * kPi * 0.125f, 0.01f},
+        {"capsule", [] { return MakeCapsule(0.5f, 3, 64, 16); },
+         kPi * 0.25f * 2 + 4.0f / 3 * kPi * 0.125f, 0.01f},
         {"torus", [] { return MakeTorus(2, 0.5f, 96, 48); }, 2 * kPi * kPi * 2 * 0.25f, 0.01f},
-        {"ramp", [] { return MakeRamp({2, 1, 4}); }, 4, 1e-4f},
+        {"ramp",
+         [] {
+             return MakeRamp({2, 1, 4});
+         },
+         4, 1e-4f},
         {"outline", [&] { return MakeExtrudedOutline(ell, 0.5f); }, 2, 1e-4f},
-        {"outline reversed", [&] { return MakeExtrudedOutline({ell.rbegin(), ell.rend()}, 0.5f); }, 2, 1e-4f},
+        {"outline reversed",
+         [&] {
+             return MakeExtrudedOutline({ell.rbegin(), ell.rend()}, 0.5f);
+         },
+         2, 1e-4f},
     };
     for (const BuilderCase& c : cases) {
         auto m = c.make();

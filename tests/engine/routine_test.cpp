@@ -86,7 +86,8 @@ TEST_F(RoutineTest, NextFrameAndChildRoutines) {
     world.Frame(0.1f);
     EXPECT_EQ(timer.events, (std::vector<std::string>{"frame0", "frame1"}));
     Run(1);
-    EXPECT_EQ(timer.events, (std::vector<std::string>{"frame0", "frame1", "frame2", "child", "parent"}));
+    EXPECT_EQ(timer.events,
+              (std::vector<std::string>{"frame0", "frame1", "frame2", "child", "parent"}));
 }
 
 TEST_F(RoutineTest, StoppedByHandleByHidingAndByDestroying) {

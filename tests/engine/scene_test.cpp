@@ -17,7 +17,7 @@ struct Holder : Cloneable<Holder> {
 struct SceneTest : ::testing::Test {
     World world;
     void SetUp() override {
-            world.scenes().Register(0, "start", [](World& w) {
+        world.scenes().Register(0, "start", [](World& w) {
             w.CreateObject("start-thing");
             w.CreateObject("holder").AddComponent<Holder>().value = 1;
         });

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/platform/app_services.h"
 #include "engine/core/log.h"
+#include "engine/platform/app_services.h"
 #include "engine/scene/world.h"
 #include "races/game_modes.h"
 #include "tests/engine/temp_folder.h"

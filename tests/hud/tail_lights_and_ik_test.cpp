@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/animator.h"
-#include "engine/render/lens_flare.h"
 #include "engine/core/log.h"
+#include "engine/render/lens_flare.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/scene/world.h"
 #include "hud/ik_check.h"

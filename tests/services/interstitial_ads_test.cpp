@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_device.h"
-#include "engine/headless/silent_audio.h"
 #include "engine/core/log.h"
+#include "engine/headless/silent_audio.h"
 #include "engine/scene/world.h"
 #include "fake_adverts.h"
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/app_services.h"
-#include "engine/ui/button.h"
-#include "engine/ui/widget_factory.h"
 #include "engine/platform/url_opener.h"
 #include "engine/scene/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/widget_factory.h"
 #include "services/open_url.h"
 #include "services/service_settings.h"
 #include "services/url_button.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/game_object.h"
 #include "engine/core/log.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "fake_adverts.h"
 

@@ -2,9 +2,9 @@
 // and the stored splash marker.
 #include <gtest/gtest.h>
 
-#include "engine/scene/game_object.h"
 #include "engine/core/log.h"
 #include "engine/platform/memory_store.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "services/scene_bridge.h"
 #include "services/start_promp.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/physics/collider.h"
-#include "engine/scene/game_object.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace bike_test {

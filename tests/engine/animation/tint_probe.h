@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/component.h"
 #include "engine/render/tintable.h"
+#include "engine/scene/component.h"
 
 namespace wheelie_test {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/bullet/bullet_physics.h"
-#include "engine/scene/game_object.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
 namespace physics_test {

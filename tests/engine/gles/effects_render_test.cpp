@@ -19,8 +19,8 @@ using wheelie_test::Near;
 class EffectsRenderTest : public wheelie_test::GlTest {
 protected:
     // A quad of `color` over window pixels (x, y, w, h), optionally textured.
-    static void AddQuad(DrawList2D& l, float x, float y, float w, float h, Color color, const Texture* tex = nullptr,
-                        bool mask = false, float clip_w = 0) {
+    static void AddQuad(DrawList2D& l, float x, float y, float w, float h, Color color,
+                        const Texture* tex = nullptr, bool mask = false, float clip_w = 0) {
         uint32_t base = static_cast<uint32_t>(l.vertices.size());
         l.vertices.push_back({{x, y}, {0, 0}, color});
         l.vertices.push_back({{x + w, y}, {1, 0}, color});
@@ -54,7 +54,7 @@ TEST_F(EffectsRenderTest, UiDrawsOnTopWithClipAndGlyphMasks) {
     AddQuad(ui, 300, 200, 200, 100, Color::Green(), &mask, true);
     renderer->SubmitUi(ui);
     world.Frame(1.0f / 60);
-    renderer->SubmitUi(ui);  // a new frame's list
+    renderer->SubmitUi(ui);                    // a new frame's list
     auto shot = renderer->Capture(1280, 720);  // UI scales with the capture
     ASSERT_TRUE(shot);
     EXPECT_EQ(DominantHue(shot->GetPixel(100, 100)), Hue::kRed);
@@ -136,7 +136,8 @@ TEST_F(EffectsRenderTest, ColourAberrationSplitsChannelsTowardsTheEdges) {
     bool fringe = false;
     for (int x = static_cast<int>(edge.x) - 4; x <= static_cast<int>(edge.x) + 4; ++x) {
         Color c = shot.GetPixel(x, y);
-        if (std::fabs(c.r - c.b) > 0.3f) fringe = true;
+        if (std::fabs(c.r - c.b) > 0.3f)
+            fringe = true;
     }
     EXPECT_TRUE(fringe) << "red and blue part at the box's edge";
 }
@@ -169,7 +170,8 @@ TEST_F(EffectsRenderTest, FlaresLinesAndParticlesShowUp) {
     Vec3 l = cam.WorldToScreenPoint({0, 0, 0});
     Vec3 p = cam.WorldToScreenPoint(eo.transform().position());
     Texture off = Shoot(cam);
-    EXPECT_LT(Brightness(off.GetPixel(static_cast<int>(f.x), static_cast<int>(f.y))), 0.05f) << "brightness 0";
+    EXPECT_LT(Brightness(off.GetPixel(static_cast<int>(f.x), static_cast<int>(f.y))), 0.05f)
+        << "brightness 0";
     EXPECT_EQ(DominantHue(off.GetPixel(static_cast<int>(l.x), static_cast<int>(l.y))), Hue::kGreen);
     EXPECT_GT(off.GetPixel(static_cast<int>(p.x), static_cast<int>(p.y)).b, 0.3f);
     flare.brightness = 1;

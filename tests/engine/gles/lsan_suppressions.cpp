@@ -9,6 +9,8 @@ void wheelie_test::KeepGraphicsLoaded() {
 
 // The GL driver, X and SDL keep allocations for the life of the process; they are not ours.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libGLX_mesa\nleak:libGL\nleak:libEGL\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\n"
-           "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\nleak:libglapi\nleak:libGLdispatch\n";
+    return "leak:libGLX_mesa\nleak:libGL\nleak:libEGL\nleak:swrast_dri\nleak:libgallium\nleak:"
+           "libLLVM\n"
+           "leak:libX11\nleak:libxcb\nleak:libSDL2\nleak:libdbus\nleak:libglapi\nleak:"
+           "libGLdispatch\n";
 }

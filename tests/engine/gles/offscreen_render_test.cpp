@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/render/camera.h"
-#include "engine/scene/game_object.h"
 #include "engine/gles/offscreen_context.h"
+#include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_builders.h"
@@ -13,6 +12,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/window.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "tests/engine/gles/gl_fixture.h"
 

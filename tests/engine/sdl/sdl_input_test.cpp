@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/render/window.h"
+#include "engine/scene/world.h"
 #include "engine/sdl/sdl_input_router.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/sdl/sdl_window_impl.h"
-#include "engine/render/window.h"
-#include "engine/scene/world.h"
 #include "tests/engine/gles/gl_fixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widget_factory.h"
-#include "engine/scene/world.h"
 
 namespace wheelie_test {
 
