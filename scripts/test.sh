@@ -3,8 +3,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-# Includes follow the layers (cheap, so it runs before the builds).
+# Includes follow the layers and the code keeps its format (cheap, so they run before the builds).
 "$root/scripts/check_layers.py"
+(cd "$root" && git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror)
 jobs=$(nproc)
 
 xvfb_pid=
