@@ -31,6 +31,7 @@ void GlesRenderer::FullscreenPass() {
     ++stats_.draw_calls;
 }
 
+// NOLINTNEXTLINE(readability-function-size): bloom, depth of field, colour split, composite
 void GlesRenderer::PostProcess(const Camera& camera, const CameraView& view, const Output& out,
                                int vx, int vy, int vw, int vh) {
     const Bloom* bloom = Active<Bloom>(camera);
