@@ -249,7 +249,122 @@ void ApplyBikeTuning(int index, vehicle::BikeControl& bike) {
     }
 }
 
-// NOLINTNEXTLINE(readability-function-size): hull, wheels, lights, dust, camera anchors
+namespace {
+
+// The hull on its own child, which also carries the race manager.
+races::Checkpoint_Resetter& BuildHull(engine::World& world, GameObject& root,
+                                      const BikeLook& look) {
+    GameObject& hull = world.CreateObject("Collider", &root);
+    hull.layer = kBikeLayer;
+    // A slippery capsule lying along the bike: when the suspension cannot follow a ramp's foot
+    // or a kerb, the hull glances off it instead of digging in and stopping dead.
+    auto& box = hull.AddComponent<engine::CapsuleCollider>();
+    // Its underside sits below the wheel mounts, so a hard landing rests the bike on its belly
+    // before a mount can sink under the road and lose its suspension ray.
+    box.center = {0, -0.56f, 0.05f};
+    box.radius = 0.25f;
+    box.height = look.wheelbase + 0.2f;
+    box.direction = 2;
+    box.friction = 0.1f;
+    auto& manager = hull.AddComponent<races::Checkpoint_Resetter>();
+    manager.seperateCollider = true;
+    manager.this_tag = "Player";
+    manager.collideLayers = engine::kAllLayers & ~engine::MaskOf(kBikeLayer);
+    manager.groundCheckPos = {0, 1.0f, 0};
+    manager.groundCheckScale = {0.3f, 0.15f, 0.6f};
+    return manager;
+}
+
+// The brake light glows through its lamp and a point light behind the bike.
+engine::Light& BuildBrakeLight(Painter& p, GameObject& main_body, const BikeLook& look) {
+    GameObject& tail = p.Part(main_body, "TailLamp", engine::MakeBox({0.16f, 0.06f, 0.04f}),
+                              p.Glow({0.9f, 0.05f, 0.05f, 1}, 0.3f),
+                              {0, kAxleDrop + look.seat_height + 0.02f, -0.76f});
+    auto& brake_light = tail.AddComponent<engine::Light>();
+    brake_light.type = engine::LightType::kPoint;
+    // The drive turns it up to 8 whenever the bike brakes or stands: dim and short, it reddens
+    // the tail and the fender under it, not the road round the bike or a wall beside it.
+    brake_light.color = {0.2f, 0.02f, 0.01f, 1};
+    brake_light.range = 0.7f;
+    brake_light.intensity = 0;
+    return brake_light;
+}
+
+// Surface dust, copied per wheel on first contact; hidden as a template.
+GameObject& BuildDustTemplate(engine::World& world, GameObject& root) {
+    GameObject& dust = world.CreateObject("Dust", &root);
+    dust.SetActive(false);
+    auto& dust_emitter = dust.AddComponent<engine::ParticleEmitter>();
+    dust_emitter.emission_rate = 30;
+    dust_emitter.start_color = {0.55f, 0.5f, 0.45f, 0.6f};
+    dust_emitter.SetEmitting(false);
+    return dust;
+}
+
+engine::Ref<engine::ParticleEmitter> BuildNitroFlame(engine::World& world, GameObject& root,
+                                                     float x) {
+    GameObject& o = world.CreateObject("NitroFlame", &root);
+    o.transform().local_position = {x, kAxleDrop + 0.12f, -0.75f};
+    o.transform().SetLocalEulerAngles({180, 0, 0});
+    auto& e = o.AddComponent<engine::ParticleEmitter>();
+    e.emission_rate = 0;
+    e.start_color = {0.3f, 0.5f, 1, 1};
+    e.start_speed = 4;
+    e.start_lifetime = 0.25f;
+    return engine::Ref<engine::ParticleEmitter>(e);
+}
+
+engine::Ref<engine::AudioSource> BuildSource(engine::World& world, GameObject& sound,
+                                             std::string_view clip, bool loop, bool autoplay,
+                                             float volume) {
+    GameObject& o = world.CreateObject(std::string(clip), &sound);
+    auto& s = o.AddComponent<engine::AudioSource>();
+    s.clip = SoundBank::Shared().Get(clip);
+    s.loop = loop;
+    s.play_on_awake = autoplay;
+    s.volume = volume;
+    s.spatial = true;
+    return engine::Ref<engine::AudioSource>(s);
+}
+
+vehicle::BikeSounds BuildBikeSounds(engine::World& world, GameObject& sound) {
+    return {BuildSource(world, sound, sounds::kEngineIdle, true, true, 0.8f),
+            BuildSource(world, sound, sounds::kEngineLow, true, true, 0.8f),
+            BuildSource(world, sound, sounds::kEngineHigh, true, true, 0.8f),
+            BuildSource(world, sound, sounds::kCrash, false, false, 1),
+            BuildSource(world, sound, sounds::kNitro, true, false, 0.8f),
+            BuildSource(world, sound, sounds::kGearChange, false, false, 0.7f)};
+}
+
+// A camera anchor: driver's eyes, a front view looking back, a far chase point, the pan pivot.
+engine::Ref<GameObject> BuildAnchor(engine::World& world, GameObject& root, const char* name,
+                                    Vec3 at, Vec3 euler) {
+    GameObject& o = world.CreateObject(name, &root);
+    o.transform().local_position = at;
+    o.transform().SetLocalEulerAngles(euler);
+    return engine::Ref<GameObject>(o);
+}
+
+// The surfaces a wheel can roll on: tarmac, and dusty dirt.
+std::vector<vehicle::HitGround> BikeSurfaces() {
+    auto& bank = SoundBank::Shared();
+    vehicle::HitGround street;
+    street.tag = "street";
+    street.grounded = false;
+    street.brakeSound = bank.Get(sounds::kSkid);
+    street.groundSound = bank.Get(sounds::kRollTarmac);
+    street.brakeColor = {0.5f, 0.5f, 0.5f, 0.7f};
+    vehicle::HitGround dirt;
+    dirt.tag = "dirt";
+    dirt.grounded = true;
+    dirt.brakeSound = bank.Get(sounds::kSkid);
+    dirt.groundSound = bank.Get(sounds::kRollDirt);
+    dirt.brakeColor = {0.45f, 0.36f, 0.25f, 0.8f};
+    return {street, dirt};
+}
+
+}  // namespace
+
 BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 position, float yaw) {
     const BikeLook& look = BikeLooks()[std::clamp(index, 0, kBikeCount - 1)];
     Painter p{world};
@@ -279,78 +394,11 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
     wheel("Back", back_z, axle_back, wheel_back);
     BuildBodyLook(p, main_body, bar, look, front_z, back_z);
 
-    // The hull on its own child, which also carries the race manager.
-    GameObject& hull = world.CreateObject("Collider", &root);
-    hull.layer = kBikeLayer;
-    // A slippery capsule lying along the bike: when the suspension cannot follow a ramp's foot
-    // or a kerb, the hull glances off it instead of digging in and stopping dead.
-    auto& box = hull.AddComponent<engine::CapsuleCollider>();
-    // Its underside sits below the wheel mounts, so a hard landing rests the bike on its belly
-    // before a mount can sink under the road and lose its suspension ray.
-    box.center = {0, -0.56f, 0.05f};
-    box.radius = 0.25f;
-    box.height = look.wheelbase + 0.2f;
-    box.direction = 2;
-    box.friction = 0.1f;
-    auto& manager = hull.AddComponent<races::Checkpoint_Resetter>();
-    manager.seperateCollider = true;
-    manager.this_tag = "Player";
-    manager.collideLayers = engine::kAllLayers & ~engine::MaskOf(kBikeLayer);
-    manager.groundCheckPos = {0, 1.0f, 0};
-    manager.groundCheckScale = {0.3f, 0.15f, 0.6f};
+    races::Checkpoint_Resetter& manager = BuildHull(world, root, look);
     out.manager = &manager;
-
-    // Lights: the brake light glows through its lamp and a point light behind the bike.
-    GameObject& tail = p.Part(main_body, "TailLamp", engine::MakeBox({0.16f, 0.06f, 0.04f}),
-                              p.Glow({0.9f, 0.05f, 0.05f, 1}, 0.3f),
-                              {0, kAxleDrop + look.seat_height + 0.02f, -0.76f});
-    auto& brake_light = tail.AddComponent<engine::Light>();
-    brake_light.type = engine::LightType::kPoint;
-    // The drive turns it up to 8 whenever the bike brakes or stands: dim and short, it reddens
-    // the tail and the fender under it, not the road round the bike or a wall beside it.
-    brake_light.color = {0.2f, 0.02f, 0.01f, 1};
-    brake_light.range = 0.7f;
-    brake_light.intensity = 0;
-
-    // Surface dust, copied per wheel on first contact; hidden as a template.
-    GameObject& dust = world.CreateObject("Dust", &root);
-    dust.SetActive(false);
-    auto& dust_emitter = dust.AddComponent<engine::ParticleEmitter>();
-    dust_emitter.emission_rate = 30;
-    dust_emitter.start_color = {0.55f, 0.5f, 0.45f, 0.6f};
-    dust_emitter.SetEmitting(false);
-    auto flame = [&](float x) {
-        GameObject& o = world.CreateObject("NitroFlame", &root);
-        o.transform().local_position = {x, kAxleDrop + 0.12f, -0.75f};
-        o.transform().SetLocalEulerAngles({180, 0, 0});
-        auto& e = o.AddComponent<engine::ParticleEmitter>();
-        e.emission_rate = 0;
-        e.start_color = {0.3f, 0.5f, 1, 1};
-        e.start_speed = 4;
-        e.start_lifetime = 0.25f;
-        return engine::Ref<engine::ParticleEmitter>(e);
-    };
-
-    auto& bank = SoundBank::Shared();
+    engine::Light& brake_light = BuildBrakeLight(p, main_body, look);
+    GameObject& dust = BuildDustTemplate(world, root);
     GameObject& sound = world.CreateObject("Sound", &root);
-    auto source = [&](std::string_view clip, bool loop, bool autoplay, float volume) {
-        GameObject& o = world.CreateObject(std::string(clip), &sound);
-        auto& s = o.AddComponent<engine::AudioSource>();
-        s.clip = bank.Get(clip);
-        s.loop = loop;
-        s.play_on_awake = autoplay;
-        s.volume = volume;
-        s.spatial = true;
-        return engine::Ref<engine::AudioSource>(s);
-    };
-
-    // Camera anchors: driver's eyes, a front view looking back, and a far chase point.
-    auto anchor = [&](const char* name, Vec3 at, Vec3 euler) {
-        GameObject& o = world.CreateObject(name, &root);
-        o.transform().local_position = at;
-        o.transform().SetLocalEulerAngles(euler);
-        return engine::Ref<GameObject>(o);
-    };
     float eye = kAxleDrop + look.seat_height + 0.75f;
 
     auto& bike = root.AddComponent<vehicle::BikeControl>();
@@ -359,32 +407,17 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
     bike.bikeWheels.setting.Radius = look.wheel_radius;
     bike.bikeSetting.MainBody = main_body;
     bike.bikeSetting.bikeSteer = bar;
-    bike.bikeSetting.cameraSwitchView = {anchor("DriverView", {0, eye, 0.1f}, {8, 0, 0}),
-                                         anchor("FrontView", {0, eye - 0.3f, 3.2f}, {8, 180, 0}),
-                                         anchor("FarView", {0, 3.5f, -10}, {14, 0, 0})};
-    bike.bikeSetting.CameraPanner = anchor("CameraPanner", {0, 0.2f, 0}, {});
+    bike.bikeSetting.cameraSwitchView = {
+        BuildAnchor(world, root, "DriverView", {0, eye, 0.1f}, {8, 0, 0}),
+        BuildAnchor(world, root, "FrontView", {0, eye - 0.3f, 3.2f}, {8, 180, 0}),
+        BuildAnchor(world, root, "FarView", {0, 3.5f, -10}, {14, 0, 0})};
+    bike.bikeSetting.CameraPanner = BuildAnchor(world, root, "CameraPanner", {0, 0.2f, 0}, {});
     bike.Sound = sound;
-    bike.bikeSounds = {source(sounds::kEngineIdle, true, true, 0.8f),
-                       source(sounds::kEngineLow, true, true, 0.8f),
-                       source(sounds::kEngineHigh, true, true, 0.8f),
-                       source(sounds::kCrash, false, false, 1),
-                       source(sounds::kNitro, true, false, 0.8f),
-                       source(sounds::kGearChange, false, false, 0.7f)};
+    bike.bikeSounds = BuildBikeSounds(world, sound);
     bike.bikeLights.brakeLights = {engine::Ref<engine::Light>(brake_light)};
-    bike.bikeParticles = {dust, flame(-0.15f), flame(0.15f)};
-    vehicle::HitGround street;
-    street.tag = "street";
-    street.grounded = false;
-    street.brakeSound = bank.Get(sounds::kSkid);
-    street.groundSound = bank.Get(sounds::kRollTarmac);
-    street.brakeColor = {0.5f, 0.5f, 0.5f, 0.7f};
-    vehicle::HitGround dirt;
-    dirt.tag = "dirt";
-    dirt.grounded = true;
-    dirt.brakeSound = bank.Get(sounds::kSkid);
-    dirt.groundSound = bank.Get(sounds::kRollDirt);
-    dirt.brakeColor = {0.45f, 0.36f, 0.25f, 0.8f};
-    bike.bikeSetting.hitGround = {street, dirt};
+    bike.bikeParticles = {dust, BuildNitroFlame(world, root, -0.15f),
+                          BuildNitroFlame(world, root, 0.15f)};
+    bike.bikeSetting.hitGround = BikeSurfaces();
     ApplyBikeTuning(index, bike);
     bike.theCR = &manager;
     manager.myBC = &bike;
