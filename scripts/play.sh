@@ -9,10 +9,12 @@ cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 # real build shows its progress and a failure its errors (and stops here).
 cmake --build "$root/build/release" --target wheelie 2>&1 |
   { grep -v -e "Re-checking globbed directories" -e "^ninja: no work to do" || true; }
-# The riding scene unless the arguments choose another.
+# The riding scene unless the arguments choose another. The game runs as a process of its own
+# (not exec'd), so its launch clock starts with it rather than with the build above.
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  exec "$root/build/release/wheelie" --scene 2 "$@"
+  "$root/build/release/wheelie" --scene 2 "$@"
+  exit
 fi
 echo "No display found: riding headless with the demo input (data/rides/demo.txt)."
-exec "$root/build/release/wheelie" --headless --scene 2 --seconds 20 \
+"$root/build/release/wheelie" --headless --scene 2 --seconds 20 \
   --input "$root/data/rides/demo.txt" --report "$root/build/release/ride.json" "$@"
