@@ -2,53 +2,18 @@
 // clock counts and the timer and checkpoint count stay at the top.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/core/json.h"
+#include "tests/app/gate_race_ride.h"
 
 namespace {
 
-std::string Temp(const std::string& name) {
-    return ::testing::TempDir() + "wheelie-race-hud-" + name;
-}
-
-// The gate timeline, then a tap on the offer's START button (1280×720 window).
-constexpr const char* kAcceptGate =
-    "0.2   control:throttle  1\n"
-    "3.0   control:throttle  0\n"
-    "3.3   control:brake     1\n"
-    "5.6   control:brake     0\n"
-    "10.0  pointer:1 down 527 320\n"
-    "10.1  pointer:1 up 527 320\n";
+using gate_ride::Has;
 
 engine::Json RideFor(const std::string& name, float seconds, const std::string& extra = "") {
-    const std::string report = Temp(name + ".json");
-    const std::string input = Temp(name + ".txt");
-    std::remove(report.c_str());
-    std::ofstream(input) << kAcceptGate;
-    const std::string cmd = "XDG_STATE_HOME=" + Temp("state") + " " + WHEELIE_BINARY +
-                            " --headless --scene 2 --bike 0 --seconds " + std::to_string(seconds) +
-                            " --data-dir " + Temp(name + ".data") + " --input " + input +
-                            " --report " + report + extra + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-    std::ifstream in(report);
-    std::stringstream text;
-    text << in.rdbuf();
-    return engine::Json::parse(text.str(), nullptr, false);
-}
-
-bool Has(const engine::Json& list, const char* name) {
-    for (const auto& n : list)
-        if (n == name)
-            return true;
-    return false;
+    return gate_ride::Ride("wheelie-race-hud-", name, seconds, gate_ride::kAcceptGate, extra);
 }
 
 TEST(RaceHudRide, AcceptedGateCountsDownThenTheClockRuns) {

@@ -2,35 +2,26 @@
 // normal speed again and the bike rides on from where it stood.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/core/json.h"
+#include "tests/app/gate_race_ride.h"
 
 namespace {
 
-std::string Temp(const std::string& name) {
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    return ::testing::TempDir() + "wheelie-race-leave-" + test + "-" + name;
+// Files of a ride are named after the test, so the cases never share one.
+std::string Prefix() {
+    return std::string("wheelie-race-leave-") +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-";
 }
 
 // The gate timeline, a tap on the offer's START button (1280×720 window), then the pause menu
 // opened once the race runs.
-constexpr const char* kAcceptAndPause =
-    "0.2   control:throttle  1\n"
-    "3.0   control:throttle  0\n"
-    "3.3   control:brake     1\n"
-    "5.6   control:brake     0\n"
-    "10.0  pointer:1 down 527 320\n"
-    "10.1  pointer:1 up 527 320\n"
-    "15.0  key:Escape 1\n"
-    "15.1  key:Escape 0\n";
+const std::string kAcceptAndPause = std::string(gate_ride::kAcceptGate) +
+                                    "15.0  key:Escape 1\n"
+                                    "15.1  key:Escape 0\n";
 // LEAVE RACE, the second button of the free-ride pause menu.
 constexpr const char* kTapLeave =
     "16.0  pointer:1 down 640 356\n"
@@ -38,28 +29,10 @@ constexpr const char* kTapLeave =
 constexpr const char* kThrottleAfter = "17.0  control:throttle  1\n";
 
 engine::Json RideFor(const std::string& name, float seconds, const std::string& timeline) {
-    const std::string report = Temp(name + ".json");
-    const std::string input = Temp(name + ".txt");
-    std::remove(report.c_str());
-    std::ofstream(input) << timeline;
-    const std::string cmd = "XDG_STATE_HOME=" + Temp("state") + " " + WHEELIE_BINARY +
-                            " --headless --scene 2 --bike 0 --seconds " + std::to_string(seconds) +
-                            " --data-dir " + Temp(name + ".data") + " --input " + input +
-                            " --report " + report + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-    std::ifstream in(report);
-    std::stringstream text;
-    text << in.rdbuf();
-    return engine::Json::parse(text.str(), nullptr, false);
+    return gate_ride::Ride(Prefix(), name, seconds, timeline);
 }
 
-bool Has(const engine::Json& list, const char* name) {
-    for (const auto& n : list)
-        if (n == name)
-            return true;
-    return false;
-}
+using gate_ride::Has;
 
 double Travel(const engine::Json& a, const engine::Json& b) {
     double sum = 0;
