@@ -160,10 +160,13 @@ void BuildRidingScene(engine::World& world) {
         bikes.push_back(b);
     }
 
+    // The HUD before the bike selection: the HUD's start hides every race panel, and the
+    // selection's start then shows those of the level it starts.
+    hud::Selected_Car_UI& ui = BuildRaceHud(world, manager);
     auto& selection = manager.AddComponent<races::Car_Selection>();
     for (auto& b : bikes) selection.allBikes.push_back(b.control);
     selection.theBikeCaM = bike_camera;
-    hud::Selected_Car_UI& ui = BuildRaceHud(world, manager, selection);
+    ui.theCS = &selection;
     bike_camera.scui = &ui;
     ui.theSM = sound;
     ui.theBikeCam = bike_camera;
