@@ -9,8 +9,10 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
+#include "hud/data_collector.h"
 #include "hud/race_start_effect.h"
 #include "hud/selected_car_ui.h"
+#include "hud/zel_cam_3d_air.h"
 #include "races/car_selection.h"
 #include "races/checkpoint_resetter.h"
 #include "vehicle/bike_control.h"
@@ -61,6 +63,35 @@ void RideRecorder::LateUpdate() {
     if (const economy::Player_Wallet* wallet = economy::Player_Wallet::instance.get())
         report_.wallet = wallet->money();
     RecordHud();
+    RecordAir();
+}
+
+void RideRecorder::RecordAir() {
+    if (const hud::DataCollector* dc = hud::DataCollector::_instance.get())
+        report_.stats = RideReport::Stats{dc->noOfResets, dc->totalAirTimeLastRace,
+                                          dc->totalDriftTimeLastRace, dc->usedNOSLastRace};
+    if (!air_)
+        air_ = world().FindFirst<hud::ZelCam_3d_Air>();
+    const hud::ZelCam_3d_Air* air = air_.get();
+    if (!air)
+        return;
+    // The display judges a flight in the frame after it, and forgets its time as it does.
+    if (air->startedAirTime) {
+        last_air_time_ = air->airTime;
+        return;
+    }
+    if (last_air_time_ == 0)
+        return;
+    RideReport::Jump jump;
+    jump.air_time = last_air_time_;
+    jump.level = air->theDC && air->theDC->jumpedSuccessfuly;
+    const bool popped = air->airTimeRewardObj && air->airTimeRewardObj->active_in_hierarchy();
+    if (popped && air->complimentTxt && air->moneyTxt) {
+        jump.grade = air->complimentTxt->text;
+        jump.amount = air->moneyTxt->text;
+    }
+    report_.jumps.push_back(std::move(jump));
+    last_air_time_ = 0;
 }
 
 void RideRecorder::RecordHud() {
@@ -143,6 +174,17 @@ std::string RideReportJson(const RideReport& r) {
         hud["race_timer"] = round3(r.hud->race_timer);
         j["hud"] = std::move(hud);
     }
+    j["jumps"] = engine::Json::array();
+    for (const RideReport::Jump& jump : r.jumps)
+        j["jumps"].push_back({{"air_time", round3(jump.air_time)},
+                              {"level", jump.level},
+                              {"grade", jump.grade},
+                              {"amount", jump.amount}});
+    if (r.stats)
+        j["stats"] = {{"resets", r.stats->resets},
+                      {"air_time", round3(r.stats->air_time)},
+                      {"drift_time", round3(r.stats->drift_time)},
+                      {"used_nos", r.stats->used_nos}};
     return j.dump(2) + "\n";
 }
 
