@@ -10,6 +10,7 @@
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
 #include "hud/data_collector.h"
+#include "hud/in_air_controls.h"
 #include "hud/race_start_effect.h"
 #include "hud/selected_car_ui.h"
 #include "hud/zel_cam_3d_air.h"
@@ -70,6 +71,18 @@ void RideRecorder::RecordAir() {
     if (const hud::DataCollector* dc = hud::DataCollector::_instance.get())
         report_.stats = RideReport::Stats{dc->noOfResets, dc->totalAirTimeLastRace,
                                           dc->totalDriftTimeLastRace, dc->usedNOSLastRace};
+    const float now = static_cast<float>(world().time().time_since_level_load());
+    const vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
+    if (const auto* iac =
+            bike ? bike->game_object().GetComponent<hud::In_Air_Controls>() : nullptr) {
+        if (!iac->grounded && !flight_)
+            flight_ = RideReport::Flight{now, 0, iac->startAirTimer};
+        if (iac->grounded && flight_) {
+            if (now - flight_->seconds >= 0.1f)
+                report_.flights.push_back({now, now - flight_->seconds, flight_->armed});
+            flight_.reset();
+        }
+    }
     if (!air_)
         air_ = world().FindFirst<hud::ZelCam_3d_Air>();
     const hud::ZelCam_3d_Air* air = air_.get();
@@ -83,6 +96,7 @@ void RideRecorder::RecordAir() {
     if (last_air_time_ == 0)
         return;
     RideReport::Jump jump;
+    jump.seconds = now;
     jump.air_time = last_air_time_;
     jump.level = air->theDC && air->theDC->jumpedSuccessfuly;
     const bool popped = air->airTimeRewardObj && air->airTimeRewardObj->active_in_hierarchy();
@@ -176,10 +190,15 @@ std::string RideReportJson(const RideReport& r) {
     }
     j["jumps"] = engine::Json::array();
     for (const RideReport::Jump& jump : r.jumps)
-        j["jumps"].push_back({{"air_time", round3(jump.air_time)},
+        j["jumps"].push_back({{"seconds", round3(jump.seconds)},
+                              {"air_time", round3(jump.air_time)},
                               {"level", jump.level},
                               {"grade", jump.grade},
                               {"amount", jump.amount}});
+    j["flights"] = engine::Json::array();
+    for (const RideReport::Flight& f : r.flights)
+        j["flights"].push_back(
+            {{"seconds", round3(f.seconds)}, {"air_time", round3(f.air_time)}, {"armed", f.armed}});
     if (r.stats)
         j["stats"] = {{"resets", r.stats->resets},
                       {"air_time", round3(r.stats->air_time)},

@@ -60,12 +60,22 @@ struct RideReport {
     /// A flight the air-time display judged: its time, and the grade and amount its pop-up
     /// showed (empty for a flight too short or landed off level).
     struct Jump {
+        /// When it was judged, seconds since the scene loaded.
+        float seconds = 0;
         float air_time = 0;
         bool level = false;
         std::string grade;
         std::string amount;
     };
     std::vector<Jump> jumps;
+    /// Every time the bike's wheels left the ground for a tenth of a second or more: when it
+    /// landed, for how long, and whether the air timer was armed at take-off.
+    struct Flight {
+        float seconds = 0;
+        float air_time = 0;
+        bool armed = false;
+    };
+    std::vector<Flight> flights;
     /// The statistics collector's race counters at the end.
     struct Stats {
         int resets = 0;
@@ -93,6 +103,7 @@ private:
     engine::Ref<hud::Selected_Car_UI> ui_;
     engine::Ref<hud::ZelCam_3d_Air> air_;
     float last_air_time_ = 0;
+    std::optional<RideReport::Flight> flight_;
     std::string last_countdown_;
     engine::Vec3 last_;
     bool has_last_ = false;
