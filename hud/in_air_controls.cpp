@@ -65,6 +65,11 @@ bool In_Air_Controls::CallOperation(std::string_view name) {
 void In_Air_Controls::RemapRefs(const engine::RefRemap& remap) {
     remap.Apply(thisBike);
     remap.Apply(thisRB);
+    // A copy runs none of the original's routines: its reset must not stop the original's wait,
+    // and an unfinished wait starts again on the copy's own first ground contact.
+    cr = {};
+    if (!startAirTimer)
+        turnedAirTimerOnce = false;
 }
 
 }  // namespace hud

@@ -97,8 +97,9 @@ TEST(AirTimeDisplay, LevelLandingsAreGradedByFlightTimeAndPaidWhenThePopUpCloses
         EXPECT_FALSE(d.PopUp());
         EXPECT_EQ(d.Money(), c.pay);
         EXPECT_EQ(log.CountContaining("for jump!"), c.pay > 0 ? 1 : 0);
-        if (c.pay > 0)
+        if (c.pay > 0) {
             EXPECT_TRUE(log.Contains("Added " + std::to_string(c.pay) + "$ for jump!"));
+        }
     }
 }
 

@@ -131,6 +131,24 @@ TEST(RideStatistics, AirTimerArmsAfterOneAndAHalfSecondsOnTheGround) {
     EXPECT_FALSE(air.grounded);
     EXPECT_FLOAT_EQ(bike->myRigidbody->drag, air.inAirDrag);
     EXPECT_TRUE(air.startAirTimer);
+
+    // A copy made during the original's arming wait (as the AI opponent is copied) arms on its
+    // own, and resetting it leaves the original's wait running.
+    bike->transform().SetPosition({0, 1.1f, 0});
+    bike->myRigidbody->SetVelocity({});
+    run(0.5f);
+    air.ResetAirTimer();
+    run(0.2f);
+    ASSERT_TRUE(air.grounded);
+    ASSERT_TRUE(air.turnedAirTimerOnce);
+    auto& copy = *world.Instantiate(bike->game_object()).GetComponent<hud::In_Air_Controls>();
+    copy.transform().SetPosition({10, 1.1f, 0});
+    copy.ResetAirTimer();
+    run(1.4f);
+    EXPECT_TRUE(air.startAirTimer);
+    EXPECT_FALSE(copy.startAirTimer);
+    run(0.3f);
+    EXPECT_TRUE(copy.startAirTimer);
 }
 
 }  // namespace
