@@ -9,8 +9,11 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
+#include "hud/data_collector.h"
+#include "hud/in_air_controls.h"
 #include "hud/race_start_effect.h"
 #include "hud/selected_car_ui.h"
+#include "hud/zel_cam_3d_air.h"
 #include "races/car_selection.h"
 #include "races/checkpoint_resetter.h"
 #include "vehicle/bike_control.h"
@@ -61,6 +64,48 @@ void RideRecorder::LateUpdate() {
     if (const economy::Player_Wallet* wallet = economy::Player_Wallet::instance.get())
         report_.wallet = wallet->money();
     RecordHud();
+    RecordAir();
+}
+
+void RideRecorder::RecordAir() {
+    if (const hud::DataCollector* dc = hud::DataCollector::_instance.get())
+        report_.stats = RideReport::Stats{dc->noOfResets, dc->totalAirTimeLastRace,
+                                          dc->totalDriftTimeLastRace, dc->usedNOSLastRace};
+    const float now = static_cast<float>(world().time().time_since_level_load());
+    const vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
+    if (const auto* iac =
+            bike ? bike->game_object().GetComponent<hud::In_Air_Controls>() : nullptr) {
+        if (!iac->grounded && !flight_)
+            flight_ = RideReport::Flight{now, 0, iac->startAirTimer};
+        if (iac->grounded && flight_) {
+            if (now - flight_->seconds >= 0.1f)
+                report_.flights.push_back({now, now - flight_->seconds, flight_->armed});
+            flight_.reset();
+        }
+    }
+    if (!air_)
+        air_ = world().FindFirst<hud::ZelCam_3d_Air>();
+    const hud::ZelCam_3d_Air* air = air_.get();
+    if (!air)
+        return;
+    // The display judges a flight in the frame after it, and forgets its time as it does.
+    if (air->startedAirTime) {
+        last_air_time_ = air->airTime;
+        return;
+    }
+    if (last_air_time_ == 0)
+        return;
+    RideReport::Jump jump;
+    jump.seconds = now;
+    jump.air_time = last_air_time_;
+    jump.level = air->theDC && air->theDC->jumpedSuccessfuly;
+    const bool popped = air->airTimeRewardObj && air->airTimeRewardObj->active_in_hierarchy();
+    if (popped && air->complimentTxt && air->moneyTxt) {
+        jump.grade = air->complimentTxt->text;
+        jump.amount = air->moneyTxt->text;
+    }
+    report_.jumps.push_back(std::move(jump));
+    last_air_time_ = 0;
 }
 
 void RideRecorder::RecordHud() {
@@ -143,6 +188,22 @@ std::string RideReportJson(const RideReport& r) {
         hud["race_timer"] = round3(r.hud->race_timer);
         j["hud"] = std::move(hud);
     }
+    j["jumps"] = engine::Json::array();
+    for (const RideReport::Jump& jump : r.jumps)
+        j["jumps"].push_back({{"seconds", round3(jump.seconds)},
+                              {"air_time", round3(jump.air_time)},
+                              {"level", jump.level},
+                              {"grade", jump.grade},
+                              {"amount", jump.amount}});
+    j["flights"] = engine::Json::array();
+    for (const RideReport::Flight& f : r.flights)
+        j["flights"].push_back(
+            {{"seconds", round3(f.seconds)}, {"air_time", round3(f.air_time)}, {"armed", f.armed}});
+    if (r.stats)
+        j["stats"] = {{"resets", r.stats->resets},
+                      {"air_time", round3(r.stats->air_time)},
+                      {"drift_time", round3(r.stats->drift_time)},
+                      {"used_nos", r.stats->used_nos}};
     return j.dump(2) + "\n";
 }
 

@@ -16,7 +16,8 @@ class Car_Selection;
 }
 namespace hud {
 class Selected_Car_UI;
-}
+class ZelCam_3d_Air;
+}  // namespace hud
 
 namespace app {
 
@@ -56,6 +57,33 @@ struct RideReport {
         float race_timer = 0;
     };
     std::optional<Hud> hud;
+    /// A flight the air-time display judged: its time, and the grade and amount its pop-up
+    /// showed (empty for a flight too short or landed off level).
+    struct Jump {
+        /// When it was judged, seconds since the scene loaded.
+        float seconds = 0;
+        float air_time = 0;
+        bool level = false;
+        std::string grade;
+        std::string amount;
+    };
+    std::vector<Jump> jumps;
+    /// Every time the bike's wheels left the ground for a tenth of a second or more: when it
+    /// landed, for how long, and whether the air timer was armed at take-off.
+    struct Flight {
+        float seconds = 0;
+        float air_time = 0;
+        bool armed = false;
+    };
+    std::vector<Flight> flights;
+    /// The statistics collector's race counters at the end.
+    struct Stats {
+        int resets = 0;
+        float air_time = 0;
+        float drift_time = 0;
+        bool used_nos = false;
+    };
+    std::optional<Stats> stats;
 };
 
 /// Follows the bike the rider is on (Car_Selection's current bike) every physics step.
@@ -70,8 +98,12 @@ public:
 private:
     RideReport report_;
     void RecordHud();
+    void RecordAir();
     engine::Ref<races::Car_Selection> selection_;
     engine::Ref<hud::Selected_Car_UI> ui_;
+    engine::Ref<hud::ZelCam_3d_Air> air_;
+    float last_air_time_ = 0;
+    std::optional<RideReport::Flight> flight_;
     std::string last_countdown_;
     engine::Vec3 last_;
     bool has_last_ = false;

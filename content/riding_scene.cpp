@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cameras/bike_camera.h"
+#include "content/air_time_hud.h"
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
 #include "content/city_layout.h"
@@ -28,6 +29,7 @@
 #include "engine/ui/widget_factory.h"
 #include "hud/data_collector.h"
 #include "hud/get_rewards.h"
+#include "hud/in_air_controls.h"
 #include "hud/selected_car_ui.h"
 #include "races/car_selection.h"
 #include "races/checkpoint_resetter.h"
@@ -135,7 +137,7 @@ void BuildRidingScene(engine::World& world) {
     engine::GameObject& manager = world.CreateObject("Manager");
     auto& rewards = manager.AddComponent<hud::GetRewards>();
     LoadRewards(rewards);
-    world.CreateObject("DataCollector").AddComponent<hud::DataCollector>();
+    auto& collector = world.CreateObject("DataCollector").AddComponent<hud::DataCollector>();
     services::Sound_Manager& sound = BuildSoundManager(world);
     auto& gmr = manager.AddComponent<races::GameManagerForRace>();
     gmr.SetEnabled(false);
@@ -157,6 +159,11 @@ void BuildRidingScene(engine::World& world) {
         b.manager->theGMR = gmr;
         // Put-backs stand the bike on the streets, kerbs, ramps and grass, clear of buildings.
         b.manager->roadLayers = engine::MaskOf(kRoadLayer);
+        // The drive was tuned with its own flight push and no drag: the air-time component only
+        // times flights here.
+        auto* air = b.root->GetComponent<hud::In_Air_Controls>();
+        air->groundDrag = air->inAirDrag = air->downForce = 0;
+        b.manager->theIAC = air;
         bikes.push_back(b);
     }
 
@@ -171,6 +178,8 @@ void BuildRidingScene(engine::World& world) {
     ui.theSM = sound;
     ui.theBikeCam = bike_camera;
     ui.theRADS = BuildRideAdverts(world);
+    collector.theSCUI = ui;
+    BuildAirTimeHud(world, *ui.gameUI);
     // The thumb controls sit under the race prompts.
     auto& controls_canvas = engine::ui::CreateCanvas(world, "Riding Controls", 1);
     BuildRidingControls(controls_canvas.game_object(), bike_camera);

@@ -208,6 +208,8 @@ private:
         b.body->mass = 200;
         b.body->constraints = engine::kFreezeRotation;
         b.air = &b.root->AddComponent<hud::In_Air_Controls>();
+        // As the riding scene: the air-time component times flights and leaves them unshaped.
+        b.air->groundDrag = b.air->inAirDrag = b.air->downForce = 0;
         b.collider = &world.CreateObject("Collider", b.root);
         b.collider->layer = 8;  // out of the ground check's mask
         b.collider->AddComponent<engine::BoxCollider>().size = {0.6f, 1.2f, 2.0f};
