@@ -13,7 +13,8 @@
 
 namespace races {
 class Car_Selection;
-}
+class Checkpoint_Resetter;
+}  // namespace races
 namespace hud {
 class Selected_Car_UI;
 }
@@ -56,6 +57,26 @@ struct RideReport {
         float race_timer = 0;
     };
     std::optional<Hud> hud;
+    /// The last race the rider accepted; empty when none ran.
+    struct Race {
+        /// "checkpoint", "parkour" or "ai".
+        std::string mode;
+        int level = 0;
+        /// "running", "won" or "lost".
+        std::string state;
+        /// Race clock, seconds.
+        float time = 0;
+        int stars = 0;
+        /// Coins this race paid.
+        int coins = 0;
+        std::optional<float> best_time_before;
+        std::optional<float> best_time_after;
+        /// The wallet's coins at the end.
+        std::optional<int32_t> wallet;
+        /// The rider's place as the AI race's HUD shows it; empty outside one.
+        std::optional<int> place;
+    };
+    std::optional<Race> race;
 };
 
 /// Follows the bike the rider is on (Car_Selection's current bike) every physics step.
@@ -70,6 +91,7 @@ public:
 private:
     RideReport report_;
     void RecordHud();
+    void RecordRace(const races::Checkpoint_Resetter& cr);
     engine::Ref<races::Car_Selection> selection_;
     engine::Ref<hud::Selected_Car_UI> ui_;
     std::string last_countdown_;
