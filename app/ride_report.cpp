@@ -131,6 +131,8 @@ void RideRecorder::RecordHud() {
         {"raceEndPrompt_Parkour", &ui.raceEndPrompt_Parkour},
         {"raceEndPrompt_Drift", &ui.raceEndPrompt_Drift},
         {"checkpointLose_Screen", &ui.checkpointLose_Screen},
+        {"continueRewarded_CP", &ui.continueRewarded_CP},
+        {"freeRoamLose_Screen_CP", &ui.freeRoamLose_Screen_CP},
         {"driftLose_Screen", &ui.driftLose_Screen},
     };
     out.shown.clear();

@@ -368,3 +368,29 @@ TEST(CheckpointTrigger, ARiderNearTheStartSpinsItsLook) {
     scene.Run(0.1f);
     EXPECT_FALSE(start.startEffect);
 }
+
+TEST(CheckpointRace, InFreeRideTheUsedContinueIsGreyedOut) {
+    RaceScene scene;
+    scene.Run(0.1f);
+    scene.RideInto(kLevel);
+    scene.Run(0.1f);
+    auto& cr = scene.cr();
+    ASSERT_TRUE(cr.CallOperation("ConfirmRaceStart"));
+    scene.Run(3.5f);
+    const engine::ui::Button& button = *scene.ui->continueRewarded_CP_FR;
+    const auto* label =
+        button.game_object().transform().GetChild(0)->GetComponent<engine::ui::Graphic>();
+    cr.timeToComplete = 0.01f;
+    scene.Run(0.05f);
+    ASSERT_TRUE(Shown(cr.race_Lose_FR_CP));
+    EXPECT_TRUE(button.interactable);
+    EXPECT_FLOAT_EQ(label->color.a, 1);
+
+    cr.Continue_CP_Mode();
+    EXPECT_FALSE(Shown(cr.race_Lose_FR_CP));
+    scene.Run(10.1f);
+    ASSERT_TRUE(Shown(cr.race_Lose_FR_CP));
+    EXPECT_FALSE(button.interactable);
+    EXPECT_FLOAT_EQ(label->color.r, 0.2f);
+    EXPECT_FLOAT_EQ(label->color.a, 0.7f);
+}
