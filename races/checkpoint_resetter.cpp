@@ -627,6 +627,7 @@ void Checkpoint_Resetter::LeaveCurrentRace() {
     if (raceType == race_code::kCheckpoint || raceType == race_code::kAIRace) {
         for (auto& cp : allCPs) Show(cp, false);
         checkpointToCollect = nullptr;
+        CheckpointRace_RaceEnd();
     }
     Show(tempRaceObj, false);
     if (raceType == race_code::kAIRace && theGMR) {
