@@ -203,8 +203,8 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
         engine::ui::CreateImage(drift_group, "PositionBack",
                                 RectPlacement::At({0.5f, 0}, {0, 140}, {300, 64}), kPanel)
             .game_object();
-    ui.Position_player =
-        &b.Label(place_back, "Position", {0.5f, 0.5f}, {0, 0}, {300, 64}, "1/2", 46);
+    // Empty until the AI race shows the rider's place.
+    ui.Position_player = &b.Label(place_back, "Position", {0.5f, 0.5f}, {0, 0}, {300, 64}, "", 46);
     auto& drift_meter = engine::ui::CreateImage(
         drift_group, "DriftMeter", RectPlacement::At({0.5f, 0}, {0, 190}, {400, 14}), kAccent);
     drift_meter.type = engine::ui::ImageType::kFilled;

@@ -152,7 +152,8 @@ TEST(CheckpointRaceRide, TheContinueGivesTenSecondsOnce) {
         EXPECT_EQ(Has(r["hud"]["shown"], "checkpointLose_Screen"), s.lose_screen) << s.seconds;
         EXPECT_EQ(Has(r["hud"]["shown"], "continueRewarded_CP"), s.continue_offered) << s.seconds;
         EXPECT_EQ(r["race"]["coins"], 0);
-        if (s.seconds == 56)
+        if (s.seconds == 56) {
             EXPECT_EQ(r["hud"]["timer"], "TIMER: 00m 07s");
+        }
     }
 }
