@@ -1,5 +1,6 @@
 #include "app/ride_report.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "ai/ai_movement.h"
@@ -16,6 +17,7 @@
 #include "hud/zel_cam_3d_air.h"
 #include "races/car_selection.h"
 #include "races/checkpoint_resetter.h"
+#include "races/game_modes.h"
 #include "vehicle/bike_control.h"
 
 namespace app {
@@ -60,9 +62,49 @@ void RideRecorder::FixedUpdate() {
     }
 }
 
+void RideRecorder::RecordRace(const races::Checkpoint_Resetter& cr) {
+    const races::Checkpoint_Resetter::RaceRecord& r = cr.lastRace;
+    if (!r.ran)
+        return;
+    RideReport::Race& out = report_.race ? *report_.race : report_.race.emplace();
+    switch (r.code) {
+        case races::race_code::kParkour:
+            out.mode = "parkour";
+            break;
+        case races::race_code::kAIRace:
+            out.mode = "ai";
+            break;
+        default:
+            out.mode = "checkpoint";
+            break;
+    }
+    out.level = r.level;
+    using State = races::Checkpoint_Resetter::RaceRecord::State;
+    out.state = r.state == State::won ? "won" : r.state == State::lost ? "lost" : "running";
+    out.time = r.time;
+    out.stars = r.stars;
+    out.coins = r.coins;
+    out.best_time_before = r.best_time_before;
+    out.best_time_after = r.best_time_after;
+    // The place as the HUD shows it, its leading number ("1/2"); none until one is shown.
+    out.place.reset();
+    int place = 0;
+    const std::string shown =
+        r.code == races::race_code::kAIRace && cr.checkpositionTxt ? cr.checkpositionTxt->text : "";
+    const auto [end, error] = std::from_chars(shown.data(), shown.data() + shown.size(), place);
+    if (error == std::errc() && end != shown.data())
+        out.place = place;
+}
+
 void RideRecorder::LateUpdate() {
     if (const economy::Player_Wallet* wallet = economy::Player_Wallet::instance.get())
         report_.wallet = wallet->money();
+    // Every frame, not every physics step: a lost race freezes the physics.
+    const vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
+    if (bike && bike->theCR)
+        RecordRace(*bike->theCR);
+    if (report_.race)
+        report_.race->wallet = report_.wallet;
     RecordHud();
     RecordAir();
 }
@@ -134,6 +176,8 @@ void RideRecorder::RecordHud() {
         {"raceEndPrompt_Parkour", &ui.raceEndPrompt_Parkour},
         {"raceEndPrompt_Drift", &ui.raceEndPrompt_Drift},
         {"checkpointLose_Screen", &ui.checkpointLose_Screen},
+        {"continueRewarded_CP", &ui.continueRewarded_CP},
+        {"freeRoamLose_Screen_CP", &ui.freeRoamLose_Screen_CP},
         {"driftLose_Screen", &ui.driftLose_Screen},
     };
     out.shown.clear();
@@ -204,6 +248,25 @@ std::string RideReportJson(const RideReport& r) {
                       {"air_time", round3(r.stats->air_time)},
                       {"drift_time", round3(r.stats->drift_time)},
                       {"used_nos", r.stats->used_nos}};
+    if (r.race) {
+        const RideReport::Race& race = *r.race;
+        auto seconds = [&](const std::optional<float>& t) {
+            return t ? engine::Json(round3(*t)) : engine::Json(nullptr);
+        };
+        engine::Json out;
+        out["mode"] = race.mode;
+        out["level"] = race.level;
+        out["state"] = race.state;
+        out["time"] = round3(race.time);
+        out["stars"] = race.stars;
+        out["coins"] = race.coins;
+        out["best_time_before"] = seconds(race.best_time_before);
+        out["best_time_after"] = seconds(race.best_time_after);
+        out["wallet"] = race.wallet ? engine::Json(*race.wallet) : engine::Json(nullptr);
+        if (race.place)
+            out["place"] = *race.place;
+        j["race"] = std::move(out);
+    }
     return j.dump(2) + "\n";
 }
 

@@ -13,7 +13,8 @@
 
 namespace races {
 class Car_Selection;
-}
+class Checkpoint_Resetter;
+}  // namespace races
 namespace hud {
 class Selected_Car_UI;
 class ZelCam_3d_Air;
@@ -84,6 +85,26 @@ struct RideReport {
         bool used_nos = false;
     };
     std::optional<Stats> stats;
+    /// The last race the rider accepted; empty when none ran.
+    struct Race {
+        /// "checkpoint", "parkour" or "ai".
+        std::string mode;
+        int level = 0;
+        /// "running", "won" or "lost".
+        std::string state;
+        /// Race clock, seconds.
+        float time = 0;
+        int stars = 0;
+        /// Coins this race paid.
+        int coins = 0;
+        std::optional<float> best_time_before;
+        std::optional<float> best_time_after;
+        /// The wallet's coins at the end.
+        std::optional<int32_t> wallet;
+        /// The rider's place as the AI race's HUD shows it; empty outside one.
+        std::optional<int> place;
+    };
+    std::optional<Race> race;
 };
 
 /// Follows the bike the rider is on (Car_Selection's current bike) every physics step.
@@ -99,6 +120,7 @@ private:
     RideReport report_;
     void RecordHud();
     void RecordAir();
+    void RecordRace(const races::Checkpoint_Resetter& cr);
     engine::Ref<races::Car_Selection> selection_;
     engine::Ref<hud::Selected_Car_UI> ui_;
     engine::Ref<hud::ZelCam_3d_Air> air_;

@@ -21,6 +21,9 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_builders.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -119,6 +122,29 @@ services::Rewarded_Ads& BuildRideAdverts(engine::World& world) {
     return ads;
 }
 
+// The arrow over the rider's head that turns toward the next checkpoint of a checkpoint race;
+// hidden outside one. A flat arrow pointing along its object's forward.
+engine::GameObject& BuildGuideArrow(engine::World& world, engine::GameObject& bike) {
+    engine::GameObject& arrow = world.CreateObject("GuideArrow", &bike);
+    // Low over the road ahead of the bike, where the camera behind sees its face.
+    arrow.transform().local_position = {0, 0.9f, 4.5f};
+    const std::vector<engine::Vec2> outline = {{-0.12f, -0.45f}, {0.12f, -0.45f}, {0.12f, 0.05f},
+                                               {0.32f, 0.05f},   {0, 0.5f},       {-0.32f, 0.05f},
+                                               {-0.12f, 0.05f}};
+    constexpr engine::Color kArrowColor{0.2f, 1, 0.45f, 1};
+    auto glow = std::make_shared<engine::Material>(kArrowColor);
+    glow->emission = kArrowColor * 0.8f;
+    glow->lit = false;
+    // The outline points up its plane's +Y; laid down, that is the arrow object's forward.
+    engine::GameObject& shape = world.CreateObject("Shape", &arrow);
+    shape.transform().local_rotation = engine::Quat::Euler(90, 0, 0);
+    shape.transform().local_scale = {2, 2, 2};
+    shape.AddComponent<engine::MeshRenderer>(engine::MakeExtrudedOutline(outline, 0.1f), glow)
+        .cast_shadows = false;
+    arrow.SetActive(false);
+    return arrow;
+}
+
 }  // namespace
 
 void BuildRidingScene(engine::World& world) {
@@ -164,6 +190,8 @@ void BuildRidingScene(engine::World& world) {
         auto* air = b.root->GetComponent<hud::In_Air_Controls>();
         air->groundDrag = air->inAirDrag = air->downForce = 0;
         b.manager->theIAC = air;
+        b.manager->helper = BuildGuideArrow(world, *b.root);
+        b.manager->useHelper = true;
         bikes.push_back(b);
     }
 

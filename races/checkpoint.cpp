@@ -85,7 +85,13 @@ void Checkpoint::OnTriggerExit(engine::Collider& other) {
 
 void Checkpoint::OnTriggerEnter(engine::Collider& other) {
     Checkpoint_Resetter* cr = ManagerOf(other);
-    if (!cr || use != uses::Checkpoint)
+    if (!cr)
+        return;
+    if (use == uses::RaceEnd) {
+        EnterFinish(*cr);
+        return;
+    }
+    if (use != uses::Checkpoint)
         return;
     const engine::Transform& t = transform();
     const engine::Vec3 p = t.position();
@@ -94,6 +100,14 @@ void Checkpoint::OnTriggerEnter(engine::Collider& other) {
     cr->playerInRace = true;
     if (race != RaceType::ParkourRace)
         cr->CheckpointRace_CollectCheckpoint();
+}
+
+void Checkpoint::EnterFinish(Checkpoint_Resetter& cr) {
+    if (race != RaceType::CheckpointRace && race != RaceType::DriftRace)
+        return;
+    cr.GiveRaceCompletePrompt_Checkpoint();
+    if (raceObj)
+        raceObj->SetActive(false);
 }
 
 }  // namespace races
