@@ -184,7 +184,7 @@ const ZelMeshAgent* ZelMesh::GetAgentByCode(std::string_view code) const {
 }
 
 std::vector<ZelMesh::budData> ZelMesh::GenerateBudData(std::string_view bud) const {
-    engine::Log::Info("Getting bud data from : " + std::string(bud));
+    engine::Log::Debug("Getting bud data from : " + std::string(bud));
     std::vector<budData> out;
     int index = 0;
     for (size_t i = 0; i + 1 < bud.size(); i += 2) {

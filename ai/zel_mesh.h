@@ -56,8 +56,7 @@ enum class choicesOfPresence { notPresent = 0, ignore = 1, present = 2 };
 
 class ZelMesh : public engine::Cloneable<ZelMesh, hud::RoadNetwork> {
 public:
-    /// Agents and the route search's replay state refer into allAgents by index-stable
-    /// records; budData entries copy the agent they name.
+    /// One agent of a bud: its place on the bud's path, counted from 1, and a copy of it.
     struct budData {
         int index = 0;
         ZelMesh_API::ZelMeshAgent agent;
@@ -80,7 +79,8 @@ public:
     /// A copy of the nearest agent; none (and an error line) beyond 1000 m.
     std::optional<ZelMesh_API::ZelMeshAgent> FindClosestPoint(engine::Vec3 position) const;
     /// Names and layers the children as agents, finds every agent's neighbours by ray casts on
-    /// the live physics world, and bakes the routes from agent 6 to agent 7.
+    /// the live physics world, and bakes the routes from agent 6 to agent 7. Agent codes name
+    /// agents 0 to 99 exactly.
     void Generate();
     /// Every route from `start` to `target` the search finds, appended to mmBD.
     void FindRouteBetween(const ZelMesh_API::ZelMeshAgent& start,

@@ -28,6 +28,13 @@ bool Sees(const ZelMeshAgent& a, const ZelMeshAgent& b) {
     return std::any_of(a.neighbours.begin(), a.neighbours.end(),
                        [&](const auto& n) { return n.get() == b.me.get(); });
 }
+// Whether every agent of `route` sees the next.
+bool IsWalk(const std::vector<const ZelMeshAgent*>& route) {
+    for (size_t i = 1; i < route.size(); ++i)
+        if (!Sees(*route[i - 1], *route[i]))
+            return false;
+    return true;
+}
 }  // namespace
 
 // NOLINTNEXTLINE(readability-function-size): one state machine, its steps read in order
@@ -75,8 +82,8 @@ void ZelMesh::FindRouteBetween(const ZelMeshAgent& start, const ZelMeshAgent& ta
                     route.push_back(a);
                     code += GetAgentCode(*a);
                 }
-                engine::Log::Info("Route found with possible buds : ");
-                for (const std::string& bud : buds) engine::Log::Info(bud + "\n");
+                engine::Log::Debug("Route found with possible buds : ");
+                for (const std::string& bud : buds) engine::Log::Debug(bud + "\n");
                 routeInfo info;
                 for (size_t i = 0; i < route.size(); ++i) {
                     info.nodes.push_back(*route[i]);
@@ -86,7 +93,11 @@ void ZelMesh::FindRouteBetween(const ZelMeshAgent& start, const ZelMeshAgent& ta
                                                   .Length();
                 }
                 info.routeCode = code;
-                if (mmBD)
+                // A pass that backed off a dead end may carry on from an agent of an earlier
+                // pass; what it found then is no route.
+                if (!IsWalk(route))
+                    engine::Log::Debug("Route " + code + " jumps between way points: not kept");
+                else if (mmBD)
                     mmBD->allRoutes.push_back(std::move(info));
                 else
                     engine::Log::Error("Can not find any baked data!");

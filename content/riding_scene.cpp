@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ai/zel_mesh.h"
 #include "cameras/bike_camera.h"
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
@@ -13,6 +14,7 @@
 #include "content/rider_figure.h"
 #include "content/riding_controls.h"
 #include "content/route_builder.h"
+#include "content/route_network_builder.h"
 #include "content/sounds/sound_bank.h"
 #include "economy/stored_keys.h"
 #include "engine/audio/audio_listener.h"
@@ -131,6 +133,7 @@ void BuildRidingScene(engine::World& world) {
     engine::GameObject& routes = world.CreateObject("AI Routes");
     for (const Route& route : BuildDistrictRoutes(city_settings, layout))
         BuildRoute(world, route, &routes);
+    ai::ZelMesh& district_network = BuildRouteNetwork(world, "District", layout);
 
     engine::GameObject& manager = world.CreateObject("Manager");
     auto& rewards = manager.AddComponent<hud::GetRewards>();
@@ -165,6 +168,7 @@ void BuildRidingScene(engine::World& world) {
     selection.theBikeCaM = bike_camera;
     hud::Selected_Car_UI& ui = BuildRaceHud(world, manager, selection);
     bike_camera.scui = &ui;
+    ui.theMM = district_network;
     ui.theSM = sound;
     ui.theBikeCam = bike_camera;
     ui.theRADS = BuildRideAdverts(world);

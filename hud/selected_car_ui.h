@@ -11,6 +11,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/routine.h"
+#include "hud/road_network.h"
 
 namespace engine {
 class GameObject;
@@ -58,6 +59,9 @@ public:
 
     /// The bike selection on the same object, taken at start.
     engine::Ref<vehicle::CurrentBike> theCS;
+    /// Editor: the route network of the area the rider is in; the full reset puts the bike on
+    /// its nearest way point. May be empty: the reset then stands the bike where it is.
+    engine::Ref<RoadNetwork> theMM;
     /// The rider's current bike, re-read every frame; empty before the first frame.
     engine::Ref<vehicle::BikeControl> selectedCar;
     /// The bike for which selectedCarIAC was last fetched.

@@ -162,6 +162,9 @@ TEST(ZelMesh, RouteSearchBakesTheGreedyWalkThenEveryBud) {
         {"two ways round", {{1, 2}, {0, 3}, {0, 3}, {1, 2}}, {"_0_1_3", "_0_2_3"}},
         // The walk backs off a dead end past its first agent: the search ends with nothing.
         {"dead end first", {{1, 2}, {0}, {0, 3}, {2}}, {}},
+        // The bud's walk backs off a dead end onto an agent of the first pass: what it then
+        // reaches is no walk over neighbours (3 does not see 1) and is not kept.
+        {"dead end in a bud", {{1, 2}, {0, 4}, {0, 3}, {2}, {1}}, {"_0_1_4"}},
         // No neighbour at the start: the search ends instead of going round for ever.
         {"isolated start", {{}, {}}, {}},
     };
