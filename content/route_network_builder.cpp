@@ -15,6 +15,9 @@ namespace {
 
 using engine::Vec3;
 
+// Height of the walls that keep the way points' sight on the streets, metres.
+constexpr float kSightWallHeight = 4;
+
 struct Street {
     Vec3 from, to;
     float yaw;
@@ -121,6 +124,8 @@ std::vector<WayPoint> StreetWayPoints(const CityLayout& area, const WayPointSett
 ai::ZelMesh& BuildRouteNetwork(engine::World& world, std::string_view name, const CityLayout& area,
                                const WayPointSettings& s) {
     world.layers().SetName(kZelMeshLayer, std::string(ai::kZelMeshLayerName));
+    for (int other = 0; other < engine::Layers::kCount; ++other)
+        world.layers().SetCollides(kZelMeshLayer, other, false);  // from the start, not the bake
     engine::GameObject& root = world.CreateObject("ZelMesh " + std::string(name));
     auto& mesh = root.AddComponent<ai::ZelMesh>();
     // Sight between way points is blocked by buildings and street furniture, not by ramps.
@@ -130,7 +135,19 @@ ai::ZelMesh& BuildRouteNetwork(engine::World& world, std::string_view name, cons
         point.transform().local_position = p.position;
         point.transform().SetEulerAngles({0, p.yaw, 0});
     }
-    root.AddComponent<ZelMeshBake>();
+    // The kerbs and pavements are too low to stop a ray at a way point's height, yet a way
+    // across them is no street: walls over them on the agents' layer block the sight.
+    engine::GameObject& walls = world.CreateObject("ZelMesh " + std::string(name) + " Sight");
+    for (const CityPiece& p : area.pieces) {
+        if (p.kind != CityPieceKind::kKerb)
+            continue;
+        engine::GameObject& wall = world.CreateObject("Sight Wall", &walls);
+        wall.layer = kZelMeshLayer;
+        wall.transform().local_position = {p.center.x, s.height, p.center.z};
+        wall.transform().SetEulerAngles({0, p.yaw, 0});
+        wall.AddComponent<engine::BoxCollider>().size = {p.size.x, kSightWallHeight, p.size.z};
+    }
+    root.AddComponent<ZelMeshBake>().sightWalls = &walls;
     return mesh;
 }
 
@@ -143,7 +160,13 @@ void ZelMeshBake::Start() {
             if (auto* box = agent.me ? agent.me->GetComponent<engine::BoxCollider>() : nullptr)
                 box->SetEnabled(false);
     }
+    if (sightWalls)
+        sightWalls->SetActive(false);
     world().Destroy(*this);
+}
+
+void ZelMeshBake::RemapRefs(const engine::RefRemap& remap) {
+    remap.Apply(sightWalls);
 }
 
 }  // namespace content

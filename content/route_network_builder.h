@@ -10,6 +10,7 @@
 #include "content/city_layout.h"
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/handle.h"
 
 namespace engine {
@@ -48,7 +49,8 @@ struct WayPointSettings {
 std::vector<WayPoint> StreetWayPoints(const CityLayout& area, const WayPointSettings& s = {});
 
 /// Scene object "ZelMesh " + `name` with a ZelMesh over one child per way point of `area`,
-/// whose sight is blocked by the city's buildings; it bakes at its first frame.
+/// whose sight is blocked by the city's buildings and, through walls standing on them only
+/// while it bakes, by its kerbs and pavements; it bakes at its first frame.
 ai::ZelMesh& BuildRouteNetwork(engine::World& world, std::string_view name, const CityLayout& area,
                                const WayPointSettings& s = {});
 
@@ -56,7 +58,11 @@ ai::ZelMesh& BuildRouteNetwork(engine::World& world, std::string_view name, cons
 /// the physics world, then hides the way points' boxes from every other query and goes.
 class ZelMeshBake : public engine::Cloneable<ZelMeshBake> {
 public:
+    /// Colliders that block the way points' sight only while baking; hidden after it.
+    engine::Ref<engine::GameObject> sightWalls;
+
     void Start() override;
+    void RemapRefs(const engine::RefRemap& remap) override;
     std::string_view type_name() const override { return "ZelMeshBake"; }
 };
 

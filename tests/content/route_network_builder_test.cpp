@@ -68,7 +68,7 @@ bool Crosses(Vec3 a, Vec3 b, const CityPiece& piece) {
     return false;
 }
 
-TEST(RouteNetwork, TheDistrictBakesOneConnectedNetworkSeenPastNoBuilding) {
+TEST(RouteNetwork, TheDistrictBakesOneConnectedNetworkThatSeesOnlyAlongItsStreets) {
     engine::World world;
     world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
     const content::CityLayout city = content::BuildCityLayout();
@@ -82,6 +82,9 @@ TEST(RouteNetwork, TheDistrictBakesOneConnectedNetworkSeenPastNoBuilding) {
     const auto& agents = mesh->allAgents;
     ASSERT_EQ(agents.size(), content::StreetWayPoints(city).size());
     EXPECT_FALSE(mesh->game_object().GetComponent<content::ZelMeshBake>());
+    for (const auto& o : world.objects())
+        if (o && o->name == "Sight Wall")
+            EXPECT_FALSE(o->active_in_hierarchy());
     auto index_of = [&](const engine::GameObject* o) {
         for (size_t i = 0; i < agents.size(); ++i)
             if (agents[i].me.get() == o)
@@ -99,9 +102,9 @@ TEST(RouteNetwork, TheDistrictBakesOneConnectedNetworkSeenPastNoBuilding) {
         const Vec3 a = agents[i].me->transform().position();
         for (const auto& n : agents[i].neighbours)
             for (const CityPiece& c : city.pieces)
-                if (c.kind == CityPieceKind::kBuilding)
+                if (c.kind == CityPieceKind::kBuilding || c.kind == CityPieceKind::kKerb)
                     ASSERT_FALSE(Crosses(a, n->transform().position(), c))
-                        << agents[i].me->name << " sees " << n->name << " through a building";
+                        << agents[i].me->name << " sees " << n->name << " off the streets";
     }
     while (!open.empty()) {
         const int i = open.front();
