@@ -1,10 +1,7 @@
 #include "ai/zel_mesh.h"
 
 #include <algorithm>
-#include <deque>
-#include <set>
 #include <sstream>
-#include <tuple>
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"

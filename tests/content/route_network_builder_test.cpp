@@ -53,9 +53,10 @@ TEST(RouteNetwork, WayPointsStandOnTheStreetsAtEveryJunctionAndOffTheRamps) {
                                 }))
             << "off the streets at " << p.position.x << ", " << p.position.z;
         for (const CityPiece& c : city.pieces)
-            if (c.kind == CityPieceKind::kRamp)
+            if (c.kind == CityPieceKind::kRamp) {
                 EXPECT_FALSE(InFootprint(ground, c, ws.ramp_margin))
                     << "on a ramp at " << p.position.x << ", " << p.position.z;
+            }
     }
 }
 
@@ -83,8 +84,9 @@ TEST(RouteNetwork, TheDistrictBakesOneConnectedNetworkThatSeesOnlyAlongItsStreet
     ASSERT_EQ(agents.size(), content::StreetWayPoints(city).size());
     EXPECT_FALSE(mesh->game_object().GetComponent<content::ZelMeshBake>());
     for (const auto& o : world.objects())
-        if (o && o->name == "Sight Wall")
+        if (o && o->name == "Sight Wall") {
             EXPECT_FALSE(o->active_in_hierarchy());
+        }
     auto index_of = [&](const engine::GameObject* o) {
         for (size_t i = 0; i < agents.size(); ++i)
             if (agents[i].me.get() == o)
@@ -102,9 +104,10 @@ TEST(RouteNetwork, TheDistrictBakesOneConnectedNetworkThatSeesOnlyAlongItsStreet
         const Vec3 a = agents[i].me->transform().position();
         for (const auto& n : agents[i].neighbours)
             for (const CityPiece& c : city.pieces)
-                if (c.kind == CityPieceKind::kBuilding || c.kind == CityPieceKind::kKerb)
+                if (c.kind == CityPieceKind::kBuilding || c.kind == CityPieceKind::kKerb) {
                     ASSERT_FALSE(Crosses(a, n->transform().position(), c))
                         << agents[i].me->name << " sees " << n->name << " off the streets";
+                }
     }
     while (!open.empty()) {
         const int i = open.front();
