@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/zel_mesh.h"
+#include "ai/zel_mesh_finder.h"
 #include "cameras/bike_camera.h"
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
@@ -22,6 +23,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -119,6 +121,19 @@ services::Rewarded_Ads& BuildRideAdverts(engine::World& world) {
     return ads;
 }
 
+// The developer's route guide on a bike (key M): a line along the network's shortest baked
+// route, hidden until asked for.
+void AddRouteGuide(engine::World& world, engine::GameObject& bike, ai::ZelMesh& network) {
+    engine::GameObject& guide = world.CreateObject("Route Guide " + bike.name);
+    auto& line = guide.AddComponent<engine::LineRenderer>();
+    line.start_width = line.end_width = 0.6f;
+    line.start_color = line.end_color = {1, 0.2f, 0.9f, 0.8f};
+    line.SetEnabled(false);
+    auto& finder = bike.AddComponent<ai::ZelMesh_Finder>();
+    finder.theMM = network;
+    finder.theLR = line;
+}
+
 }  // namespace
 
 void BuildRidingScene(engine::World& world) {
@@ -160,6 +175,7 @@ void BuildRidingScene(engine::World& world) {
         b.manager->theGMR = gmr;
         // Put-backs stand the bike on the streets, kerbs, ramps and grass, clear of buildings.
         b.manager->roadLayers = engine::MaskOf(kRoadLayer);
+        AddRouteGuide(world, b.control->game_object(), district_network);
         bikes.push_back(b);
     }
 
