@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/city_map.h"
 #include "app/ride_report.h"
 #include "content/autopilot.h"
 #include "content/house_adverts.h"
@@ -321,6 +322,8 @@ int WriteOutputs(engine::World& world, const LaunchOptions& options, const Compo
 int RunGame(const LaunchOptions& options) {
     if (!options.play_clip.empty())
         return content::PlayClipCommand(options.play_clip, options.clip_out, OpenSpeakers);
+    if (!options.map.empty())
+        return WriteCityMap(options.map);
 
     engine::AppFolders folders = engine::ResolveAppFolders(options.data_dir);
     if (!engine::Log::OpenFile(folders.logs))

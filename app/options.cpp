@@ -41,7 +41,8 @@ std::string UsageText() {
            "shown)\n"
            "  --autopilot         the AI rider rides the bike round the district (riding scene)\n"
            "  --tutorial on|off   show the first-run tutorial (default: on, off with --headless)\n"
-           "  --verbose           also write debug lines (the bike's input) to the log file\n";
+           "  --verbose           also write debug lines (the bike's input) to the log file\n"
+           "  --map FILE          write a PNG map of the city (streets, route network, levels)\n";
 }
 
 // NOLINTNEXTLINE(readability-function-size): one flat pass over argv, one branch per option
@@ -186,6 +187,9 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             out.tutorial = v == "on";
         } else if (arg == "--verbose") {
             out.verbose = true;
+        } else if (arg == "--map") {
+            if (!name(out.map, "a file name"))
+                return false;
         } else {
             error = "unknown option '" + std::string(arg) + "' (see --help)";
             return false;

@@ -46,6 +46,8 @@ struct LaunchOptions {
     std::optional<bool> tutorial;
     /// Write debug lines (the bike's input traces) to the log file.
     bool verbose = false;
+    /// Write a PNG map of the riding city here instead of running the game.
+    std::string map;
 };
 
 /// The largest window --resolution accepts, in screen units per side.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ai/zel_mesh.h"
+#include "ai/zel_mesh_finder.h"
 #include "cameras/bike_camera.h"
 #include "content/air_time_hud.h"
 #include "content/bike_builder.h"
@@ -14,6 +16,7 @@
 #include "content/rider_figure.h"
 #include "content/riding_controls.h"
 #include "content/route_builder.h"
+#include "content/route_network_builder.h"
 #include "content/sounds/sound_bank.h"
 #include "economy/stored_keys.h"
 #include "engine/audio/audio_listener.h"
@@ -21,6 +24,7 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_builders.h"
 #include "engine/render/mesh_renderer.h"
@@ -145,6 +149,19 @@ engine::GameObject& BuildGuideArrow(engine::World& world, engine::GameObject& bi
     return arrow;
 }
 
+// The developer's route guide on a bike (key M): a line along the network's shortest baked
+// route, hidden until asked for.
+void AddRouteGuide(engine::World& world, engine::GameObject& bike, ai::ZelMesh& network) {
+    engine::GameObject& guide = world.CreateObject("Route Guide " + bike.name);
+    auto& line = guide.AddComponent<engine::LineRenderer>();
+    line.start_width = line.end_width = 0.6f;
+    line.start_color = line.end_color = {1, 0.2f, 0.9f, 0.8f};
+    line.SetEnabled(false);
+    auto& finder = bike.AddComponent<ai::ZelMesh_Finder>();
+    finder.theMM = network;
+    finder.theLR = line;
+}
+
 }  // namespace
 
 void BuildRidingScene(engine::World& world) {
@@ -159,6 +176,7 @@ void BuildRidingScene(engine::World& world) {
     engine::GameObject& routes = world.CreateObject("AI Routes");
     for (const Route& route : BuildDistrictRoutes(city_settings, layout))
         BuildRoute(world, route, &routes);
+    ai::ZelMesh& district_network = BuildRouteNetwork(world, "District", layout);
 
     engine::GameObject& manager = world.CreateObject("Manager");
     auto& rewards = manager.AddComponent<hud::GetRewards>();
@@ -192,6 +210,7 @@ void BuildRidingScene(engine::World& world) {
         b.manager->theIAC = air;
         b.manager->helper = BuildGuideArrow(world, *b.root);
         b.manager->useHelper = true;
+        AddRouteGuide(world, b.control->game_object(), district_network);
         bikes.push_back(b);
     }
 
@@ -203,6 +222,7 @@ void BuildRidingScene(engine::World& world) {
     selection.theBikeCaM = bike_camera;
     ui.theCS = &selection;
     bike_camera.scui = &ui;
+    ui.theMM = district_network;
     ui.theSM = sound;
     ui.theBikeCam = bike_camera;
     ui.theRADS = BuildRideAdverts(world);

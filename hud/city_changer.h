@@ -8,10 +8,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/handle.h"
-
-namespace ai {
-class ZelMesh;
-}
+#include "hud/road_network.h"
 
 namespace hud {
 
@@ -27,8 +24,8 @@ public:
     /// Editor: the second area.
     engine::Ref<engine::GameObject> otherArea;
     /// Editor: the route networks of the two areas.
-    engine::Ref<ai::ZelMesh> CityMM;
-    engine::Ref<ai::ZelMesh> otherAreaMM;
+    engine::Ref<RoadNetwork> CityMM;
+    engine::Ref<RoadNetwork> otherAreaMM;
     /// Editor: the HUD controller whose route network is switched.
     engine::Ref<Selected_Car_UI> theSCUI;
 

@@ -195,11 +195,13 @@ void Selected_Car_UI::ExtremeReset() {
         TakeCurrentBike();
     if (!selectedCar || !theCS)
         return;
-    // Until the road network joins, the nearest road point is taken as the bike's own spot at
-    // ground level, facing its heading: a race still rescues to its reset point.
     engine::Transform& bike = selectedCar->transform();
-    engine::Vec3 p = bike.position();
-    if (!theCS->PutBikeOnFixedPosition(*selectedCar, {p.x, 0, p.z}, bike.euler_angles()))
+    engine::Transform* point = theMM ? theMM->FindClosestTransform(bike.position()) : nullptr;
+    // Without a network the nearest road point is the bike's own spot at ground level.
+    const engine::Vec3 own = bike.position();
+    const engine::Vec3 p = point ? point->position() : engine::Vec3{own.x, 0, own.z};
+    const engine::Vec3 euler = point ? point->euler_angles() : bike.euler_angles();
+    if (!theCS->PutBikeOnFixedPosition(*selectedCar, p, euler))
         return;
     In_Air_Controls* iac = selectedCar->game_object().GetComponent<In_Air_Controls>();
     if (iac)

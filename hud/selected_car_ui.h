@@ -11,6 +11,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/routine.h"
+#include "hud/road_network.h"
 
 namespace engine {
 class GameObject;
@@ -31,9 +32,6 @@ class RateUs;
 }  // namespace services
 namespace cameras {
 class BikeCamera;
-}
-namespace ai {
-class ZelMesh;
 }
 
 namespace hud {
@@ -61,6 +59,9 @@ public:
 
     /// The bike selection on the same object, taken at start.
     engine::Ref<vehicle::CurrentBike> theCS;
+    /// Editor: the route network of the area the rider is in; the full reset puts the bike on
+    /// its nearest way point. May be empty: the reset then stands the bike where it is.
+    engine::Ref<RoadNetwork> theMM;
     /// The rider's current bike, re-read every frame; empty before the first frame.
     engine::Ref<vehicle::BikeControl> selectedCar;
     /// The bike for which selectedCarIAC was last fetched.
@@ -73,8 +74,6 @@ public:
     engine::Ref<engine::Component> thePSC;
     engine::Ref<services::Rewarded_Ads> theRADS;
     engine::Ref<cameras::BikeCamera> theBikeCam;
-    /// The route network of the area the rider is in; the area border switches it.
-    engine::Ref<ai::ZelMesh> theMM;
     /// True while the race manager holds the bike's controls.
     bool stopSelectedCar = false;
     /// False while controls are held; true once the bike has been put into gear after release.

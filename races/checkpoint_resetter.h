@@ -334,8 +334,6 @@ private:
     void TrailStep();
     // The heading to put the bike back with at its own spot: the way it last rode, when near.
     float HeadingAt(engine::Vec3 p, float own_yaw) const;
-    // The ridden spot (or the start) nearest `p`; `p` itself when none is known.
-    RoadSpot NearestRidden(engine::Vec3 p, float yaw) const;
     // Where the moved object's root stands, wheels on the road under `spot`, with room around
     // it; false when there is no such road there.
     bool StandOnRoad(const RoadSpot& spot, engine::Vec3& root) const;

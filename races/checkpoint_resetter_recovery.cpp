@@ -99,9 +99,9 @@ engine::GameObject* Checkpoint_Resetter::MovedObject() const {
 }
 
 // In a race the reset point is never moved back; outside one the bike goes back where it is,
-// or for a rescue to the ridden road nearest the given point. Either way it is stood on the
-// road found under that spot; where there is none (over the void, inside a building) the
-// newest ridden spot that has road takes its place, then the start.
+// or for a rescue to the given road point. Either way it is stood on the road found under that
+// spot; where there is none (over the void, inside a building) the newest ridden spot that has
+// road takes its place, then the start.
 void Checkpoint_Resetter::PutBikeBack(bool use_given, engine::Vec3 pos, engine::Vec3 euler) {
     engine::GameObject* moved = MovedObject();
     if (!moved)
@@ -113,7 +113,7 @@ void Checkpoint_Resetter::PutBikeBack(bool use_given, engine::Vec3 pos, engine::
             theDC->noOfResets += 1;
         wanted = {lastPosition, lastEulers.y};
     } else if (use_given) {
-        wanted = NearestRidden(pos, euler.y);
+        wanted = {pos, euler.y};
     } else {
         wanted = {t.position(), HeadingAt(t.position(), t.euler_angles().y)};
     }
@@ -156,14 +156,6 @@ float Checkpoint_Resetter::HeadingAt(engine::Vec3 p, float own_yaw) const {
     if (!trail_.empty() && Flat(trail_.back().point, p) <= kHeadingReach)
         return trail_.back().yaw;
     return own_yaw;
-}
-
-Checkpoint_Resetter::RoadSpot Checkpoint_Resetter::NearestRidden(engine::Vec3 p, float yaw) const {
-    const RoadSpot* best = has_start_ ? &start_spot_ : nullptr;
-    for (const RoadSpot& spot : trail_)
-        if (!best || Flat(spot.point, p) < Flat(best->point, p))
-            best = &spot;
-    return best ? *best : RoadSpot{p, yaw};
 }
 
 bool Checkpoint_Resetter::StandOnRoad(const RoadSpot& spot, engine::Vec3& root) const {

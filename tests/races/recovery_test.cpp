@@ -138,11 +138,11 @@ TEST(Recovery, WithoutSeparateColliderTheManagersOwnObjectIsMovedAndStopped) {
     cr.lastPosition = {1, 0, 2};
     cr.PutVehicleOnFixedPosition({50, 50, 50}, {0, 90, 0});
     ExpectNear(solo.transform().position(), {1, 0, 2});
-    // Outside a race, the ground it rode nearest the given point: here where it started.
+    // Outside a race, the given road point at ground level, upright, facing its heading.
     cr.playerInRace = false;
     cr.PutVehicleOnFixedPosition({50, 50, 50}, {10, 90, 0});
-    ExpectNear(solo.transform().position(), {p.x, 0, p.z}, 0.05f);
-    EXPECT_NEAR(solo.transform().euler_angles().y, 30, 1e-3);
+    ExpectNear(solo.transform().position(), {50, 0, 50}, 0.05f);
+    ExpectNear(solo.transform().euler_angles(), {0, 90, 0});
 }
 
 TEST(Recovery, FreezeDoesNotEndWhileTimeStandsStill) {

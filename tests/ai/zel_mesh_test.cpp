@@ -1,0 +1,203 @@
+// The route network: the nearest way point, agent codes and buds, neighbours found by real
+// Bullet rays, and the route search on small hand-made graphs.
+#include "ai/zel_mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/bullet/bullet_physics.h"
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/scene/world.h"
+
+namespace {
+
+using ai::ZelMesh;
+using engine::GameObject;
+using engine::Vec3;
+
+constexpr int kMeshLayer = 12;
+
+struct MeshWorld {
+    engine::World world;
+    GameObject& root;
+    ZelMesh& mesh;
+
+    MeshWorld() : root(world.CreateObject("Network")), mesh(root.AddComponent<ZelMesh>()) {
+        world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
+        world.layers().SetName(kMeshLayer, std::string(ai::kZelMeshLayerName));
+        mesh.rayCollisionLayers = engine::MaskOf(kMeshLayer) | engine::MaskOf(0);
+    }
+    // Agents named as the network names them, at `points`, in child order.
+    void Agents(const std::vector<Vec3>& points) {
+        for (size_t i = 0; i < points.size(); ++i) {
+            GameObject& a =
+                world.CreateObject(std::string(ai::kAgentPrefix) + std::to_string(i), &root);
+            a.transform().local_position = points[i];
+            mesh.allAgents.push_back({&a, {}});
+        }
+    }
+    // Hand-made sight: neighbours[i] lists agent i's neighbours, nearest first.
+    void Sight(const std::vector<std::vector<int>>& neighbours) {
+        for (size_t i = 0; i < neighbours.size(); ++i)
+            for (int n : neighbours[i])
+                mesh.allAgents[i].neighbours.push_back(mesh.allAgents[n].me);
+    }
+    std::vector<int> NeighboursOf(int i) const {
+        std::vector<int> out;
+        for (const auto& n : mesh.allAgents[i].neighbours)
+            for (size_t j = 0; j < mesh.allAgents.size(); ++j)
+                if (mesh.allAgents[j].me.get() == n.get())
+                    out.push_back(static_cast<int>(j));
+        return out;
+    }
+    std::vector<std::string> SearchCodes(int from, int to) {
+        mesh.mmBD = &root.AddComponent<ai::ZelMesh_BakedData>();
+        mesh.FindRouteBetween(mesh.allAgents[from], mesh.allAgents[to]);
+        std::vector<std::string> codes;
+        for (const auto& r : mesh.mmBD->allRoutes) codes.push_back(r.routeCode);
+        return codes;
+    }
+};
+
+TEST(ZelMesh, NearestWayPointTakesTheEarlierOnTiesAndNothingBeyondReach) {
+    MeshWorld w;
+    w.Agents({{10, 0, 0}, {-10, 0, 0}, {0, 0, 30}});
+    w.Sight({{2}, {}, {0}});
+    EXPECT_EQ(w.mesh.FindClosestTransform({0, 0, 0}), &w.mesh.allAgents[0].me->transform());
+    EXPECT_EQ(w.mesh.FindClosestTransform({-9, 0, 1}), &w.mesh.allAgents[1].me->transform());
+    auto point = w.mesh.FindClosestPoint({1, 0, 25});
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->me.get(), w.mesh.allAgents[2].me.get());
+    ASSERT_EQ(point->neighbours.size(), 1u);
+    EXPECT_EQ(point->neighbours[0].get(), w.mesh.allAgents[0].me.get());
+
+    engine::LogCapture log;
+    EXPECT_EQ(w.mesh.FindClosestTransform({1010, 0, 0}), nullptr);  // exactly 1000 m away
+    EXPECT_FALSE(w.mesh.FindClosestPoint({0, 0, 5000}));
+    EXPECT_EQ(log.CountContaining("Can not find any closest point! Make sure you have generated "
+                                  "Zel Mesh!"),
+              2);
+}
+
+TEST(ZelMesh, CodesAndBudsNameTheirAgents) {
+    MeshWorld w;
+    std::vector<Vec3> points(13);
+    w.Agents(points);
+    EXPECT_EQ(ZelMesh::GetAgentCode(w.mesh.allAgents[3]), "_3");
+    EXPECT_EQ(ZelMesh::GetAgentCode(w.mesh.allAgents[12]), "12");
+
+    struct Case {
+        const char* bud;
+        std::vector<std::pair<int, int>> agent_and_index;
+    };
+    const Case cases[] = {
+        {"_3_5", {{3, 1}, {5, 2}}},
+        // Two digits name agents 10 and above; only "_" pairs count in the index.
+        {"_312_0", {{3, 1}, {12, 1}, {0, 2}}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        auto buds = w.mesh.GenerateBudData(c.bud);
+        ASSERT_EQ(buds.size(), c.agent_and_index.size()) << c.bud;
+        for (size_t i = 0; i < buds.size(); ++i) {
+            EXPECT_EQ(buds[i].agent.me.get(), w.mesh.allAgents[c.agent_and_index[i].first].me.get())
+                << c.bud;
+            EXPECT_EQ(buds[i].index, c.agent_and_index[i].second) << c.bud;
+        }
+    }
+}
+
+TEST(ZelMesh, GenerateFindsNeighboursByRealSightNearestFirst) {
+    MeshWorld w;
+    // An L of way points with a wall in its corner; agent 0 sees past neither the wall nor
+    // agent 1 standing between it and agent 2.
+    for (Vec3 p : {Vec3{0, 1, 0}, Vec3{20, 1, 0}, Vec3{40, 1, 0}, Vec3{0, 1, 20}})
+        w.world.CreateObject("Point", &w.root).transform().local_position = p;
+    GameObject& wall = w.world.CreateObject("Wall");
+    wall.transform().local_position = {10, 1, 10};
+    wall.AddComponent<engine::BoxCollider>().size = {6, 4, 6};
+
+    engine::LogCapture log;
+    w.mesh.Generate();
+    ASSERT_EQ(w.mesh.allAgents.size(), 4u);
+    EXPECT_EQ(w.mesh.allAgents[3].me->name, "ZelMesh_Agent_3");
+    EXPECT_EQ(w.mesh.allAgents[3].me->layer, kMeshLayer);
+    EXPECT_FALSE(w.world.layers().Collides(kMeshLayer, 0));
+    EXPECT_EQ(w.NeighboursOf(0), (std::vector<int>{1, 3}));  // equally far: child order
+    EXPECT_EQ(w.NeighboursOf(1), (std::vector<int>{0, 2}));
+    EXPECT_EQ(w.NeighboursOf(2), (std::vector<int>{1, 3}));
+    EXPECT_EQ(w.NeighboursOf(3), (std::vector<int>{0, 2}));
+    // Too few agents for the route from agent 6 to agent 7: none is baked, nothing fails.
+    ASSERT_TRUE(w.mesh.mmBD);
+    EXPECT_TRUE(w.mesh.mmBD->allRoutes.empty());
+    EXPECT_GE(log.errors(), 1);
+}
+
+TEST(ZelMesh, GenerateWithoutItsLayerBuildsNothing) {
+    engine::World world;
+    GameObject& root = world.CreateObject("Network");
+    auto& mesh = root.AddComponent<ZelMesh>();
+    world.CreateObject("Point", &root);
+    engine::LogCapture log;
+    mesh.Generate();
+    EXPECT_TRUE(log.Contains("Please create layer ZelMeshLayer in layers"));
+    EXPECT_TRUE(mesh.allAgents.empty());
+    EXPECT_FALSE(mesh.mmBD);
+}
+
+TEST(ZelMesh, RouteSearchBakesTheGreedyWalkThenEveryBud) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> sight;
+        std::vector<std::string> routes;  // from agent 0 to the last agent
+    };
+    const Case cases[] = {
+        {"start sees the target", {{1}, {0}}, {"_0_1"}},
+        {"one chain, no side branch", {{1}, {0, 2}, {1, 3}, {2}}, {"_0_1_2_3"}},
+        // The nearer branch first, then the bud left at the start.
+        {"two ways round", {{1, 2}, {0, 3}, {0, 3}, {1, 2}}, {"_0_1_3", "_0_2_3"}},
+        // The walk backs off a dead end past its first agent: the search ends with nothing.
+        {"dead end first", {{1, 2}, {0}, {0, 3}, {2}}, {}},
+        // The bud's walk backs off a dead end onto an agent of the first pass: what it then
+        // reaches is no walk over neighbours (3 does not see 1) and is not kept.
+        {"dead end in a bud", {{1, 2}, {0, 4}, {0, 3}, {2}, {1}}, {"_0_1_4"}},
+        // No neighbour at the start: the search ends instead of going round for ever.
+        {"isolated start", {{}, {}}, {}},
+    };
+    for (const Case& c : cases) {
+        MeshWorld w;
+        std::vector<Vec3> points;
+        for (size_t i = 0; i < c.sight.size(); ++i)
+            points.push_back({10.0f * static_cast<float>(i), 0, 0});
+        w.Agents(points);
+        w.Sight(c.sight);
+        EXPECT_EQ(w.SearchCodes(0, static_cast<int>(c.sight.size()) - 1), c.routes) << c.name;
+        EXPECT_TRUE(w.mesh.lastLoopBudData.empty()) << c.name;
+    }
+}
+
+TEST(ZelMesh, RouteRecordsItsAgentsAndStraightLineLength) {
+    MeshWorld w;
+    w.Agents({{0, 0, 0}, {30, 0, 0}, {30, 0, 40}});
+    w.Sight({{1}, {0, 2}, {1}});
+    ASSERT_EQ(w.SearchCodes(0, 2), (std::vector<std::string>{"_0_1_2"}));
+    const auto& route = w.mesh.mmBD->allRoutes[0];
+    EXPECT_FLOAT_EQ(route.routeDistance, 70);
+    ASSERT_EQ(route.nodes.size(), 3u);
+    EXPECT_EQ(route.nodes[1].me.get(), w.mesh.allAgents[1].me.get());
+    EXPECT_EQ(route.nodes[1].neighbours.size(), 2u);
+
+    // Without the baked-data component the route is found but not kept.
+    w.mesh.mmBD = nullptr;
+    engine::LogCapture log;
+    w.mesh.FindRouteBetween(w.mesh.allAgents[0], w.mesh.allAgents[2]);
+    EXPECT_TRUE(log.Contains("Can not find any baked data!"));
+    w.mesh.RemoveBakedData();
+    EXPECT_TRUE(w.mesh.mmBD->allRoutes.empty());
+}
+
+}  // namespace
