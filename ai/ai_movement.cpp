@@ -103,7 +103,8 @@ void AI_Movement::Update() {
     maxLeavableDist = temp_maxLeavableDist * (grounded ? 1 : kAirborneReach);
     if (!startRacing)
         return;
-    if (bike->theCR)
+    // A race manager running its own clock (the rider's bike under the autopilot) counts it.
+    if (bike->theCR && !bike->theCR->startRecordingTime)
         bike->theCR->raceTimer += world().time().fixed_delta;
     if (currentIndex >= endIndex) {
         completedRace = true;
@@ -221,10 +222,9 @@ void AI_Movement::OnTriggerEnter(engine::Collider& other) {
 }
 
 void AI_Movement::RemapRefs(const engine::RefRemap& remap) {
+    races::AIRaceRider::RemapRefs(remap);
     remap.Apply(myBC);
-    remap.Apply(myPath);
     remap.Apply(abs);
-    remap.Apply(curTarget);
 }
 
 }  // namespace ai

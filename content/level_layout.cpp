@@ -109,6 +109,10 @@ std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
                 }
             }
         }
+        // An AI race's checkpoints are numbered like the rider's route markers, which begin on
+        // the start line.
+        if (mode == races::gameModes::AIRace)
+            l.checkpoints.insert(l.checkpoints.begin(), l.start);
         float par = length / AverageSpeed(mode);
         l.time_limit = std::ceil(par * 1.6f + 10);
         l.time2Stars = std::ceil(par * 1.25f);

@@ -85,7 +85,14 @@ void Checkpoint::OnTriggerExit(engine::Collider& other) {
 
 void Checkpoint::OnTriggerEnter(engine::Collider& other) {
     Checkpoint_Resetter* cr = ManagerOf(other);
-    if (!cr || use != uses::Checkpoint)
+    if (!cr)
+        return;
+    if (use == uses::RaceEnd && race == RaceType::AIRace) {
+        if (cr->AIRaceFinishReached() && raceObj)
+            raceObj->SetActive(false);
+        return;
+    }
+    if (use != uses::Checkpoint)
         return;
     const engine::Transform& t = transform();
     const engine::Vec3 p = t.position();

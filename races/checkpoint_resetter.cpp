@@ -384,6 +384,8 @@ void Checkpoint_Resetter::Update() {
             TimeLimitStep();
         } else {
             SetText(raceTimerTxt, std::string(kTimerPrefix) + GetTimeFromFloat(raceTimer));
+            if (raceType == race_code::kAIRace)
+                AIRaceStep();
         }
     }
     if (myBC && myBC->transform().local_position.y < kFallHeight && theSCUI)
