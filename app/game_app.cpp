@@ -17,6 +17,7 @@
 #include "content/scenes.h"
 #include "content/sounds/play_clip_command.h"
 #include "content/sounds/sound_bank.h"
+#include "economy/stored_keys.h"
 #include "engine/audio/audio_device.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/core/files.h"
@@ -197,17 +198,29 @@ engine::Renderer* ProvideBackends(engine::World& world, const LaunchOptions& opt
     return renderer;
 }
 
+// The bike the garage last rode, as its level select would start it; bike 0 when none is stored.
+int StoredBike(engine::World& world) {
+    const auto* store = world.Get<engine::KeyValueStore>();
+    const int bike = store ? store->GetInt(economy::keys::kLastBike) : 0;
+    return bike >= 0 && bike < economy::kGarageBikeCount ? bike : 0;
+}
+
 // The objects the command line asks for, which outlive every scene load; returns the recorder.
 RideRecorder& CreateLaunchObjects(engine::World& world, const LaunchOptions& options) {
     auto hud_options = std::make_unique<hud::HudOptions>();
     hud_options->tutorial = options.tutorial.value_or(!options.headless);
     world.Provide(std::move(hud_options));
-    if (options.bike >= 0 || options.autopilot) {
-        // The garage normally makes this choice; a bike from the command line means free ride.
+    if (options.bike >= 0 || options.autopilot || options.level) {
+        // The garage normally makes this choice; a bike alone from the command line means free
+        // ride, a level its own mode on the bike last ridden unless --bike names one.
         engine::GameObject& holder = world.CreateObject("InterLevelInfo");
         auto& info = holder.AddComponent<races::InterLevelInfo>();
-        info.BikeChoice = std::max(options.bike, 0);
+        info.BikeChoice = options.bike >= 0 ? options.bike : StoredBike(world);
         info.gameMode = races::gameModes::freeRoam;
+        if (options.level) {
+            info.levelChoice = *options.level;
+            info.gameMode = races::ModeOfLevel(*options.level);
+        }
     }
     if (options.autopilot) {
         engine::GameObject& pilot = world.CreateObject("Autopilot");

@@ -7,6 +7,9 @@
 namespace app {
 namespace {
 
+constexpr int kRidingScene = 2;
+constexpr int kLastLevel = 34;
+
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -29,6 +32,7 @@ std::string UsageText() {
            "  --windowed          start in a window (the default)\n"
            "  --resolution WxH    window size, e.g. 1920x1080\n"
            "  --bike N            ride bike N (0 … 4)\n"
+           "  --level N           start level N (0 … 34) in the riding scene\n"
            "  --report FILE       write a JSON report of the ride when the run ends\n"
            "  --screenshot FILE   write a PNG of the last frame (with --frames N: after N frames)\n"
            "  --play-clip NAME    play a generated sound (\"list\" names them all)\n"
@@ -140,6 +144,15 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
                 error = "--bike needs a bike number 0 to 4, not '" + std::string(v) + "'";
                 return false;
             }
+        } else if (arg == "--level") {
+            int n;
+            if (!value(v))
+                return false;
+            if (!ParseNumber(v, n) || n < 0 || n > kLastLevel) {
+                error = "--level needs a level number 0 to 34, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.level = n;
         } else if (arg == "--report") {
             if (!name(out.report, "a file name"))
                 return false;
@@ -178,8 +191,12 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             return false;
         }
     }
-    if (out.autopilot && !scene_given)
-        out.scene = 2;
+    if ((out.autopilot || out.level) && !scene_given)
+        out.scene = kRidingScene;
+    if (out.level && out.scene != kRidingScene) {
+        error = "--level is ridden in the riding scene (--scene 2)";
+        return false;
+    }
     if (!out.clip_out.empty() && out.play_clip.empty()) {
         error = "--out only goes with --play-clip NAME";
         return false;

@@ -29,6 +29,8 @@ struct LaunchOptions {
     std::string screenshot;
     /// Bike index to ride (0 … 4); −1 keeps the stored choice.
     int bike = -1;
+    /// Global level number (0 … 34) to start in the riding scene as the level select would.
+    std::optional<int> level;
     /// Write the ride report (JSON) here when the run ends.
     std::string report;
     /// Play (or with clip_out, write) one generated clip instead of running the game.

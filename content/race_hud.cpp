@@ -14,7 +14,6 @@
 #include "engine/ui/widget_factory.h"
 #include "hud/race_start_effect.h"
 #include "hud/selected_car_ui.h"
-#include "races/car_selection.h"
 #include "services/rate_us.h"
 
 namespace content {
@@ -84,10 +83,8 @@ struct HudBuilder {
 }  // namespace
 
 // NOLINTNEXTLINE(readability-function-size): prompt, countdown, race info, corners, results
-hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& manager,
-                                   races::Car_Selection& cs) {
+hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& manager) {
     auto& ui = manager.AddComponent<hud::Selected_Car_UI>();
-    ui.theCS = &cs;
     auto& canvas = engine::ui::CreateCanvas(world, "Race HUD", 5);
     engine::Ref<hud::Selected_Car_UI> hud = &ui;
     // Everything of the ride; photo mode hides it and shows its own UI instead.

@@ -10,14 +10,11 @@ class World;
 namespace hud {
 class Selected_Car_UI;
 }
-namespace races {
-class Car_Selection;
-}
 
 namespace content {
 
-/// Adds the HUD controller to `manager` and builds its widgets on a new screen canvas.
-hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& manager,
-                                   races::Car_Selection& selection);
+/// Adds the HUD controller to `manager` and builds its widgets on a new screen canvas; its
+/// current-bike link (theCS) is left to the caller.
+hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& manager);
 
 }  // namespace content

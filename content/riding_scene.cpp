@@ -221,12 +221,15 @@ void BuildRidingScene(engine::World& world) {
     }
     BuildOpponents(world, gmr, layout.spawn_point + engine::Vec3{0, 0.5f, 0});
 
+    // The HUD before the bike selection: the HUD's start hides every race panel, and the
+    // selection's start then shows those of the level it starts.
+    hud::Selected_Car_UI& ui = BuildRaceHud(world, manager);
     auto& selection = manager.AddComponent<races::Car_Selection>();
     for (auto& b : bikes) selection.allBikes.push_back(b.control);
     selection.theBikeCaM = bike_camera;
     gmr.theCRS = selection;
     gmr.theCamera = bike_camera;
-    hud::Selected_Car_UI& ui = BuildRaceHud(world, manager, selection);
+    ui.theCS = &selection;
     bike_camera.scui = &ui;
     ui.theSM = sound;
     ui.theBikeCam = bike_camera;

@@ -32,6 +32,18 @@ TEST(Options, GoodFlags) {
     EXPECT_EQ(o.input_file, "ride.txt");
 }
 
+// A level is ridden in the riding scene, which it opens unless told otherwise.
+TEST(Options, LevelOpensTheRidingScene) {
+    for (const char* level : {"0", "10", "34"}) {
+        app::LaunchOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse({"--level", level, "--bike", "3"}, o, error)) << error;
+        EXPECT_EQ(o.level, std::stoi(level));
+        EXPECT_EQ(o.scene, 2);
+        EXPECT_EQ(o.bike, 3);
+    }
+}
+
 TEST(Options, BadFlagsGiveOneLineErrors) {
     struct Case {
         std::vector<const char*> args;
@@ -60,6 +72,10 @@ TEST(Options, BadFlagsGiveOneLineErrors) {
         {{"--out", "clip.wav"}, "--out only goes with --play-clip"},
         {{"--adverts"}, "needs a value"},
         {{"--adverts", "Ready"}, "ready, none or fail"},
+        {{"--level", "35"}, "level number 0 to 34"},
+        {{"--level", "-1"}, "level number 0 to 34"},
+        {{"--level", "1x"}, "level number 0 to 34"},
+        {{"--level", "12", "--scene", "1"}, "riding scene"},
     };
     for (const Case& c : cases) {
         app::LaunchOptions o;
