@@ -103,8 +103,9 @@ void AI_Movement::Update() {
     maxLeavableDist = temp_maxLeavableDist * (grounded ? 1 : kAirborneReach);
     if (!startRacing)
         return;
-    // A race manager running its own clock (the rider's bike under the autopilot) counts it.
-    if (bike->theCR && !bike->theCR->startRecordingTime)
+    // The opponent's manager runs no clock of its own; the rider's (a bike under the autopilot)
+    // does.
+    if (bike->theCR && bike->theCR->this_tag == races::Checkpoint_Resetter::kOpponentTag)
         bike->theCR->raceTimer += world().time().fixed_delta;
     if (currentIndex >= endIndex) {
         completedRace = true;

@@ -90,6 +90,7 @@ void RideRecorder::RecordHud() {
         {"raceEndPrompt_Drift", &ui.raceEndPrompt_Drift},
         {"checkpointLose_Screen", &ui.checkpointLose_Screen},
         {"driftLose_Screen", &ui.driftLose_Screen},
+        {"wrongSideDrift", &ui.wrongSideDrift},
     };
     out.shown.clear();
     for (auto& [name, panel] : panels)
@@ -108,6 +109,9 @@ void RideRecorder::RecordHud() {
     const bool count_shown = ui.checkpointsCollectedText &&
                              ui.checkpointsCollectedText->game_object().active_in_hierarchy();
     out.checkpoints = count_shown ? ui.checkpointsCollectedText->text : "";
+    // The place as the label last showed it: a lost race takes the label away.
+    if (ui.Position_player && ui.Position_player->game_object().active_in_hierarchy())
+        out.place = ui.Position_player->text;
     const vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
     out.race_timer = bike && bike->theCR ? bike->theCR->raceTimer : 0;
 }
@@ -140,6 +144,7 @@ std::string RideReportJson(const RideReport& r) {
         for (auto& text : r.hud->countdown) hud["countdown"].push_back(text);
         hud["timer"] = r.hud->timer;
         hud["checkpoints"] = r.hud->checkpoints;
+        hud["place"] = r.hud->place;
         hud["race_timer"] = round3(r.hud->race_timer);
         j["hud"] = std::move(hud);
     }

@@ -52,6 +52,8 @@ struct RideReport {
         /// The timer and checkpoint-count labels at the end.
         std::string timer;
         std::string checkpoints;
+        /// The AI race's place label ("1/2", "2/2") as last shown; empty when it never was.
+        std::string place;
         /// The rider's race clock at the end, seconds.
         float race_timer = 0;
     };

@@ -163,7 +163,7 @@ void BuildOpponents(engine::World& world, races::GameManagerForRace& gmr, engine
     for (const auto& o : kOpponents) {
         BuiltBike b = BuildBike(world, o.bike, &parent, at);
         b.root->tag = "AI_Bike";
-        b.manager->this_tag = "AIRacer";
+        b.manager->this_tag = races::Checkpoint_Resetter::kOpponentTag;
         b.manager->roadLayers = engine::MaskOf(kRoadLayer);
         b.control->activeControl = false;
         AddAIRider(*b.root, o.skill);

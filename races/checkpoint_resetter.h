@@ -61,6 +61,8 @@ public:
     static constexpr size_t kTrailLength = 8;
     /// Metres between two kept spots.
     static constexpr float kTrailSpacing = 4;
+    /// this_tag of the AI opponent's manager.
+    static constexpr std::string_view kOpponentTag = "AIRacer";
 
     // --- Links ---
     /// Editor: the bike this manager serves; its height is watched every frame.

@@ -120,8 +120,6 @@ void Checkpoint_Resetter::GiveRaceCompletePrompt_AiRace() {
 
 engine::Routine Checkpoint_Resetter::WaitedAIRaceWin(float delay) {
     co_await engine::WaitSeconds(delay);
-    if (theSCUI)
-        theSCUI->ShowDriftUI(false);
     Show(raceEndPrompt_Drift, true);
 }
 
