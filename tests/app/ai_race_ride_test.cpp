@@ -40,7 +40,13 @@ TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
         EXPECT_GT(finish, 10) << args;
         EXPECT_LT(finish, kSeconds - 10) << args;
         // A loss stops the game's time with it; after a win the ride goes on.
-        EXPECT_EQ(r["seconds"].get<double>() < kSeconds - 1, c.frozen) << args;
+        const double seconds = r["seconds"].get<double>();
+        EXPECT_EQ(seconds < kSeconds - 1, c.frozen) << args;
+        // Stopped at the finish, the clock has counted once per frame from the go: the AI rider
+        // under the autopilot leaves the rider's clock to its manager.
+        if (c.frozen) {
+            EXPECT_LT(finish, 1.3 * seconds) << args;
+        }
     }
 }
 

@@ -83,8 +83,9 @@ TEST(AIRaceFinish, TheRidersFinishWinsUnlessTheOpponentWasThereFirst) {
         EXPECT_EQ(race.scene.world.time().time_scale == 0, c.lost);
         race.scene.Run(0.5f);
         EXPECT_EQ(Shown(race.rider.raceEndPrompt_Drift), !c.lost) << c.opponent_time;
-        if (c.lost)
+        if (c.lost) {
             EXPECT_EQ(race.scene.ui->AI_Level_num_failed_txt->text, "LEVEL03");
+        }
     }
 }
 
