@@ -33,7 +33,6 @@ constexpr std::string_view kTimerPrefix = "TIMER: ";
 constexpr std::string_view kTimerZero = "TIMER: 00m00s";
 // Within this distance of its checkpoint the guide arrow looks on to the one after.
 constexpr float kArrowLookAhead = 15;
-constexpr std::string_view kOpponentTag = "AIRacer";
 
 std::string TwoDigits(int n) {
     return (n <= 9 ? "0" : "") + std::to_string(n);
