@@ -1,5 +1,6 @@
 #include "app/ride_report.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "ai/ai_movement.h"
@@ -9,10 +10,14 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
+#include "hud/data_collector.h"
+#include "hud/in_air_controls.h"
 #include "hud/race_start_effect.h"
 #include "hud/selected_car_ui.h"
+#include "hud/zel_cam_3d_air.h"
 #include "races/car_selection.h"
 #include "races/checkpoint_resetter.h"
+#include "races/game_modes.h"
 #include "vehicle/bike_control.h"
 
 namespace app {
@@ -57,10 +62,92 @@ void RideRecorder::FixedUpdate() {
     }
 }
 
+void RideRecorder::RecordRace(const races::Checkpoint_Resetter& cr) {
+    const races::Checkpoint_Resetter::RaceRecord& r = cr.lastRace;
+    if (!r.ran)
+        return;
+    RideReport::Race& out = report_.race ? *report_.race : report_.race.emplace();
+    switch (r.code) {
+        case races::race_code::kParkour:
+            out.mode = "parkour";
+            break;
+        case races::race_code::kAIRace:
+            out.mode = "ai";
+            break;
+        default:
+            out.mode = "checkpoint";
+            break;
+    }
+    out.level = r.level;
+    using State = races::Checkpoint_Resetter::RaceRecord::State;
+    out.state = r.state == State::won ? "won" : r.state == State::lost ? "lost" : "running";
+    out.time = r.time;
+    out.stars = r.stars;
+    out.coins = r.coins;
+    out.best_time_before = r.best_time_before;
+    out.best_time_after = r.best_time_after;
+    // The place as the HUD shows it, its leading number ("1/2"); none until one is shown.
+    out.place.reset();
+    int place = 0;
+    const std::string shown =
+        r.code == races::race_code::kAIRace && cr.checkpositionTxt ? cr.checkpositionTxt->text : "";
+    const auto [end, error] = std::from_chars(shown.data(), shown.data() + shown.size(), place);
+    if (error == std::errc() && end != shown.data())
+        out.place = place;
+}
+
 void RideRecorder::LateUpdate() {
     if (const economy::Player_Wallet* wallet = economy::Player_Wallet::instance.get())
         report_.wallet = wallet->money();
+    // Every frame, not every physics step: a lost race freezes the physics.
+    const vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
+    if (bike && bike->theCR)
+        RecordRace(*bike->theCR);
+    if (report_.race)
+        report_.race->wallet = report_.wallet;
     RecordHud();
+    RecordAir();
+}
+
+void RideRecorder::RecordAir() {
+    if (const hud::DataCollector* dc = hud::DataCollector::_instance.get())
+        report_.stats = RideReport::Stats{dc->noOfResets, dc->totalAirTimeLastRace,
+                                          dc->totalDriftTimeLastRace, dc->usedNOSLastRace};
+    const float now = static_cast<float>(world().time().time_since_level_load());
+    const vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
+    if (const auto* iac =
+            bike ? bike->game_object().GetComponent<hud::In_Air_Controls>() : nullptr) {
+        if (!iac->grounded && !flight_)
+            flight_ = RideReport::Flight{now, 0, iac->startAirTimer};
+        if (iac->grounded && flight_) {
+            if (now - flight_->seconds >= 0.1f)
+                report_.flights.push_back({now, now - flight_->seconds, flight_->armed});
+            flight_.reset();
+        }
+    }
+    if (!air_)
+        air_ = world().FindFirst<hud::ZelCam_3d_Air>();
+    const hud::ZelCam_3d_Air* air = air_.get();
+    if (!air)
+        return;
+    // The display judges a flight in the frame after it, and forgets its time as it does.
+    if (air->startedAirTime) {
+        last_air_time_ = air->airTime;
+        return;
+    }
+    if (last_air_time_ == 0)
+        return;
+    RideReport::Jump jump;
+    jump.seconds = now;
+    jump.air_time = last_air_time_;
+    jump.level = air->theDC && air->theDC->jumpedSuccessfuly;
+    const bool popped = air->airTimeRewardObj && air->airTimeRewardObj->active_in_hierarchy();
+    if (popped && air->complimentTxt && air->moneyTxt) {
+        jump.grade = air->complimentTxt->text;
+        jump.amount = air->moneyTxt->text;
+    }
+    report_.jumps.push_back(std::move(jump));
+    last_air_time_ = 0;
 }
 
 void RideRecorder::RecordHud() {
@@ -89,6 +176,8 @@ void RideRecorder::RecordHud() {
         {"raceEndPrompt_Parkour", &ui.raceEndPrompt_Parkour},
         {"raceEndPrompt_Drift", &ui.raceEndPrompt_Drift},
         {"checkpointLose_Screen", &ui.checkpointLose_Screen},
+        {"continueRewarded_CP", &ui.continueRewarded_CP},
+        {"freeRoamLose_Screen_CP", &ui.freeRoamLose_Screen_CP},
         {"driftLose_Screen", &ui.driftLose_Screen},
         {"wrongSideDrift", &ui.wrongSideDrift},
     };
@@ -109,9 +198,6 @@ void RideRecorder::RecordHud() {
     const bool count_shown = ui.checkpointsCollectedText &&
                              ui.checkpointsCollectedText->game_object().active_in_hierarchy();
     out.checkpoints = count_shown ? ui.checkpointsCollectedText->text : "";
-    // The place as the label last showed it: a lost race takes the label away.
-    if (ui.Position_player && ui.Position_player->game_object().active_in_hierarchy())
-        out.place = ui.Position_player->text;
     const vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
     out.race_timer = bike && bike->theCR ? bike->theCR->raceTimer : 0;
 }
@@ -144,9 +230,43 @@ std::string RideReportJson(const RideReport& r) {
         for (auto& text : r.hud->countdown) hud["countdown"].push_back(text);
         hud["timer"] = r.hud->timer;
         hud["checkpoints"] = r.hud->checkpoints;
-        hud["place"] = r.hud->place;
         hud["race_timer"] = round3(r.hud->race_timer);
         j["hud"] = std::move(hud);
+    }
+    j["jumps"] = engine::Json::array();
+    for (const RideReport::Jump& jump : r.jumps)
+        j["jumps"].push_back({{"seconds", round3(jump.seconds)},
+                              {"air_time", round3(jump.air_time)},
+                              {"level", jump.level},
+                              {"grade", jump.grade},
+                              {"amount", jump.amount}});
+    j["flights"] = engine::Json::array();
+    for (const RideReport::Flight& f : r.flights)
+        j["flights"].push_back(
+            {{"seconds", round3(f.seconds)}, {"air_time", round3(f.air_time)}, {"armed", f.armed}});
+    if (r.stats)
+        j["stats"] = {{"resets", r.stats->resets},
+                      {"air_time", round3(r.stats->air_time)},
+                      {"drift_time", round3(r.stats->drift_time)},
+                      {"used_nos", r.stats->used_nos}};
+    if (r.race) {
+        const RideReport::Race& race = *r.race;
+        auto seconds = [&](const std::optional<float>& t) {
+            return t ? engine::Json(round3(*t)) : engine::Json(nullptr);
+        };
+        engine::Json out;
+        out["mode"] = race.mode;
+        out["level"] = race.level;
+        out["state"] = race.state;
+        out["time"] = round3(race.time);
+        out["stars"] = race.stars;
+        out["coins"] = race.coins;
+        out["best_time_before"] = seconds(race.best_time_before);
+        out["best_time_after"] = seconds(race.best_time_after);
+        out["wallet"] = race.wallet ? engine::Json(*race.wallet) : engine::Json(nullptr);
+        if (race.place)
+            out["place"] = *race.place;
+        j["race"] = std::move(out);
     }
     return j.dump(2) + "\n";
 }

@@ -13,10 +13,12 @@
 
 namespace races {
 class Car_Selection;
-}
+class Checkpoint_Resetter;
+}  // namespace races
 namespace hud {
 class Selected_Car_UI;
-}
+class ZelCam_3d_Air;
+}  // namespace hud
 
 namespace app {
 
@@ -52,12 +54,57 @@ struct RideReport {
         /// The timer and checkpoint-count labels at the end.
         std::string timer;
         std::string checkpoints;
-        /// The AI race's place label ("1/2", "2/2") as last shown; empty when it never was.
-        std::string place;
         /// The rider's race clock at the end, seconds.
         float race_timer = 0;
     };
     std::optional<Hud> hud;
+    /// A flight the air-time display judged: its time, and the grade and amount its pop-up
+    /// showed (empty for a flight too short or landed off level).
+    struct Jump {
+        /// When it was judged, seconds since the scene loaded.
+        float seconds = 0;
+        float air_time = 0;
+        bool level = false;
+        std::string grade;
+        std::string amount;
+    };
+    std::vector<Jump> jumps;
+    /// Every time the bike's wheels left the ground for a tenth of a second or more: when it
+    /// landed, for how long, and whether the air timer was armed at take-off.
+    struct Flight {
+        float seconds = 0;
+        float air_time = 0;
+        bool armed = false;
+    };
+    std::vector<Flight> flights;
+    /// The statistics collector's race counters at the end.
+    struct Stats {
+        int resets = 0;
+        float air_time = 0;
+        float drift_time = 0;
+        bool used_nos = false;
+    };
+    std::optional<Stats> stats;
+    /// The last race the rider accepted; empty when none ran.
+    struct Race {
+        /// "checkpoint", "parkour" or "ai".
+        std::string mode;
+        int level = 0;
+        /// "running", "won" or "lost".
+        std::string state;
+        /// Race clock, seconds.
+        float time = 0;
+        int stars = 0;
+        /// Coins this race paid.
+        int coins = 0;
+        std::optional<float> best_time_before;
+        std::optional<float> best_time_after;
+        /// The wallet's coins at the end.
+        std::optional<int32_t> wallet;
+        /// The rider's place as the AI race's HUD shows it; empty outside one.
+        std::optional<int> place;
+    };
+    std::optional<Race> race;
 };
 
 /// Follows the bike the rider is on (Car_Selection's current bike) every physics step.
@@ -72,8 +119,13 @@ public:
 private:
     RideReport report_;
     void RecordHud();
+    void RecordAir();
+    void RecordRace(const races::Checkpoint_Resetter& cr);
     engine::Ref<races::Car_Selection> selection_;
     engine::Ref<hud::Selected_Car_UI> ui_;
+    engine::Ref<hud::ZelCam_3d_Air> air_;
+    float last_air_time_ = 0;
+    std::optional<RideReport::Flight> flight_;
     std::string last_countdown_;
     engine::Vec3 last_;
     bool has_last_ = false;

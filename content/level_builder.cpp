@@ -9,6 +9,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/world.h"
 #include "races/checkpoint.h"
+#include "races/checkpoint_trigger.h"
 #include "races/game_modes.h"
 
 namespace content {
@@ -71,6 +72,27 @@ void AddGate(engine::World& world, GameObject& parent, Color color, float width)
     }
 }
 
+// A dashed wheel over a start gate that spins while a rider is near; the checkpoint stands it
+// up on its own and spins it about its axle (local y), which a plain ring would not show.
+GameObject& AddEmblem(engine::World& world, GameObject& parent, Color color) {
+    constexpr int kDashes = 6;
+    constexpr float kRadius = 1.4f, kHeight = 10;
+    auto glow = std::make_shared<engine::Material>(color);
+    glow->emission = color * 0.9f;
+    glow->lit = false;
+    GameObject& emblem = world.CreateObject("Emblem", &parent);
+    emblem.transform().local_position = {0, kHeight, 0};
+    auto dash = engine::MakeBox({0.5f, 0.2f, 1.1f});
+    for (int i = 0; i < kDashes; ++i) {
+        const float a = 2 * engine::kPi * static_cast<float>(i) / kDashes;
+        GameObject& d = world.CreateObject("Dash", &emblem);
+        d.transform().local_position = {kRadius * std::cos(a), 0, kRadius * std::sin(a)};
+        d.transform().local_rotation = Quat::Euler(0, -a * engine::kRad2Deg, 0);
+        d.AddComponent<engine::MeshRenderer>(dash, glow).cast_shadows = false;
+    }
+    return emblem;
+}
+
 // The trigger box of a checkpoint, `ahead` metres further along the gate's forward than the gate.
 races::Checkpoint& AddTrigger(GameObject& o, Vec3 size, float ahead = 0) {
     auto& box = o.AddComponent<engine::BoxCollider>();
@@ -98,6 +120,10 @@ std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world,
                               (zone.ahead - zone.behind) / 2);
         cp.use = races::uses::RaceStart;
         cp.race = RaceTypeOf(l.level);
+        cp.checkpGraphics1 = AddEmblem(world, trigger, ModeColor(l.level));
+        // The start zone is the emblem's proximity trigger too: a trigger of its own on the
+        // road would be one more body the bike's physics steps meet.
+        trigger.AddComponent<races::CheckpointTrigger>().theC = cp;
         cp.index = l.level;
         cp.raceName = l.race_name;
         cp.raceCompletionTime = l.time_limit;
@@ -126,8 +152,8 @@ std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world,
             c.use = finish ? races::uses::RaceEnd : races::uses::Checkpoint;
             c.race = cp.race;
             c.index = l.level;
-            if (ai_race)
-                c.raceObj = course;
+            // The finish hides its course.
+            c.raceObj = course;
         }
         course.SetActive(false);
         starts.push_back(start);

@@ -28,6 +28,22 @@ using engine::ui::TextAnchor;
 constexpr Color kPanel{0.05f, 0.07f, 0.1f, 0.82f};
 constexpr Color kAccent{1.0f, 0.62f, 0.1f, 1};
 
+// The labels and panels of a result screen, for the HUD controller's fields.
+struct ResultScreen {
+    GameObject* panel = nullptr;
+    engine::ui::Text* level = nullptr;
+    std::array<GameObject*, 3> stars{};
+    /// Time, best time, completion reward, the two bonuses and the total.
+    std::array<engine::ui::Text*, 6> values{};
+    engine::ui::Text* doubled = nullptr;
+    GameObject* claim = nullptr;
+    GameObject* next = nullptr;
+};
+
+struct ResultButtons {
+    std::function<void()> double_reward, retry, next, ok;
+};
+
 struct HudBuilder {
     engine::World& world;
     GameObject& canvas;
@@ -64,6 +80,42 @@ struct HudBuilder {
             y += 64;
         }
         return page;
+    }
+    /// A mode's result screen: heading, level, three stars, one captioned value per row, the
+    /// doubled total beside the total, and the double, retry, next and OK buttons.
+    ResultScreen Result(const std::string& name, const std::string& heading,
+                        const std::array<const char*, 6>& captions, const ResultButtons& on) {
+        ResultScreen r;
+        GameObject& p = Panel(name, {0, 0}, {1000, 800});
+        r.panel = &p;
+        Label(p, "Heading", {0.5f, 0}, {0, 60}, {960, 80}, heading, 60, kAccent);
+        r.level = &Label(p, "Level", {0.5f, 0}, {0, 130}, {600, 50}, "", 40);
+        for (int i = 0; i < 3; ++i)
+            r.stars[static_cast<size_t>(i)] =
+                &engine::ui::CreateImage(
+                     p, "Star" + std::to_string(i + 1),
+                     RectPlacement::At({0.5f, 0}, {-110.0f + 110 * i, 215}, {80, 80}),
+                     {1, 0.8f, 0.15f, 1})
+                     .game_object();
+        for (size_t i = 0; i < captions.size(); ++i) {
+            const float y = 300 + 52 * static_cast<float>(i);
+            const bool total = i + 1 == captions.size();
+            const Color color = total ? kAccent : Color::White();
+            Label(p, std::string("Caption") + std::to_string(i + 1), {0.5f, 0}, {-170, y},
+                  {420, 48}, captions[i], 36, color, TextAnchor::kMiddleLeft);
+            r.values[i] = &Label(p, std::string("Value") + std::to_string(i + 1), {0.5f, 0},
+                                 {170, y}, {260, 48}, "", 36, color, TextAnchor::kMiddleRight);
+        }
+        r.doubled = &Label(p, "Double", {0.5f, 0}, {390, 300 + 52 * 5}, {160, 48}, "", 36,
+                           {0.5f, 1, 0.5f, 1}, TextAnchor::kMiddleLeft);
+        const Vec2 size{210, 90};
+        r.claim = &Button(p, "Claim2x", {-345, 320}, "2X (VIDEO)", kAccent, on.double_reward, size)
+                       .game_object();
+        Button(p, "Retry", {-115, 320}, "RETRY", {0.3f, 0.32f, 0.38f, 1}, on.retry, size);
+        r.next = &Button(p, "Next", {115, 320}, "NEXT", kAccent, on.next, size).game_object();
+        Button(p, "Button", {345, 320}, "OK", {0.25f, 0.6f, 0.3f, 1}, on.ok, size);
+        p.SetActive(false);
+        return r;
     }
     /// A result or lose prompt with a heading, a line of text and one button.
     GameObject& Prompt(const std::string& name, const std::string& heading,
@@ -151,8 +203,8 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
         engine::ui::CreateImage(drift_group, "PositionBack",
                                 RectPlacement::At({0.5f, 0}, {0, 140}, {300, 64}), kPanel)
             .game_object();
-    ui.Position_player =
-        &b.Label(place_back, "Position", {0.5f, 0.5f}, {0, 0}, {300, 64}, "1/2", 46);
+    // Empty until the AI race shows the rider's place.
+    ui.Position_player = &b.Label(place_back, "Position", {0.5f, 0.5f}, {0, 0}, {300, 64}, "", 46);
     auto& drift_meter = engine::ui::CreateImage(
         drift_group, "DriftMeter", RectPlacement::At({0.5f, 0}, {0, 190}, {400, 14}), kAccent);
     drift_meter.type = engine::ui::ImageType::kFilled;
@@ -202,118 +254,118 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
     nitro_fill.type = engine::ui::ImageType::kFilled;
     ui.nitroFillImage = &nitro_fill;
 
-    // Results and losses; each hands control back through the manager's own operations later.
+    // Results and losses. Their buttons call the race manager through the HUD; a lose screen's
+    // leave also takes the screen away, as nothing else does.
     auto close = [](engine::Ref<GameObject> panel) {
         return [panel] {
             if (panel)
                 panel->SetActive(false);
         };
     };
-    auto stars = [&](GameObject& prompt, const std::string& prefix) {
-        std::array<engine::Ref<GameObject>, 3> out;
-        for (int i = 0; i < 3; ++i)
-            out[i] = &engine::ui::CreateImage(
-                          prompt, prefix + std::to_string(i + 1),
-                          RectPlacement::At({0.5f, 0}, {-90.0f + 90 * i, 140}, {70, 70}),
-                          {1, 0.8f, 0.15f, 1})
-                          .game_object();
-        return out;
-    };
     auto line = [&](GameObject& prompt, const std::string& name, float y) {
         return &b.Label(prompt, name, {0.5f, 0}, {0, y}, {780, 40}, "", 32);
     };
     engine::Ref<engine::ui::Text> text;
-    GameObject& free_end = b.Prompt("RaceEndFreeRoam", "RACE COMPLETE", "OK", {}, &text);
+    GameObject& free_end = b.Prompt("RaceEndFreeRoam", "RACE COMPLETE", "OK",
+                                    call(&hud::Selected_Car_UI::OK_Race_Complete), &text);
     ui.raceEndPrompt_FreeRoam = free_end;
     ui.freeRoam_RewardTxt = text;
 
-    GameObject& cp_end = b.Prompt("RaceEndCheckpoint", "CHECKPOINT RACE COMPLETE", "OK", {});
-    ui.raceEndPrompt_Checkpoint = cp_end;
-    ui.CP_Level_num_txt = line(cp_end, "Level", 110);
-    {
-        auto s3 = stars(cp_end, "Star");
-        ui.star1CP = s3[0];
-        ui.star2CP = s3[1];
-        ui.star3CP = s3[2];
-    }
-    ui.completionTimeCPTxt = line(cp_end, "Time", 180);
-    ui.bestCompletionTimeCPTxt = line(cp_end, "Best", 215);
-    ui.completionRewardCPTxt = line(cp_end, "Reward", 250);
-    ui.noDamageTxt = line(cp_end, "NoDamage", 285);
-    ui.driftTimeRewardTxt = line(cp_end, "DriftTime", 320);
-    ui.totalRewardCPTxt = line(cp_end, "Total", 355);
-    ui.doubleRewardTxt_CP = line(cp_end, "Double", 390);
-    ui.claim2x_CP = &b.Button(cp_end, "Claim2x", {-320, 150}, "2X", kAccent,
-                              call(&hud::Selected_Car_UI::Double_Reward), {140, 90})
-                         .game_object();
+    const ResultButtons result_buttons{call(&hud::Selected_Car_UI::Double_Reward),
+                                       call(&hud::Selected_Car_UI::Retry_Race_Complete),
+                                       call(&hud::Selected_Car_UI::NextRace),
+                                       call(&hud::Selected_Car_UI::OK_Race_Complete)};
+    const ResultScreen cp_end =
+        b.Result("RaceEndCheckpoint", "CHECKPOINT RACE COMPLETE",
+                 {"TIME", "BEST TIME", "REWARD", "NO RESET BONUS", "NO NITRO BONUS", "TOTAL"},
+                 result_buttons);
+    ui.raceEndPrompt_Checkpoint = cp_end.panel;
+    ui.CP_Level_num_txt = cp_end.level;
+    ui.star1CP = cp_end.stars[0];
+    ui.star2CP = cp_end.stars[1];
+    ui.star3CP = cp_end.stars[2];
+    ui.completionTimeCPTxt = cp_end.values[0];
+    ui.bestCompletionTimeCPTxt = cp_end.values[1];
+    ui.completionRewardCPTxt = cp_end.values[2];
+    ui.noDamageTxt = cp_end.values[3];
+    ui.driftTimeRewardTxt = cp_end.values[4];
+    ui.totalRewardCPTxt = cp_end.values[5];
+    ui.doubleRewardTxt_CP = cp_end.doubled;
+    ui.claim2x_CP = cp_end.claim;
+    ui.raceNextBTN_Checkpoint = cp_end.next;
 
-    GameObject& parkour_end = b.Prompt("RaceEndParkour", "PARKOUR COMPLETE", "OK", {});
-    ui.raceEndPrompt_Parkour = parkour_end;
-    ui.Parkour_Level_txt = line(parkour_end, "Level", 110);
-    {
-        auto s3 = stars(parkour_end, "Star");
-        ui.star1Parkour = s3[0];
-        ui.star2Parkour = s3[1];
-        ui.star3Parkour = s3[2];
-    }
-    ui.completionTimeParkourTxt = line(parkour_end, "Time", 180);
-    ui.bestCompletionTimeParkourTxt = line(parkour_end, "Best", 215);
-    ui.completionRewardParkourTxt = line(parkour_end, "Reward", 250);
-    ui.noResetTxt = line(parkour_end, "NoReset", 285);
-    ui.airTimeRewardTxt = line(parkour_end, "AirTime", 320);
-    ui.totalRewardParkourTxt = line(parkour_end, "Total", 355);
-    ui.doubleRewardTxt_Parkour = line(parkour_end, "Double", 390);
-    ui.claim2x_Parkour = &b.Button(parkour_end, "Claim2x", {-320, 150}, "2X", kAccent,
-                                   call(&hud::Selected_Car_UI::Double_Reward), {140, 90})
-                              .game_object();
+    const ResultScreen parkour_end =
+        b.Result("RaceEndParkour", "PARKOUR COMPLETE",
+                 {"TIME", "BEST TIME", "REWARD", "NO RESET BONUS", "AIR TIME BONUS", "TOTAL"},
+                 result_buttons);
+    ui.raceEndPrompt_Parkour = parkour_end.panel;
+    ui.Parkour_Level_txt = parkour_end.level;
+    ui.star1Parkour = parkour_end.stars[0];
+    ui.star2Parkour = parkour_end.stars[1];
+    ui.star3Parkour = parkour_end.stars[2];
+    ui.completionTimeParkourTxt = parkour_end.values[0];
+    ui.bestCompletionTimeParkourTxt = parkour_end.values[1];
+    ui.completionRewardParkourTxt = parkour_end.values[2];
+    ui.noResetTxt = parkour_end.values[3];
+    ui.airTimeRewardTxt = parkour_end.values[4];
+    ui.totalRewardParkourTxt = parkour_end.values[5];
+    ui.doubleRewardTxt_Parkour = parkour_end.doubled;
+    ui.claim2x_Parkour = parkour_end.claim;
+    ui.raceNextBTN_Parkour = parkour_end.next;
 
-    GameObject& drift_end = b.Prompt("RaceEndDrift", "YOU WIN", "OK", {});
-    ui.raceEndPrompt_Drift = drift_end;
-    ui.AI_Level_num_txt = line(drift_end, "Level", 110);
-    {
-        auto s3 = stars(drift_end, "Star");
-        ui.star1Drift = s3[0];
-        ui.star2Drift = s3[1];
-        ui.star3Drift = s3[2];
-    }
-    ui.driftPointsTxt = line(drift_end, "Points", 180);
-    ui.bestDriftPointsTxt = line(drift_end, "Best", 215);
-    ui.completionRewardDriftTxt = line(drift_end, "Reward", 250);
-    ui.noDamageDriftRewardTxt = line(drift_end, "NoDamage", 285);
-    ui.noNOSDriftRewardTxt = line(drift_end, "NoNOS", 320);
-    ui.totalRewardDriftTxt = line(drift_end, "Total", 355);
-    ui.doubleRewardTxt_Drift = line(drift_end, "Double", 390);
-    ui.claim2x_Drift = &b.Button(drift_end, "Claim2x", {-320, 150}, "2X", kAccent,
-                                 call(&hud::Selected_Car_UI::Double_Reward), {140, 90})
-                            .game_object();
+    const ResultScreen drift_end =
+        b.Result("RaceEndDrift", "YOU WIN",
+                 {"TIME", "BEST TIME", "REWARD", "NO RESET BONUS", "NO NITRO BONUS", "TOTAL"},
+                 result_buttons);
+    ui.raceEndPrompt_Drift = drift_end.panel;
+    ui.AI_Level_num_txt = drift_end.level;
+    ui.star1Drift = drift_end.stars[0];
+    ui.star2Drift = drift_end.stars[1];
+    ui.star3Drift = drift_end.stars[2];
+    ui.driftPointsTxt = drift_end.values[0];
+    ui.bestDriftPointsTxt = drift_end.values[1];
+    ui.completionRewardDriftTxt = drift_end.values[2];
+    ui.noDamageDriftRewardTxt = drift_end.values[3];
+    ui.noNOSDriftRewardTxt = drift_end.values[4];
+    ui.totalRewardDriftTxt = drift_end.values[5];
+    ui.doubleRewardTxt_Drift = drift_end.doubled;
+    ui.claim2x_Drift = drift_end.claim;
+    ui.raceNextBTN_Drift = drift_end.next;
 
-    ui.raceNextBTN_Checkpoint = &b.Button(cp_end, "Next", {320, 150}, "NEXT", kAccent,
-                                          call(&hud::Selected_Car_UI::NextRace), {140, 90})
-                                     .game_object();
-    ui.raceNextBTN_Parkour = &b.Button(parkour_end, "Next", {320, 150}, "NEXT", kAccent,
-                                       call(&hud::Selected_Car_UI::NextRace), {140, 90})
-                                  .game_object();
-    ui.raceNextBTN_Drift = &b.Button(drift_end, "Next", {320, 150}, "NEXT", kAccent,
-                                     call(&hud::Selected_Car_UI::NextRace), {140, 90})
-                                .game_object();
-    ui.checkpointLose_Screen = b.Prompt("CheckpointLose", "TIME UP", "OK", {}, &text);
+    // Lose screens: retry, leave and home; the checkpoint race ones also offer the continue.
+    auto lose = [&](const std::string& name, const std::string& heading,
+                    engine::Ref<engine::ui::Text>* line) -> GameObject& {
+        GameObject& p = b.Panel(name, {0, 0}, {900, 520});
+        b.Label(p, "Heading", {0.5f, 0}, {0, 70}, {860, 90}, heading, 64, kAccent);
+        auto& level = b.Label(p, "Line", {0.5f, 0}, {0, 160}, {860, 70}, "", 44);
+        if (line)
+            *line = &level;
+        b.Button(p, "Retry", {-290, 170}, "RETRY", {0.25f, 0.6f, 0.3f, 1},
+                 call(&hud::Selected_Car_UI::Retry_Race_Complete), {260, 90});
+        auto& leave = b.Button(p, "Leave", {0, 170}, "LEAVE", {0.6f, 0.25f, 0.25f, 1},
+                               call(&hud::Selected_Car_UI::LeaveCurrentRace), {260, 90});
+        leave.on_click.Add(close(p));
+        b.Button(p, "Home", {290, 170}, "GARAGE", {0.3f, 0.32f, 0.38f, 1},
+                 call(&hud::Selected_Car_UI::Home), {260, 90});
+        p.SetActive(false);
+        return p;
+    };
+    GameObject& cp_lose = lose("CheckpointLose", "TIME UP", &text);
+    ui.checkpointLose_Screen = cp_lose;
     ui.CP_Level_num_failed_txt = text;
-    ui.driftLose_Screen = b.Prompt("DriftLose", "YOU LOSE", "OK", {}, &text);
-    ui.AI_Level_num_failed_txt = text;
-    ui.freeRoamLose_Screen_CP = b.Prompt("FreeRoamLoseCP", "TIME UP", "OK", {});
-    ui.freeRoamLose_Screen_Drift = b.Prompt("FreeRoamLoseDrift", "YOU LOSE", "OK", {});
-    for (engine::Ref<GameObject> p :
-         {ui.raceEndPrompt_FreeRoam, ui.raceEndPrompt_Checkpoint, ui.raceEndPrompt_Parkour,
-          ui.raceEndPrompt_Drift, ui.checkpointLose_Screen, ui.driftLose_Screen,
-          ui.freeRoamLose_Screen_CP, ui.freeRoamLose_Screen_Drift})
-        if (auto* button = p->transform().Find("Button"))
-            if (auto* c = button->GetComponent<engine::ui::Button>())
-                c->on_click.Add(close(p));
-    GameObject& cont = b.Panel("ContinueCP", {0, 200}, {500, 110});
-    cont.SetActive(false);
+    GameObject& cont = engine::ui::CreateUiObject(
+        cp_lose, "ContinueCP", RectPlacement::At({0.5f, 0.5f}, {0, 30}, {440, 100}));
+    b.Button(cont, "Continue", {0, 0}, "CONTINUE (VIDEO)", kAccent,
+             call(&hud::Selected_Car_UI::Checkpoint_Continue), {440, 100});
     ui.continueRewarded_CP = cont;
-    ui.continueRewarded_CP_FR = &b.Button(cont, "Continue", {0, 0}, "CONTINUE", kAccent,
-                                          call(&hud::Selected_Car_UI::Checkpoint_Continue));
+    ui.driftLose_Screen = lose("DriftLose", "YOU LOSE", &text);
+    ui.AI_Level_num_failed_txt = text;
+    GameObject& fr_cp_lose = lose("FreeRoamLoseCP", "TIME UP", nullptr);
+    ui.freeRoamLose_Screen_CP = fr_cp_lose;
+    ui.continueRewarded_CP_FR =
+        &b.Button(fr_cp_lose, "Continue", {0, 30}, "CONTINUE (VIDEO)", kAccent,
+                  call(&hud::Selected_Car_UI::Checkpoint_Continue), {440, 100});
+    ui.freeRoamLose_Screen_Drift = lose("FreeRoamLoseDrift", "YOU LOSE", nullptr);
     GameObject& trap_ok = b.Prompt("SpeedTrapComplete", "SPEED TRAP BEATEN", "OK", {}, &text);
     ui.speedTrapCompletePrompt = trap_ok;
     ui.speedCaptureText = text;

@@ -4,6 +4,7 @@
 
 #include "ai/ai_path.h"
 #include "cameras/bike_camera.h"
+#include "content/air_time_hud.h"
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
 #include "content/city_layout.h"
@@ -21,6 +22,9 @@
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_builders.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
@@ -29,6 +33,7 @@
 #include "engine/ui/widget_factory.h"
 #include "hud/data_collector.h"
 #include "hud/get_rewards.h"
+#include "hud/in_air_controls.h"
 #include "hud/selected_car_ui.h"
 #include "races/car_selection.h"
 #include "races/checkpoint_resetter.h"
@@ -166,10 +171,37 @@ void BuildOpponents(engine::World& world, races::GameManagerForRace& gmr, engine
         b.manager->this_tag = races::Checkpoint_Resetter::kOpponentTag;
         b.manager->roadLayers = engine::MaskOf(kRoadLayer);
         b.control->activeControl = false;
+        // Tuned as the rider's bikes are: the air-time component only times flights.
+        auto* air = b.root->GetComponent<hud::In_Air_Controls>();
+        air->groundDrag = air->inAirDrag = air->downForce = 0;
+        b.manager->theIAC = air;
         AddAIRider(*b.root, o.skill);
         b.root->SetActive(false);
         gmr.opponents.push_back(*b.root);
     }
+}
+
+// The arrow over the rider's head that turns toward the next checkpoint of a checkpoint race;
+// hidden outside one. A flat arrow pointing along its object's forward.
+engine::GameObject& BuildGuideArrow(engine::World& world, engine::GameObject& bike) {
+    engine::GameObject& arrow = world.CreateObject("GuideArrow", &bike);
+    // Low over the road ahead of the bike, where the camera behind sees its face.
+    arrow.transform().local_position = {0, 0.9f, 4.5f};
+    const std::vector<engine::Vec2> outline = {{-0.12f, -0.45f}, {0.12f, -0.45f}, {0.12f, 0.05f},
+                                               {0.32f, 0.05f},   {0, 0.5f},       {-0.32f, 0.05f},
+                                               {-0.12f, 0.05f}};
+    constexpr engine::Color kArrowColor{0.2f, 1, 0.45f, 1};
+    auto glow = std::make_shared<engine::Material>(kArrowColor);
+    glow->emission = kArrowColor * 0.8f;
+    glow->lit = false;
+    // The outline points up its plane's +Y; laid down, that is the arrow object's forward.
+    engine::GameObject& shape = world.CreateObject("Shape", &arrow);
+    shape.transform().local_rotation = engine::Quat::Euler(90, 0, 0);
+    shape.transform().local_scale = {2, 2, 2};
+    shape.AddComponent<engine::MeshRenderer>(engine::MakeExtrudedOutline(outline, 0.1f), glow)
+        .cast_shadows = false;
+    arrow.SetActive(false);
+    return arrow;
 }
 
 }  // namespace
@@ -191,7 +223,7 @@ void BuildRidingScene(engine::World& world) {
     engine::GameObject& manager = world.CreateObject("Manager");
     auto& rewards = manager.AddComponent<hud::GetRewards>();
     LoadRewards(rewards);
-    world.CreateObject("DataCollector").AddComponent<hud::DataCollector>();
+    auto& collector = world.CreateObject("DataCollector").AddComponent<hud::DataCollector>();
     services::Sound_Manager& sound = BuildSoundManager(world);
     auto& gmr = manager.AddComponent<races::GameManagerForRace>();
     gmr.SetEnabled(false);
@@ -217,6 +249,13 @@ void BuildRidingScene(engine::World& world) {
         auto& tracker = b.root->AddComponent<races::playerPosition>();
         tracker.theCR = b.manager;
         tracker.SetEnabled(false);
+        // The drive was tuned with its own flight push and no drag: the air-time component only
+        // times flights here.
+        auto* air = b.root->GetComponent<hud::In_Air_Controls>();
+        air->groundDrag = air->inAirDrag = air->downForce = 0;
+        b.manager->theIAC = air;
+        b.manager->helper = BuildGuideArrow(world, *b.root);
+        b.manager->useHelper = true;
         bikes.push_back(b);
     }
     BuildOpponents(world, gmr, layout.spawn_point + engine::Vec3{0, 0.5f, 0});
@@ -234,6 +273,8 @@ void BuildRidingScene(engine::World& world) {
     ui.theSM = sound;
     ui.theBikeCam = bike_camera;
     ui.theRADS = BuildRideAdverts(world);
+    collector.theSCUI = ui;
+    BuildAirTimeHud(world, *ui.gameUI);
     // The thumb controls sit under the race prompts.
     auto& controls_canvas = engine::ui::CreateCanvas(world, "Riding Controls", 1);
     BuildRidingControls(controls_canvas.game_object(), bike_camera);

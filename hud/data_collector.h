@@ -47,8 +47,12 @@ public:
 
     /// Clears the race counters.
     void ResetCounters();
+    /// A landing with the bike turned `angle` degrees (0 … 360, or −360 … 0) about one axis is
+    /// level enough: within 40° of upright either way.
+    static bool PassesLevelTest(float angle);
 
     void Awake() override;
+    void Update() override;
     std::string_view type_name() const override { return "DataCollector"; }
 };
 

@@ -32,6 +32,9 @@ class RateUs;
 namespace cameras {
 class BikeCamera;
 }
+namespace ai {
+class ZelMesh;
+}
 
 namespace hud {
 
@@ -70,6 +73,8 @@ public:
     engine::Ref<engine::Component> thePSC;
     engine::Ref<services::Rewarded_Ads> theRADS;
     engine::Ref<cameras::BikeCamera> theBikeCam;
+    /// The route network of the area the rider is in; the area border switches it.
+    engine::Ref<ai::ZelMesh> theMM;
     /// True while the race manager holds the bike's controls.
     bool stopSelectedCar = false;
     /// False while controls are held; true once the bike has been put into gear after release.

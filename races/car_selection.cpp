@@ -161,6 +161,7 @@ vehicle::RaceStatus Car_Selection::CurrentRaceStatus() const {
     status.playerInRace = currentBikeCR && currentBikeCR->playerInRace;
     status.selectedMode = selectedMode;
     status.onLastCheckpoint = currentBikeCR && currentBikeCR->AreWeOnLastCheckpoint();
+    status.colliding = currentBikeCR && currentBikeCR->colliding;
     if (auto& holder = InterLevelInfo::instance)
         status.levelChoice = holder->levelChoice;
     return status;

@@ -87,9 +87,8 @@ void Checkpoint::OnTriggerEnter(engine::Collider& other) {
     Checkpoint_Resetter* cr = ManagerOf(other);
     if (!cr)
         return;
-    if (use == uses::RaceEnd && race == RaceType::AIRace) {
-        if (cr->AIRaceFinishReached() && raceObj)
-            raceObj->SetActive(false);
+    if (use == uses::RaceEnd) {
+        EnterFinish(*cr);
         return;
     }
     if (use != uses::Checkpoint)
@@ -101,6 +100,19 @@ void Checkpoint::OnTriggerEnter(engine::Collider& other) {
     cr->playerInRace = true;
     if (race != RaceType::ParkourRace)
         cr->CheckpointRace_CollectCheckpoint();
+}
+
+void Checkpoint::EnterFinish(Checkpoint_Resetter& cr) {
+    if (race == RaceType::AIRace) {
+        if (cr.AIRaceFinishReached() && raceObj)
+            raceObj->SetActive(false);
+        return;
+    }
+    if (race != RaceType::CheckpointRace && race != RaceType::DriftRace)
+        return;
+    cr.GiveRaceCompletePrompt_Checkpoint();
+    if (raceObj)
+        raceObj->SetActive(false);
 }
 
 }  // namespace races

@@ -58,6 +58,7 @@ public:
 private:
     static Checkpoint_Resetter* ManagerOf(engine::Collider& other);
     void Offer(Checkpoint_Resetter& cr);
+    void EnterFinish(Checkpoint_Resetter& cr);
 };
 
 }  // namespace races

@@ -18,6 +18,7 @@
 #include "hud/get_rewards.h"
 #include "hud/in_air_controls.h"
 #include "hud/selected_car_ui.h"
+#include "races/best_times.h"
 #include "races/car_selection.h"
 #include "races/game_manager_for_race.h"
 #include "races/game_modes.h"
@@ -152,6 +153,7 @@ bool Checkpoint_Resetter::OfferRace(uint8_t kind, engine::Vec3 pos, engine::Vec3
     tempPos = pos;
     tempRot = rot;
     tempRaceObj = raceOb;
+    raceLevel = index;
     allCPs = cps;
     val2Stars = star2;
     val3Stars = star3;
@@ -247,6 +249,7 @@ void Checkpoint_Resetter::ConfirmRaceStart() {
     // Fresh race statistics; this also clears the reset the put-back just counted.
     if (theDC)
         theDC->ResetCounters();
+    RecordRaceStart();
     // Per race kind: its HUD, its clock, its checkpoints and its countdown.
     if (raceType == race_code::kCheckpoint)
         BeginCheckpointRace();
@@ -254,6 +257,23 @@ void Checkpoint_Resetter::ConfirmRaceStart() {
         BeginParkourRace();
     else
         BeginAIRace();
+}
+
+std::optional<float> Checkpoint_Resetter::StoredBestTime(int level) {
+    const Best_Times* times = Best_Times::instance.get();
+    if (!times || level < 0 || level >= static_cast<int>(times->allTimes.size()))
+        return std::nullopt;
+    const float best = times->allTimes[static_cast<size_t>(level)];
+    return best > 0 ? std::optional<float>(best) : std::nullopt;
+}
+
+void Checkpoint_Resetter::RecordRaceStart() {
+    lastRace = {};
+    lastRace.ran = true;
+    lastRace.code = raceType;
+    lastRace.level = raceLevel;
+    lastRace.best_time_before = StoredBestTime(raceLevel);
+    lastRace.best_time_after = lastRace.best_time_before;
 }
 
 void Checkpoint_Resetter::CancelCountdown() {
@@ -379,6 +399,7 @@ void Checkpoint_Resetter::Update() {
         const engine::Time& time = world().time();
         if (time.time_scale > 0)
             raceTimer += time.fixed_delta;
+        lastRace.time = raceTimer;
         if (raceType == race_code::kCheckpoint) {
             TimeLimitStep();
         } else {
@@ -454,6 +475,8 @@ void Checkpoint_Resetter::GiveCPLosePrompt() {
     playerInRace = false;
     startRecordingTime = false;
     gameAlreadyLost = true;
+    lastRace.state = RaceRecord::State::lost;
+    lastRace.time = raceTimer;
 
     InterLevelInfo* holder = InterLevelInfo::instance.get();
     const gameModes mode = holder ? holder->gameMode : gameModes::freeRoam;
@@ -488,6 +511,52 @@ void Checkpoint_Resetter::GiveCPLosePrompt() {
         raceTimer = 0;
     if (theIAC)
         theIAC->SetEnabled(true);
+}
+
+void Checkpoint_Resetter::CheckpointRace_RaceEnd() {
+    allCPs.clear();
+}
+
+void Checkpoint_Resetter::GiveRaceCompletePrompt_Checkpoint() {
+    // A finish reached after the time ran out does not count.
+    if (gameAlreadyLost)
+        return;
+    if (static_cast<int32_t>(driftModeCurrentDrift) < driftScoreToBeat) {
+        GiveCPLosePrompt();
+        return;
+    }
+    playerInRace = false;
+    startRecordingTime = false;
+    lastRace.state = RaceRecord::State::won;
+    lastRace.time = raceTimer;
+    if (theSM) {
+        theSM->DullBG(true);
+        theSM->SetBikeSoundsOff(true);
+    }
+    if (theMC)
+        theMC->game_object().SetActive(false);
+    StartRoutine(Waited_RaceWin(kResultDelay));
+}
+
+void Checkpoint_Resetter::Continue_CP_Mode() {
+    const engine::GameObject* parent = game_object().transform().parent();
+    engine::Log::Info("We Continued by watching an AD from " +
+                      (parent ? parent->name : game_object().name));
+    Show(race_LosePrompt_CP, false);
+    Show(race_Lose_FR_CP, false);
+    timeToComplete = kContinueTime;
+    usedExtraLife = true;
+    if (theSCUI)
+        theSCUI->ShowCheckpointUI(true);
+    playerInRace = true;
+    startRecordingTime = true;
+    gameAlreadyLost = false;
+    lastRace.state = RaceRecord::State::running;
+    ResetTime();
+    if (theSM) {
+        theSM->DullBG(false);
+        theSM->SetBikeSoundsOff(false);
+    }
 }
 
 // --- After a race ------------------------------------------------------------------
@@ -559,6 +628,7 @@ void Checkpoint_Resetter::LeaveCurrentRace() {
     if (raceType == race_code::kCheckpoint || raceType == race_code::kAIRace) {
         for (auto& cp : allCPs) Show(cp, false);
         checkpointToCollect = nullptr;
+        CheckpointRace_RaceEnd();
     }
     Show(tempRaceObj, false);
     if (raceType == race_code::kAIRace && theGMR) {
@@ -587,6 +657,14 @@ bool Checkpoint_Resetter::CallOperation(std::string_view name) {
         {"PutVehicleOnLastCheckpoint", &Checkpoint_Resetter::PutVehicleOnLastCheckpoint},
         {"ResetTime", &Checkpoint_Resetter::ResetTime},
         {"GiveCPLosePrompt", &Checkpoint_Resetter::GiveCPLosePrompt},
+        {"CheckpointRace_RaceEnd", &Checkpoint_Resetter::CheckpointRace_RaceEnd},
+        {"GiveRaceCompletePrompt_Checkpoint",
+         &Checkpoint_Resetter::GiveRaceCompletePrompt_Checkpoint},
+        {"Continue_CP_Mode", &Checkpoint_Resetter::Continue_CP_Mode},
+        {"ConfigureCPData", &Checkpoint_Resetter::ConfigureCPData},
+        {"Double_Rewarded_Ad", &Checkpoint_Resetter::Double_Rewarded_Ad},
+        {"OKCompletedRace", &Checkpoint_Resetter::OKCompletedRace},
+        {"NextRace", &Checkpoint_Resetter::NextRace},
         {"StartOfNewRace", &Checkpoint_Resetter::StartOfNewRace},
         {"RetryCompletedRace", &Checkpoint_Resetter::RetryCompletedRace},
         {"LeaveCurrentRace", &Checkpoint_Resetter::LeaveCurrentRace},

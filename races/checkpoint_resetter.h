@@ -55,6 +55,10 @@ public:
     static constexpr float kFallHeight = -248;
     /// An offer goes through only below this bike speed.
     static constexpr float kOfferSpeed = 20;
+    /// Scaled seconds from a finish to its result.
+    static constexpr float kResultDelay = 0.4f;
+    /// Seconds of time limit a continue gives.
+    static constexpr float kContinueTime = 10;
     /// Scaled seconds a put-back keeps the bike kinematic.
     static constexpr float kPutBackFreeze = 0.25f;
     /// Spots of road the bike rode over that a put-back may fall back on, newest kept.
@@ -132,11 +136,33 @@ public:
     engine::Vec3 lastEulers;
     /// Completion reward announced by the offer.
     int32_t lastReward = 0;
+    /// Global level number of the offered or started race (its reward record).
+    int32_t raceLevel = 0;
+    /// What the last accepted race did; `ran` is false before one.
+    struct RaceRecord {
+        enum class State { running, won, lost };
+        bool ran = false;
+        /// Race-type code at acceptance.
+        uint8_t code = 0;
+        int32_t level = 0;
+        State state = State::running;
+        /// Race clock, seconds: running, then the finishing time or the time of the loss.
+        float time = 0;
+        int32_t stars = 0;
+        /// Coins this race paid into the wallet.
+        int32_t coins = 0;
+        /// The level's best time at acceptance and now; empty when none is stored.
+        std::optional<float> best_time_before;
+        std::optional<float> best_time_after;
+    };
+    RaceRecord lastRace;
     int32_t totalReward = 0;
     /// 0 … 3.
     int32_t starsScored = 0;
     bool gameAlreadyLost = false;
     bool usedExtraLife = false;
+    /// The result's total was doubled; a result pays its double once.
+    bool rewardDoubled = false;
     float driftModeCurrentDrift = 0;
     /// Editor: drift score a checkpoint-race finish needs; at 0 the drift never fails a finish.
     int32_t driftScoreToBeat = 0;
@@ -216,6 +242,29 @@ public:
     bool AreWeOnLastCheckpoint() const;
     /// The checkpoint race is lost: the world freezes and the lose screen shows.
     void GiveCPLosePrompt();
+    /// The course is done with: no checkpoints left.
+    void CheckpointRace_RaceEnd();
+    /// The finish of a checkpoint (or drift) race: the clock stops and the result follows.
+    void GiveRaceCompletePrompt_Checkpoint();
+    /// The one continue of a lost checkpoint race, after a rewarded advert: 10 s more.
+    void Continue_CP_Mode();
+
+    // --- Results ---
+    /// The result `f` scaled seconds after a finish: the mode's result screen, or in free ride
+    /// the reward prompt.
+    engine::Routine Waited_RaceWin(float f);
+    /// Fills the checkpoint result screen, stores the best time and pays the wallet.
+    void ConfigureCPData();
+    /// The result's stars one by one, in real time.
+    engine::Routine GiveStars_CP();
+    /// Pays the result's total once more after a rewarded advert.
+    void Double_Rewarded_Ad();
+    /// Back to the garage, or in free ride to riding with every start shown.
+    void OKCompletedRace();
+    /// The following level of the same mode.
+    void NextRace();
+    /// Whether global level `level` has a following level of its own mode with a start position.
+    bool HasNextLevel(int level) const;
 
     // --- AI race ---
     /// The rider reached route marker progress `player_path_index`: the checkpoint of that
@@ -274,6 +323,12 @@ private:
     void BeginCheckpointRace();
     void BeginParkourRace();
     void BeginAIRace();
+    // A new lastRace for the race just accepted.
+    void RecordRaceStart();
+    // The stored best time of `level`; empty when none is stored or there is no store.
+    static std::optional<float> StoredBestTime(int level);
+    // Pays `coins` into the wallet, when there is one, and counts them for this race.
+    void Pay(int32_t coins);
     bool OfferAllowed() const;
     // Shows the start prompt for a race of `kind` and keeps what accepting it needs; false
     // when no offer may be made now. Without a time limit the last one stays.
@@ -283,7 +338,6 @@ private:
     void ShowCheckpointCount();
     // Every frame of a running AI race: wrong-way warning, drift score and place.
     void AIRaceStep();
-    engine::Routine WaitedAIRaceWin(float delay);
     // The AI race's set-up and the rider's route tracker stop with the race.
     void StopAIRace();
     void TimeLimitStep();

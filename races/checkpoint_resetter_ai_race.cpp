@@ -26,8 +26,6 @@ namespace {
 constexpr float kWrongWayMargin = 150;
 // Drift score per second of drifting.
 constexpr float kDriftRate = 10;
-// Seconds from the finish to the result.
-constexpr float kResultDelay = 0.4f;
 constexpr std::string_view kRiderTag = "Player";
 
 void Show(const engine::Ref<engine::GameObject>& o, bool flag) {
@@ -108,19 +106,16 @@ void Checkpoint_Resetter::GiveRaceCompletePrompt_AiRace() {
     }
     playerInRace = false;
     startRecordingTime = false;
+    lastRace.state = RaceRecord::State::won;
+    lastRace.time = raceTimer;
     if (theSM) {
         theSM->DullBG(true);
         theSM->SetBikeSoundsOff(true);
     }
     if (theMC)
         theMC->game_object().SetActive(false);
-    StartRoutine(WaitedAIRaceWin(kResultDelay));
+    StartRoutine(Waited_RaceWin(kResultDelay));
     StopAIRace();
-}
-
-engine::Routine Checkpoint_Resetter::WaitedAIRaceWin(float delay) {
-    co_await engine::WaitSeconds(delay);
-    Show(raceEndPrompt_Drift, true);
 }
 
 void Checkpoint_Resetter::StopAIRace() {
@@ -141,6 +136,8 @@ void Checkpoint_Resetter::GiveAIRaceLosePrompt() {
         theSM->SetBikeSoundsOff(true);
     }
     gameAlreadyLost = true;
+    lastRace.state = RaceRecord::State::lost;
+    lastRace.time = raceTimer;
     InterLevelInfo* holder = InterLevelInfo::instance.get();
     const gameModes mode = holder ? holder->gameMode : gameModes::freeRoam;
     if (mode == gameModes::freeRoam) {

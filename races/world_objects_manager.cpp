@@ -67,6 +67,7 @@ void World_Objects_Manager::StartLevel(int i, Kind kind) {
     cr->tempRot = {0, start.transform().euler_angles().y, 0};
     cr->tempRaceObj = cp->raceObj;
     cr->allCPs = cp->allCheckpoints;
+    cr->raceLevel = i;
     switch (kind) {
         case Kind::kParkour:
             cr->raceType = race_code::kParkour;

@@ -24,6 +24,8 @@ struct RaceStatus {
     int32_t levelChoice = 0;
     /// Every checkpoint of the running course has been collected.
     bool onLastCheckpoint = false;
+    /// The race manager's ground probe under the bike touches something.
+    bool colliding = false;
 };
 
 class CurrentBike : public engine::Component {

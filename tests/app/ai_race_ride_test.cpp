@@ -15,13 +15,14 @@ constexpr const char* kPrefix = "wheelie-ai-race-";
 TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
     struct Case {
         const char* bike;
+        const char* state;
         const char* screen;
-        const char* place;
+        int place;
         bool frozen;
     };
     const Case cases[] = {
-        {"3", "raceEndPrompt_Drift", "1/2", false},
-        {"0", "driftLose_Screen", "2/2", true},
+        {"3", "won", "raceEndPrompt_Drift", 1, false},
+        {"0", "lost", "driftLose_Screen", 2, true},
     };
     constexpr float kSeconds = 60;
     for (const Case& c : cases) {
@@ -29,14 +30,14 @@ TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
         engine::Json r =
             gate_ride::Ride(kPrefix, std::string("decided-") + c.bike, kSeconds, "", args);
         ASSERT_TRUE(r.is_object()) << args;
-        const engine::Json& hud = r["hud"];
-        EXPECT_TRUE(gate_ride::Has(hud["shown"], c.screen)) << args << hud.dump();
-        EXPECT_FALSE(
-            gate_ride::Has(hud["shown"], c.frozen ? "raceEndPrompt_Drift" : "driftLose_Screen"))
-            << args << hud.dump();
-        EXPECT_EQ(hud["place"], c.place) << args;
-        // The clock stopped at the finish, well inside the ride, past the 3.3 s countdown.
-        const double finish = hud["race_timer"].get<double>();
+        const engine::Json& race = r["race"];
+        EXPECT_EQ(race["mode"], "ai") << args;
+        EXPECT_EQ(race["level"], 25) << args;
+        EXPECT_EQ(race["state"], c.state) << args;
+        EXPECT_EQ(race["place"], c.place) << args;
+        EXPECT_TRUE(gate_ride::Has(r["hud"]["shown"], c.screen)) << args << r["hud"].dump();
+        // The clock stopped at the finish, well inside the ride.
+        const double finish = race["time"].get<double>();
         EXPECT_GT(finish, 10) << args;
         EXPECT_LT(finish, kSeconds - 10) << args;
         // A loss stops the game's time with it; after a win the ride goes on.
@@ -56,10 +57,7 @@ TEST(AIRaceRide, TheAutopilotRidesEveryAIRaceToItsFinish) {
         const std::string args = " --level " + std::to_string(level) + " --autopilot --bike 3";
         engine::Json r = gate_ride::Ride(kPrefix, "every-" + std::to_string(level), 150, "", args);
         ASSERT_TRUE(r.is_object()) << args;
-        const engine::Json& shown = r["hud"]["shown"];
-        EXPECT_TRUE(gate_ride::Has(shown, "raceEndPrompt_Drift") ||
-                    gate_ride::Has(shown, "driftLose_Screen"))
-            << args << shown.dump();
+        EXPECT_NE(r["race"]["state"], "running") << args << r["race"].dump();
         EXPECT_EQ(r["autopilot"]["route"], "Level_" + std::to_string(level) + "_Route");
     }
 }

@@ -9,11 +9,14 @@
 
 #include "cameras/bike_camera.h"
 #include "content/procedural_clips.h"
+#include "economy/player_wallet.h"
+#include "economy/stored_keys.h"
 #include "engine/animation/animator.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/memory_store.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/button.h"
@@ -22,6 +25,7 @@
 #include "hud/get_rewards.h"
 #include "hud/in_air_controls.h"
 #include "hud/selected_car_ui.h"
+#include "races/best_times.h"
 #include "races/car_selection.h"
 #include "races/checkpoint.h"
 #include "races/checkpoint_resetter.h"
@@ -54,6 +58,10 @@ struct SceneOptions {
     int editor_mode = 0;
     /// Checkpoints on the course of level 11 (the one with a course).
     int course_checkpoints = 8;
+    /// The course's last entry is its finish.
+    bool finish = false;
+    /// An in-memory store with the wallet and the best times on it.
+    bool economy = false;
 };
 
 class RaceScene {
@@ -64,8 +72,19 @@ public:
     explicit RaceScene(const SceneOptions& options = {}) {
         races::InterLevelInfo::instance.reset();
         hud::DataCollector::_instance.reset();
+        economy::Player_Wallet::instance.reset();
+        races::Best_Times::instance.reset();
         world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
+        if (options.economy) {
+            store = &world.Provide<engine::KeyValueStore>(std::make_unique<engine::MemoryStore>());
+            // A first run's tutorial would hold the game.
+            store->SetInt(economy::keys::kTutorial, 1);
+        }
         engine::World::BuildBatch batch(world);
+        if (options.economy) {
+            wallet = &world.CreateObject("Player_Wallet").AddComponent<economy::Player_Wallet>();
+            times = &world.CreateObject("Best_Times").AddComponent<races::Best_Times>();
+        }
         if (options.holder) {
             auto& h = world.CreateObject("Holder").AddComponent<races::InterLevelInfo>();
             h.gameMode = options.mode;
@@ -101,7 +120,7 @@ public:
         cs->selectedMode = options.editor_mode;
         cs->theBikeCaM = camera;
         wom = &manager->AddComponent<races::World_Objects_Manager>();
-        BuildLevels(options.course_checkpoints);
+        BuildLevels(options.course_checkpoints, options.finish);
         wom->allStartPositions = starts;
         for (auto& b : bikes) b.cr->theWOM = wom;
     }
@@ -125,6 +144,9 @@ public:
     }
 
     engine::World world;
+    engine::KeyValueStore* store = nullptr;
+    economy::Player_Wallet* wallet = nullptr;
+    races::Best_Times* times = nullptr;
     GameObject* manager = nullptr;
     hud::Selected_Car_UI* ui = nullptr;
     hud::GetRewards* rewards = nullptr;
@@ -171,6 +193,19 @@ private:
         ui->raceNextBTN_Parkour = Panel("NextParkour", canvas);
         ui->raceEndPrompt_Checkpoint = Panel("EndCP", canvas);
         ui->raceNextBTN_Checkpoint = Panel("NextCP", canvas);
+        GameObject* end = ui->raceEndPrompt_Checkpoint.get();
+        ui->claim2x_CP = Panel("Claim2x", end);
+        ui->completionTimeCPTxt = Label("Time", end);
+        ui->bestCompletionTimeCPTxt = Label("Best", end);
+        ui->completionRewardCPTxt = Label("Reward", end);
+        ui->noDamageTxt = Label("NoReset", end);
+        ui->driftTimeRewardTxt = Label("NoNitro", end);
+        ui->totalRewardCPTxt = Label("Total", end);
+        ui->doubleRewardTxt_CP = Label("Double", end);
+        ui->CP_Level_num_txt = Label("Level", end);
+        ui->star1CP = Panel("Star1", end);
+        ui->star2CP = Panel("Star2", end);
+        ui->star3CP = Panel("Star3", end);
         ui->raceEndPrompt_Drift = Panel("EndDrift", canvas);
         ui->raceNextBTN_Drift = Panel("NextDrift", canvas);
         ui->checkpointLose_Screen = Panel("LoseCP", canvas);
@@ -208,6 +243,8 @@ private:
         b.body->mass = 200;
         b.body->constraints = engine::kFreezeRotation;
         b.air = &b.root->AddComponent<hud::In_Air_Controls>();
+        // As the riding scene: the air-time component times flights and leaves them unshaped.
+        b.air->groundDrag = b.air->inAirDrag = b.air->downForce = 0;
         b.collider = &world.CreateObject("Collider", b.root);
         b.collider->layer = 8;  // out of the ground check's mask
         b.collider->AddComponent<engine::BoxCollider>().size = {0.6f, 1.2f, 2.0f};
@@ -225,7 +262,7 @@ private:
 
     // One start position per level, 50 m apart along x; level 11 has a course; the AI race level
     // has a numbered course object.
-    void BuildLevels(int checkpoints) {
+    void BuildLevels(int checkpoints, bool finish) {
         GameObject* root = &world.CreateObject("StartPositions");
         for (int i = 0; i < races::kLevelCount; ++i) {
             GameObject& start = world.CreateObject("Start_" + std::to_string(i), root);
@@ -257,8 +294,10 @@ private:
                     pbox.is_trigger = true;
                     pbox.size = {6, 4, 2};
                     auto& pcp = point.AddComponent<races::Checkpoint>();
-                    pcp.use = races::uses::Checkpoint;
+                    pcp.use = finish && c + 1 == checkpoints ? races::uses::RaceEnd
+                                                             : races::uses::Checkpoint;
                     pcp.race = races::RaceType::CheckpointRace;
+                    pcp.raceObj = &course_obj;
                     cp.allCheckpoints.push_back(&point);
                     course.push_back(&point);
                 }
