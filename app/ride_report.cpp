@@ -66,7 +66,7 @@ void RideRecorder::RecordRace(const races::Checkpoint_Resetter& cr) {
     const races::Checkpoint_Resetter::RaceRecord& r = cr.lastRace;
     if (!r.ran)
         return;
-    RideReport::Race& out = report_.race ? *report_.race : report_.race.emplace();
+    RideReport::Race& out = report_.race ? *report_.race : report_.race.emplace(RideReport::Race{});
     switch (r.code) {
         case races::race_code::kParkour:
             out.mode = "parkour";

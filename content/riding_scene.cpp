@@ -162,6 +162,14 @@ void BuildLevelRoutes(engine::World& world, engine::GameObject& parent,
     }
 }
 
+// The drive was tuned with its own flight push and no drag: the air-time component only times
+// flights here.
+void TimeFlightsOnly(const BuiltBike& b) {
+    auto* air = b.root->GetComponent<hud::In_Air_Controls>();
+    air->groundDrag = air->inAirDrag = air->downForce = 0;
+    b.manager->theIAC = air;
+}
+
 // Hidden opponent templates: a bike with its AI rider and its own race manager.
 void BuildOpponents(engine::World& world, races::GameManagerForRace& gmr, engine::Vec3 at) {
     engine::GameObject& parent = world.CreateObject("Opponents");
@@ -171,10 +179,7 @@ void BuildOpponents(engine::World& world, races::GameManagerForRace& gmr, engine
         b.manager->this_tag = races::Checkpoint_Resetter::kOpponentTag;
         b.manager->roadLayers = engine::MaskOf(kRoadLayer);
         b.control->activeControl = false;
-        // Tuned as the rider's bikes are: the air-time component only times flights.
-        auto* air = b.root->GetComponent<hud::In_Air_Controls>();
-        air->groundDrag = air->inAirDrag = air->downForce = 0;
-        b.manager->theIAC = air;
+        TimeFlightsOnly(b);
         AddAIRider(*b.root, o.skill);
         b.root->SetActive(false);
         gmr.opponents.push_back(*b.root);
@@ -204,6 +209,19 @@ engine::GameObject& BuildGuideArrow(engine::World& world, engine::GameObject& bi
     return arrow;
 }
 
+// The AI race set-up on the manager, off until a race enables it, with every level's routes and
+// the opponent templates.
+races::GameManagerForRace& BuildAIRaces(engine::World& world, engine::GameObject& manager,
+                                        engine::GameObject& routes,
+                                        const std::vector<LevelLayout>& levels,
+                                        const CityLayout& layout) {
+    auto& gmr = manager.AddComponent<races::GameManagerForRace>();
+    gmr.SetEnabled(false);
+    BuildLevelRoutes(world, routes, levels, layout, gmr);
+    BuildOpponents(world, gmr, layout.spawn_point + engine::Vec3{0, 0.5f, 0});
+    return gmr;
+}
+
 }  // namespace
 
 void BuildRidingScene(engine::World& world) {
@@ -225,9 +243,7 @@ void BuildRidingScene(engine::World& world) {
     LoadRewards(rewards);
     auto& collector = world.CreateObject("DataCollector").AddComponent<hud::DataCollector>();
     services::Sound_Manager& sound = BuildSoundManager(world);
-    auto& gmr = manager.AddComponent<races::GameManagerForRace>();
-    gmr.SetEnabled(false);
-    BuildLevelRoutes(world, routes, levels, layout, gmr);
+    races::GameManagerForRace& gmr = BuildAIRaces(world, manager, routes, levels, layout);
 
     engine::GameObject& camera = world.CreateObject("Main Camera");
     camera.tag = "MainCamera";
@@ -246,19 +262,15 @@ void BuildRidingScene(engine::World& world) {
         b.manager->theGMR = gmr;
         // Put-backs stand the bike on the streets, kerbs, ramps and grass, clear of buildings.
         b.manager->roadLayers = engine::MaskOf(kRoadLayer);
+        // The rider's route tracker, on only in an AI race.
         auto& tracker = b.root->AddComponent<races::playerPosition>();
         tracker.theCR = b.manager;
         tracker.SetEnabled(false);
-        // The drive was tuned with its own flight push and no drag: the air-time component only
-        // times flights here.
-        auto* air = b.root->GetComponent<hud::In_Air_Controls>();
-        air->groundDrag = air->inAirDrag = air->downForce = 0;
-        b.manager->theIAC = air;
+        TimeFlightsOnly(b);
         b.manager->helper = BuildGuideArrow(world, *b.root);
         b.manager->useHelper = true;
         bikes.push_back(b);
     }
-    BuildOpponents(world, gmr, layout.spawn_point + engine::Vec3{0, 0.5f, 0});
 
     // The HUD before the bike selection: the HUD's start hides every race panel, and the
     // selection's start then shows those of the level it starts.
