@@ -103,7 +103,9 @@ void AI_Movement::Update() {
     maxLeavableDist = temp_maxLeavableDist * (grounded ? 1 : kAirborneReach);
     if (!startRacing)
         return;
-    if (bike->theCR)
+    // The opponent's manager runs no clock of its own; the rider's (a bike under the autopilot)
+    // does.
+    if (bike->theCR && bike->theCR->this_tag == races::Checkpoint_Resetter::kOpponentTag)
         bike->theCR->raceTimer += world().time().fixed_delta;
     if (currentIndex >= endIndex) {
         completedRace = true;
@@ -221,10 +223,9 @@ void AI_Movement::OnTriggerEnter(engine::Collider& other) {
 }
 
 void AI_Movement::RemapRefs(const engine::RefRemap& remap) {
+    races::AIRaceRider::RemapRefs(remap);
     remap.Apply(myBC);
-    remap.Apply(myPath);
     remap.Apply(abs);
-    remap.Apply(curTarget);
 }
 
 }  // namespace ai

@@ -39,7 +39,7 @@ std::string UsageText() {
            "  --out FILE          with --play-clip: write the sound to a WAV file instead\n"
            "  --adverts MODE      adverts are ready, none (never available) or fail (fail when "
            "shown)\n"
-           "  --autopilot         the AI rider rides the bike round the district (riding scene)\n"
+           "  --autopilot         the AI rider rides the level's course, or round the district\n"
            "  --tutorial on|off   show the first-run tutorial (default: on, off with --headless)\n"
            "  --verbose           also write debug lines (the bike's input) to the log file\n"
            "  --map FILE          write a PNG map of the city (streets, route network, levels)\n";

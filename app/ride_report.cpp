@@ -66,7 +66,7 @@ void RideRecorder::RecordRace(const races::Checkpoint_Resetter& cr) {
     const races::Checkpoint_Resetter::RaceRecord& r = cr.lastRace;
     if (!r.ran)
         return;
-    RideReport::Race& out = report_.race ? *report_.race : report_.race.emplace();
+    RideReport::Race& out = report_.race ? *report_.race : report_.race.emplace(RideReport::Race{});
     switch (r.code) {
         case races::race_code::kParkour:
             out.mode = "parkour";
@@ -179,6 +179,7 @@ void RideRecorder::RecordHud() {
         {"continueRewarded_CP", &ui.continueRewarded_CP},
         {"freeRoamLose_Screen_CP", &ui.freeRoamLose_Screen_CP},
         {"driftLose_Screen", &ui.driftLose_Screen},
+        {"wrongSideDrift", &ui.wrongSideDrift},
     };
     out.shown.clear();
     for (auto& [name, panel] : panels)

@@ -219,6 +219,8 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
     auto& wrong = b.Label(drift_group, "WrongWay", {0.5f, 0}, {0, 280}, {700, 90}, "WRONG WAY!", 64,
                           {1, 0.2f, 0.2f, 1});
     ui.wrongSideDrift = &wrong.game_object();
+    // Shown only while the rider heads away from the next checkpoint.
+    wrong.game_object().SetActive(false);
     GameObject& timer_back =
         engine::ui::CreateImage(game, "TimerBack", RectPlacement::At({0.5f, 0}, {0, 60}, {520, 84}),
                                 kPanel)

@@ -103,6 +103,11 @@ void Checkpoint::OnTriggerEnter(engine::Collider& other) {
 }
 
 void Checkpoint::EnterFinish(Checkpoint_Resetter& cr) {
+    if (race == RaceType::AIRace) {
+        if (cr.AIRaceFinishReached() && raceObj)
+            raceObj->SetActive(false);
+        return;
+    }
     if (race != RaceType::CheckpointRace && race != RaceType::DriftRace)
         return;
     cr.GiveRaceCompletePrompt_Checkpoint();

@@ -34,7 +34,6 @@ constexpr std::string_view kTimerPrefix = "TIMER: ";
 constexpr std::string_view kTimerZero = "TIMER: 00m00s";
 // Within this distance of its checkpoint the guide arrow looks on to the one after.
 constexpr float kArrowLookAhead = 15;
-constexpr std::string_view kOpponentTag = "AIRacer";
 
 std::string TwoDigits(int n) {
     return (n <= 9 ? "0" : "") + std::to_string(n);
@@ -405,6 +404,8 @@ void Checkpoint_Resetter::Update() {
             TimeLimitStep();
         } else {
             SetText(raceTimerTxt, std::string(kTimerPrefix) + GetTimeFromFloat(raceTimer));
+            if (raceType == race_code::kAIRace)
+                AIRaceStep();
         }
     }
     if (myBC && myBC->transform().local_position.y < kFallHeight && theSCUI)

@@ -65,6 +65,8 @@ public:
     static constexpr size_t kTrailLength = 8;
     /// Metres between two kept spots.
     static constexpr float kTrailSpacing = 4;
+    /// this_tag of the AI opponent's manager.
+    static constexpr std::string_view kOpponentTag = "AIRacer";
 
     // --- Links ---
     /// Editor: the bike this manager serves; its height is watched every frame.
@@ -264,6 +266,20 @@ public:
     /// Whether global level `level` has a following level of its own mode with a start position.
     bool HasNextLevel(int level) const;
 
+    // --- AI race ---
+    /// The rider reached route marker progress `player_path_index`: the checkpoint of that
+    /// index is the next one.
+    void AIRaceCheckPointCollected(int player_path_index);
+    /// This manager's bike entered the AI race's finish: the rider's race is decided, the
+    /// opponent's finishing time kept. True when it was the rider's finish.
+    bool AIRaceFinishReached();
+    /// The rider reached the finish: won, or lost when the opponent was there first.
+    void GiveRaceCompletePrompt_AiRace();
+    /// The AI race is lost: the world freezes and the lose screen shows.
+    void GiveAIRaceLosePrompt();
+    /// The rider's place, 1 or 2, as the place label shows it.
+    int AIRacePlace() const;
+
     // --- After a race ---
     /// Result and lose screens go, the clock is cleared and the world runs at normal speed.
     void StartOfNewRace();
@@ -290,6 +306,8 @@ public:
     void FixedUpdate() override;
     void OnDisable() override;
     bool CallOperation(std::string_view name) override;
+    /// A copied bike (the AI opponent) gets a manager of its own bike.
+    void RemapRefs(const engine::RefRemap& remap) override;
     std::string_view type_name() const override { return "Checkpoint_Resetter"; }
 
 private:
@@ -318,6 +336,10 @@ private:
                    std::string_view heading, const Course& cps, int index, float star2, float star3,
                    std::optional<float> time_limit);
     void ShowCheckpointCount();
+    // Every frame of a running AI race: wrong-way warning, drift score and place.
+    void AIRaceStep();
+    // The AI race's set-up and the rider's route tracker stop with the race.
+    void StopAIRace();
     void TimeLimitStep();
     void GuideArrowStep();
     void GroundCheck();

@@ -71,6 +71,9 @@ engine::Routine Checkpoint_Resetter::Waited_RaceWin(float f) {
         Show(raceNextBTN_Checkpoint, HasNextLevel(holder->levelChoice));
         Show(raceEndPrompt_Checkpoint, true);
         ConfigureCPData();
+    } else if (holder->gameMode == gameModes::AIRace) {
+        Show(raceNextBTN_DriftMode, HasNextLevel(holder->levelChoice));
+        Show(raceEndPrompt_Drift, true);
     }
     if (theSCUI) {
         theSCUI->ShowParkourUI(false);
