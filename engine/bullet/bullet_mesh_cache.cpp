@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace engine::bullet {
 namespace {
@@ -162,12 +161,24 @@ bool ReadEdges(Reader& r, btTriangleInfoMap& edges) {
     return true;
 }
 
+std::string PathOf(std::uint64_t key, const std::string& folder) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%016llx.shape", static_cast<unsigned long long>(key));
+    return (std::filesystem::path(folder) / name).string();
+}
+
 bool Load(const std::string& path, std::uint64_t key, int triangles, StoredTree& tree,
           btTriangleInfoMap& edges) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff length = in.tellg();
+    if (length <= 0)
+        return false;
+    std::string bytes(static_cast<size_t>(length), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), length))
+        return false;
     Header h{};
     if (bytes.size() < sizeof h)
         return false;
@@ -237,7 +248,7 @@ std::shared_ptr<MeshShape> MakeMeshShape(std::shared_ptr<const TriangleMesh> mes
     auto tree = std::make_unique<StoredTree>();
     out->edges = std::make_unique<btTriangleInfoMap>();
     const std::uint64_t key = cache_folder.empty() ? 0 : KeyOf(m);
-    const std::string path = cache_folder.empty() ? std::string() : MeshCachePath(m, cache_folder);
+    const std::string path = cache_folder.empty() ? std::string() : PathOf(key, cache_folder);
     if (!path.empty() && Load(path, key, triangles, *tree, *out->edges)) {
         out->shape->setOptimizedBvh(tree.get());
         out->shape->setTriangleInfoMap(out->edges.get());

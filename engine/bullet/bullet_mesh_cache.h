@@ -26,7 +26,4 @@ struct MeshShape {
 std::shared_ptr<MeshShape> MakeMeshShape(std::shared_ptr<const TriangleMesh> mesh,
                                          const std::string& cache_folder);
 
-/// The file in `cache_folder` that keeps `mesh`'s tree and edges.
-std::string MeshCachePath(const TriangleMesh& mesh, const std::string& cache_folder);
-
 }  // namespace engine::bullet
