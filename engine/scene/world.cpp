@@ -328,8 +328,13 @@ void World::DestroyTree(GameObject& object) {
         c.destroy_pending_ = true;
         DestroyComponentNow(c);
     }
-    if (GameObject* parent = object.transform_.parent_)
-        std::erase(parent->transform_.children_, &object);
+    if (GameObject* parent = object.transform_.parent_) {
+        // A parent's children go first to last, so each is found at once; erasing by value
+        // scanned the whole list for every child of a wide parent.
+        auto& siblings = parent->transform_.children_;
+        if (auto it = std::find(siblings.begin(), siblings.end(), &object); it != siblings.end())
+            siblings.erase(it);
+    }
     object.transform_.parent_ = nullptr;
     // Its slot empties now and the list closes up once the whole tree is gone: erasing each
     // object on its own made tearing down a large scene quadratic.
