@@ -208,7 +208,7 @@ const GpuTexture* GpuCache::Get(const Texture& tex) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
     } else {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, tex.filter_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, tex.filter_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const void* data = tex.pixels().size() == static_cast<size_t>(g.width) * g.height * 4 ? tex.pixels().data() : nullptr;
         if (resized) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);

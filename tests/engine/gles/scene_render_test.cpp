@@ -231,13 +231,16 @@ TEST_F(SceneRenderTest, SunShadowsFollowTheQualityLevel) {
     auto brightness = [](Color c) { return c.r + c.g + c.b; };
     renderer->SetQualityLevel(2);
     Texture hi = Shoot(cam);
-    renderer->SetQualityLevel(0);
+    QualityPreset no_shadows = renderer->quality();
+    no_shadows.shadow_map_size = 0;
+    renderer->SetQualityPreset(1, no_shadows);
+    renderer->SetQualityLevel(1);
     Texture lo = Shoot(cam);
     float shadowed = brightness(hi.GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)));
     float lit = brightness(hi.GetPixel(static_cast<int>(open.x), static_cast<int>(open.y)));
     float unshadowed = brightness(lo.GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)));
     EXPECT_LT(shadowed, lit * 0.6f) << "quality 2 casts the roof's shadow";
-    EXPECT_NEAR(unshadowed, lit, 0.05f) << "quality 0 has no shadows";
+    EXPECT_NEAR(unshadowed, lit, 0.05f) << "a level without a shadow map has no shadows";
 }
 
 TEST_F(SceneRenderTest, FogFadesFarObjectsToTheFogColour) {
