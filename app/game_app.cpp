@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/ride_report.h"
+#include "content/city_look.h"
 #include "content/scenes.h"
 #include "content/sounds/play_clip_command.h"
 #include "content/sounds/sound_bank.h"
@@ -113,6 +114,8 @@ int RunGame(const LaunchOptions& options) {
     sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds");
     engine::World world;
     content::RegisterScenes(world);
+    content::SetRidingTimeOfDay(
+        content::ParseTimeOfDay(options.time_of_day).value_or(content::TimeOfDay::kDay));
     if (!world.scenes().Has(options.scene)) {
         engine::Log::Error("no scene " + std::to_string(options.scene) + " (scenes are 0, 1 and 2)");
         return 2;

@@ -33,7 +33,8 @@ std::string UsageText() {
            "  --screenshot FILE   write a PNG of the last frame (with --frames N: after N frames)\n"
            "  --play-clip NAME    play a generated sound (\"list\" names them all)\n"
            "  --out FILE          with --play-clip: write the sound to a WAV file instead\n"
-           "  --verbose           also write debug lines (the bike's input) to the log file\n";
+           "  --verbose           also write debug lines (the bike's input) to the log file\n"
+           "  --time-of-day T     ride at day, dusk or night\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
@@ -99,6 +100,14 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
                 error = "--scene needs a scene number, not '" + std::string(v) + "'";
                 return false;
             }
+        } else if (arg == "--time-of-day") {
+            if (!value(v))
+                return false;
+            if (v != "day" && v != "dusk" && v != "night") {
+                error = "--time-of-day needs day, dusk or night, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.time_of_day = std::string(v);
         } else if (arg == "--input") {
             if (!name(out.input_file, "a file name"))
                 return false;

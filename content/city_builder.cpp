@@ -97,8 +97,11 @@ void AddBoxTriangles(const CityPiece& p, engine::TriangleMesh& out) {
 // the ground on top), laid out in world space from `origin` so neighbouring pieces run on
 // seamlessly. Sides start the texture at their foot; a `plain_top` samples only the corner texel.
 std::shared_ptr<engine::Mesh> TexturedBox(engine::Vec3 size, engine::Vec3 origin, engine::Vec2 tile,
-                                          bool plain_top) {
+                                          bool plain_top, Color color) {
     auto m = engine::MakeBox(size);
+    // The colour rides on the vertices, so every piece of a surface shares one material and
+    // the district draws in few batches.
+    m->colors.assign(m->positions.size(), color);
     for (size_t i = 0; i < m->positions.size(); ++i) {
         const engine::Vec3 p = m->positions[i] + origin, n = m->normals[i];
         const float from_foot = m->positions[i].y + size.y / 2;
@@ -148,7 +151,7 @@ void AddSkyline(engine::World& world, engine::GameObject& root, const CityLayout
         o.transform().local_position = {x, h / 2, z};
         auto& r = o.AddComponent<engine::MeshRenderer>(
             TexturedBox({w, h, d}, {x, h / 2, z}, {kFacadeTile, kFacadeFloors * kStoreyHeight},
-                        true),
+                        true, Color{0.62f, 0.66f, 0.74f, 1} * (0.85f + 0.3f * hash())),
             facade);
         r.is_static = true;
         r.cast_shadows = false;
@@ -170,15 +173,6 @@ void AddSkyline(engine::World& world, engine::GameObject& root, const CityLayout
     const float ax = layout.spawn_point.x;
     for (float z = hi.z + 60; z < hi.z + 1250; z += 50)
         for (float side : {-1.0f, 1.0f}) tower(ax + side * (90 + 30 * hash()), z);
-    // Ground beyond the grass, level with it, so the towers stand on something.
-    engine::GameObject& land = world.CreateObject("Outskirts", &root);
-    land.layer = kRoadLayer;
-    land.transform().local_position = {layout.center.x, -0.02f, layout.center.z + 500};
-    auto& r = land.AddComponent<engine::MeshRenderer>(
-        engine::MakePlane(1400, 2400),
-        std::make_shared<engine::Material>(Color{0.25f, 0.42f, 0.22f, 1}));
-    r.is_static = true;
-    r.cast_shadows = false;
 }
 
 }  // namespace
@@ -215,14 +209,8 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
         }
         return m;
     };
-    auto facade_material = [&](Color c) {
-        auto m = material(1, c, facade_texture);
-        if (night) {
-            m->lit = false;
-            m->color = Color::White();
-        }
-        return m;
-    };
+    auto facade = material(1, Color::White(), facade_texture);
+    facade->lit = !night;
     auto lamp_head = std::make_shared<engine::Material>(Color{1.0f, 0.92f, 0.7f, 1});
     lamp_head->emission = lamps_on ? Color{1.0f, 0.9f, 0.65f, 1} : Color{0.5f, 0.48f, 0.42f, 1};
     lamp_head->lit = false;
@@ -258,17 +246,19 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
         switch (p.kind) {
             case CityPieceKind::kRoad:
                 r = &o.AddComponent<engine::MeshRenderer>(
-                    TexturedBox(p.size, p.center, {kAsphaltTile, kAsphaltTile}, false),
-                    material(3, p.color * 1.5f, textures.asphalt));
+                    TexturedBox(p.size, p.center, {kAsphaltTile, kAsphaltTile}, false,
+                                p.color * 1.5f),
+                    material(3, Color::White(), textures.asphalt));
                 break;
             case CityPieceKind::kKerb:
                 r = &o.AddComponent<engine::MeshRenderer>(
-                    TexturedBox(p.size, p.center, {kPavingTile, kPavingTile}, false),
-                    material(4, p.color * 1.15f, textures.paving));
+                    TexturedBox(p.size, p.center, {kPavingTile, kPavingTile}, false,
+                                p.color * 1.15f),
+                    material(4, Color::White(), textures.paving));
                 break;
             case CityPieceKind::kBuilding: {
                 r = &o.AddComponent<engine::MeshRenderer>(
-                    TexturedBox(p.size, p.center, facade_tile, true), facade_material(p.color));
+                    TexturedBox(p.size, p.center, facade_tile, true, p.color), facade);
                 // Shops on the ground floor: a shallow shell round the foot of the building.
                 const float foot = p.center.y - p.size.y / 2;
                 if (p.size.y > 2 * kShopfrontHeight) {
@@ -278,16 +268,23 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
                     shop.layer = kCityLayer;
                     shop.transform().SetPosition(at);
                     auto& s = shop.AddComponent<engine::MeshRenderer>(
-                        TexturedBox(size, at, {kShopfrontTile, kShopfrontHeight}, true),
-                        material(5, night ? Color{0.8f, 0.75f, 0.7f, 1} : Color::White(),
-                                 textures.shopfront));
+                        TexturedBox(size, at, {kShopfrontTile, kShopfrontHeight}, true,
+                                    night ? Color{0.8f, 0.75f, 0.7f, 1} : Color::White()),
+                        material(5, Color::White(), textures.shopfront));
                     s.is_static = true;
+                    s.cast_shadows = false;  // the building's own shadow covers it
                 }
                 break;
             }
             case CityPieceKind::kLampHead:
                 o.transform().local_scale = p.size;
                 r = &o.AddComponent<engine::MeshRenderer>(unit_box, lamp_head);
+                break;
+            case CityPieceKind::kGround:
+                // Drawn far wider than it collides, so the skyline stands on land; one piece
+                // rather than a second plane under it, which every ground pixel would pay for.
+                o.transform().local_scale = p.size + engine::Vec3{1200, 0, 1200};
+                r = &o.AddComponent<engine::MeshRenderer>(unit_box, material(0, p.color, nullptr));
                 break;
             default:
                 o.transform().local_scale = p.size;
@@ -317,7 +314,7 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
         if (p.solid)
             AddBoxTriangles(p, o.layer == kCityLayer ? obstacle_mesh : ground_mesh);
     }
-    AddSkyline(world, root, layout, facade_material({0.62f, 0.66f, 0.74f, 1}));
+    AddSkyline(world, root, layout, facade);
     // Everything solid but the ramps is one static triangle mesh: ray casts against big thin boxes
     // are unreliable, and one tree of triangles is quicker to query than a thousand boxes.
     auto add_mesh = [&](const char* name, int layer, const char* tag, engine::TriangleMesh& mesh) {

@@ -78,11 +78,11 @@ std::shared_ptr<engine::Texture> MakeAsphalt() {
             c.Set(x, y, Grey(v));
         }
     // Cracks: short dark random walks.
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < 3; ++k) {
         int x = static_cast<int>(Hash(k, 1, 11) * kSize),
             y = static_cast<int>(Hash(k, 2, 11) * kSize);
         for (int s = 0; s < 24; ++s) {
-            c.Set(x, y, Grey(0.36f));
+            c.Set(x, y, Grey(0.46f));
             x += static_cast<int>(Hash(k, s, 13) * 3) - 1;
             y += 1;
         }
