@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -10,7 +11,10 @@
 #include <sstream>
 
 #include "app/ride_report.h"
+#include "content/autopilot.h"
 #include "content/city_look.h"
+#include "content/house_adverts.h"
+#include "content/route_builder.h"
 #include "content/scenes.h"
 #include "content/sounds/play_clip_command.h"
 #include "content/sounds/sound_bank.h"
@@ -35,11 +39,29 @@
 #include "engine/window.h"
 #include "engine/world.h"
 #include "races/inter_level_info.h"
+#include "services/service_settings.h"
 
 namespace app {
 namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+
+// The defaults, then the data folder's services.json, then the command line.
+bool LoadServiceSettings(const std::string& folder, const LaunchOptions& options,
+                         services::ServiceSettings& out) {
+    const std::string path = folder + "/" + std::string(services::kServiceSettingsFile);
+    if (engine::files::Exists(path)) {
+        auto text = engine::files::Read(path);
+        std::string error;
+        if (!text || !services::ReadServiceSettings(*text, out, error)) {
+            engine::Log::Error(path + ": " + (text ? error : "cannot be read"));
+            return false;
+        }
+    }
+    if (options.adverts)
+        out.adverts = *options.adverts;
+    return true;
+}
 
 bool LoadTimeline(const std::string& path, engine::InputTimeline& out) {
     std::string error;
@@ -97,7 +119,8 @@ bool ProvideDisplay(engine::World& world, const LaunchOptions& options, Presenta
     settings.height = options.height;
     settings.fullscreen = options.fullscreen;
     auto window = engine::CreateSdlWindow(world, settings);
-    if (!window) return false;
+    if (!window)
+        return false;
     out.window = &world.Provide(std::move(window));
     return true;
 }
@@ -105,10 +128,12 @@ bool ProvideDisplay(engine::World& world, const LaunchOptions& options, Presenta
 }  // namespace
 
 int RunGame(const LaunchOptions& options) {
-    if (!options.play_clip.empty()) return content::PlayClipCommand(options.play_clip, options.clip_out);
+    if (!options.play_clip.empty())
+        return content::PlayClipCommand(options.play_clip, options.clip_out);
 
     engine::AppFolders folders = engine::ResolveAppFolders(options.data_dir);
-    if (!engine::Log::OpenFile(folders.logs)) engine::Log::Error("cannot write logs to " + folders.logs);
+    if (!engine::Log::OpenFile(folders.logs))
+        engine::Log::Error("cannot write logs to " + folders.logs);
     // Sounds take longest to make: start them first, so the first frame need not wait for them.
     content::SoundBank& sounds = content::SoundBank::Shared();
     sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds");
@@ -117,13 +142,23 @@ int RunGame(const LaunchOptions& options) {
     content::SetRidingTimeOfDay(
         content::ParseTimeOfDay(options.time_of_day).value_or(content::TimeOfDay::kDay));
     if (!world.scenes().Has(options.scene)) {
-        engine::Log::Error("no scene " + std::to_string(options.scene) + " (scenes are 0, 1 and 2)");
+        engine::Log::Error("no scene " + std::to_string(options.scene) +
+                           " (scenes are 0, 1 and 2)");
         return 2;
     }
     engine::InputTimeline timeline;
-    if (!options.input_file.empty() && !LoadTimeline(options.input_file, timeline)) return 2;
+    if (!options.input_file.empty() && !LoadTimeline(options.input_file, timeline))
+        return 2;
+
+    services::ServiceSettings service_settings;
+    if (!LoadServiceSettings(folders.persistent_data, options, service_settings))
+        return 2;
 
     world.Provide<engine::KeyValueStore>(engine::OpenSqliteStore(folders.persistent_data));
+    // Our own house adverts: nothing here ever contacts an advert network.
+    world.Provide<engine::AdvertService>(
+        std::make_unique<content::HouseAdverts>(world, service_settings));
+    world.Provide(std::make_unique<services::ServiceSettings>(service_settings));
     world.Provide(std::make_unique<engine::AppServices>(
         folders, std::make_unique<engine::DesktopUrlOpener>(), [&world] { world.RequestQuit(); }));
 
@@ -147,9 +182,12 @@ int RunGame(const LaunchOptions& options) {
     // triangles, unless a screenshot will show them.
     ui_system.build_draw_lists = !options.headless || !options.screenshot.empty();
     world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
-    if (options.headless) world.Provide(engine::CreateSilentAudio(world));
-    else world.Provide(engine::CreateOpenAlAudio(world));
-    if (display.window) display.renderer = &world.Provide(engine::CreateGlesRenderer(world, *display.window));
+    if (options.headless)
+        world.Provide(engine::CreateSilentAudio(world));
+    else
+        world.Provide(engine::CreateOpenAlAudio(world));
+    if (display.window)
+        display.renderer = &world.Provide(engine::CreateGlesRenderer(world, *display.window));
     if (!display.renderer) {
         engine::Log::Error("the renderer could not start");
         return 1;
@@ -157,28 +195,36 @@ int RunGame(const LaunchOptions& options) {
     engine::Renderer* renderer = display.renderer;
     ui_system.on_frame_built = [renderer](const engine::ui::UiFrame& frame) {
         renderer->SubmitUi(frame.screen);
-        for (const auto& draw : frame.world) renderer->SubmitWorldUi(draw.list, draw.model, draw.layer);
+        for (const auto& draw : frame.world)
+            renderer->SubmitWorldUi(draw.list, draw.model, draw.layer);
     };
 
-    if (options.bike >= 0) {
+    if (options.bike >= 0 || options.autopilot) {
         // The garage normally makes this choice; a bike from the command line means free ride.
         engine::GameObject& holder = world.CreateObject("InterLevelInfo");
         auto& info = holder.AddComponent<races::InterLevelInfo>();
-        info.BikeChoice = options.bike;
+        info.BikeChoice = std::max(options.bike, 0);
         info.gameMode = races::gameModes::freeRoam;
+    }
+    if (options.autopilot) {
+        engine::GameObject& pilot = world.CreateObject("Autopilot");
+        world.DontDestroyOnLoad(pilot);
+        pilot.AddComponent<content::Autopilot>().routeName = content::kLongestRoute;
     }
     engine::GameObject& recorder_object = world.CreateObject("RideRecorder");
     world.DontDestroyOnLoad(recorder_object);
     auto& recorder = recorder_object.AddComponent<RideRecorder>();
 
     world.LoadScene(options.scene);
-    engine::Log::Info("Scene " + std::to_string(options.scene) + " (" + world.scenes().Name(options.scene) +
-                      ") loaded");
+    engine::Log::Info("Scene " + std::to_string(options.scene) + " (" +
+                      world.scenes().Name(options.scene) + ") loaded");
     long frames = 0;
     auto last = std::chrono::steady_clock::now();
     while (!world.quit_requested()) {
-        if (options.frames && frames >= *options.frames) break;
-        if (options.seconds && world.time().unscaled_time() >= *options.seconds - 1e-9) break;
+        if (options.frames && frames >= *options.frames)
+            break;
+        if (options.seconds && world.time().unscaled_time() >= *options.seconds - 1e-9)
+            break;
         float dt = kHeadlessFrameTime;
         if (!options.headless) {
             auto now = std::chrono::steady_clock::now();
@@ -198,20 +244,26 @@ int RunGame(const LaunchOptions& options) {
     if (!options.report.empty()) {
         if (engine::files::Write(options.report, RideReportJson(recorder.report())))
             engine::Log::Info("Ride report written to " + options.report);
-        else code = 1;
+        else
+            code = 1;
     }
     if (!options.screenshot.empty()) {
-        if (renderer->Screenshot(options.screenshot)) engine::Log::Info("Screenshot written to " + options.screenshot);
-        else code = 1;
+        if (renderer->Screenshot(options.screenshot))
+            engine::Log::Info("Screenshot written to " + options.screenshot);
+        else
+            code = 1;
     }
     engine::Log::CloseFile();
-    std::printf("Ran %ld frames, %.2f s of game time, in scene %d\n", frames, world.time().unscaled_time(),
-                world.scenes().active());
+    std::printf("Ran %ld frames, %.2f s of game time, in scene %d\n", frames,
+                world.time().unscaled_time(), world.scenes().active());
     const RideReport& ride = recorder.report();
     if (!ride.bike.empty())
-        std::printf("Rode %s %.0f m, top speed %.0f km/h, %d crash%s; now at (%.1f, %.1f, %.1f) in gear %d\n",
-                    ride.bike.c_str(), ride.distance, ride.max_speed, ride.crashes, ride.crashes == 1 ? "" : "es",
-                    ride.position.x, ride.position.y, ride.position.z, ride.gear);
+        std::printf(
+            "Rode %s %.0f m, top speed %.0f km/h, %d crash%s; now at (%.1f, %.1f, %.1f) in gear "
+            "%d\n",
+            ride.bike.c_str(), ride.distance, ride.max_speed, ride.crashes,
+            ride.crashes == 1 ? "" : "es", ride.position.x, ride.position.y, ride.position.z,
+            ride.gear);
     return code;
 }
 

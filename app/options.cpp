@@ -33,11 +33,15 @@ std::string UsageText() {
            "  --screenshot FILE   write a PNG of the last frame (with --frames N: after N frames)\n"
            "  --play-clip NAME    play a generated sound (\"list\" names them all)\n"
            "  --out FILE          with --play-clip: write the sound to a WAV file instead\n"
+           "  --adverts MODE      adverts are ready, none (never available) or fail (fail when "
+           "shown)\n"
+           "  --autopilot         the AI rider rides the bike round the district (riding scene)\n"
            "  --verbose           also write debug lines (the bike's input) to the log file\n"
            "  --time-of-day T     ride at day, dusk or night\n";
 }
 
 bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::string& error) {
+    bool scene_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&](std::string_view& v) {
@@ -100,6 +104,7 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
                 error = "--scene needs a scene number, not '" + std::string(v) + "'";
                 return false;
             }
+            scene_given = true;
         } else if (arg == "--time-of-day") {
             if (!value(v))
                 return false;
@@ -154,6 +159,17 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
         } else if (arg == "--out") {
             if (!name(out.clip_out, "a file name"))
                 return false;
+        } else if (arg == "--adverts") {
+            if (!value(v))
+                return false;
+            services::AdvertFill fill;
+            if (!services::ParseAdvertFill(v, fill)) {
+                error = "--adverts needs ready, none or fail, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.adverts = fill;
+        } else if (arg == "--autopilot") {
+            out.autopilot = true;
         } else if (arg == "--verbose") {
             out.verbose = true;
         } else {
@@ -161,6 +177,8 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             return false;
         }
     }
+    if (out.autopilot && !scene_given)
+        out.scene = 2;
     if (!out.clip_out.empty() && out.play_clip.empty()) {
         error = "--out only goes with --play-clip NAME";
         return false;

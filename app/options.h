@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "services/service_settings.h"
+
 namespace app {
 
 struct LaunchOptions {
@@ -32,6 +34,11 @@ struct LaunchOptions {
     /// Play (or with clip_out, write) one generated clip instead of running the game.
     std::string play_clip;
     std::string clip_out;
+    /// How the advert network answers; unset keeps the data folder's services.json or the default.
+    std::optional<services::AdvertFill> adverts;
+    /// The AI rider rides the rider's bike along the district's longest route, in free ride in
+    /// the riding scene unless --scene says otherwise.
+    bool autopilot = false;
     /// Write debug lines (the bike's input traces) to the log file.
     bool verbose = false;
     /// "day", "dusk" or "night": the light the riding scene loads in.

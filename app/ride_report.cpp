@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "ai/ai_movement.h"
+#include "ai/ai_path.h"
+#include "economy/player_wallet.h"
 #include "engine/game_object.h"
 #include "engine/json.h"
 #include "engine/ui/text.h"
@@ -43,6 +46,18 @@ void RideRecorder::FixedUpdate() {
     const bool offered =
         cr && cr->raceStartPrompt && cr->raceStartPrompt->active_self() && cr->raceStartRewardAmt;
     report_.offer = offered ? cr->raceStartRewardAmt->text : "";
+    if (const auto* rider = bike->game_object().GetComponent<ai::AI_Movement>();
+        rider && rider->myPath) {
+        report_.autopilot_route = rider->myPath->game_object().name;
+        report_.autopilot_node = rider->currentIndex;
+        report_.autopilot_nodes = rider->endIndex;
+        report_.autopilot_completed = rider->completedRace;
+    }
+}
+
+void RideRecorder::LateUpdate() {
+    if (const economy::Player_Wallet* wallet = economy::Player_Wallet::instance.get())
+        report_.wallet = wallet->money();
 }
 
 std::string RideReportJson(const RideReport& r) {
@@ -59,6 +74,12 @@ std::string RideReportJson(const RideReport& r) {
     j["crashes"] = r.crashes;
     j["distance"] = round3(r.distance);
     j["offer"] = r.offer;
+    j["wallet"] = r.wallet ? engine::Json(*r.wallet) : engine::Json(nullptr);
+    if (!r.autopilot_route.empty())
+        j["autopilot"] = {{"route", r.autopilot_route},
+                          {"node", r.autopilot_node},
+                          {"nodes", r.autopilot_nodes},
+                          {"completed", r.autopilot_completed}};
     return j.dump(2) + "\n";
 }
 

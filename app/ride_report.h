@@ -2,6 +2,8 @@
 // What a ride did, for headless runs: sampled every physics step from the ridden bike and
 // written as JSON when the run ends.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/component.h"
@@ -27,14 +29,24 @@ struct RideReport {
     float distance = 0;
     float seconds = 0;
     std::string bike;
+    /// The AI rider on the bike (--autopilot): its route, the node it is heading for, the
+    /// route's node count, and whether it reached the end; an empty route when none rides it.
+    std::string autopilot_route;
+    int autopilot_node = 0;
+    int autopilot_nodes = 0;
+    bool autopilot_completed = false;
     /// Reward text of the race offer on screen at the end; empty while none is shown.
     std::string offer;
+    /// The wallet's coins at the end; empty when no wallet ran.
+    std::optional<int32_t> wallet;
 };
 
 /// Follows the bike the rider is on (Car_Selection's current bike) every physics step.
 class RideRecorder : public engine::Cloneable<RideRecorder> {
 public:
     void FixedUpdate() override;
+    /// After the wallet's refresh of the frame.
+    void LateUpdate() override;
     const RideReport& report() const { return report_; }
     std::string_view type_name() const override { return "RideRecorder"; }
 

@@ -3,13 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "content/procedural_clips.h"
+#include "content/rider_skeleton.h"
 #include "engine/animation/animator.h"
-#include "engine/animation/procedural_clips.h"
-#include "engine/animation/rider_skeleton.h"
 #include "engine/log.h"
 #include "engine/world.h"
 
 using namespace engine;
+using namespace content;
 
 namespace {
 

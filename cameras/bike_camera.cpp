@@ -4,6 +4,7 @@
 
 #include "cameras/bike_readout.h"
 #include "cameras/clamp_angle.h"
+#include "cameras/orbit.h"
 #include "cameras/photography_camera_script.h"
 #include "cameras/police_lights.h"
 #include "cameras/zelnor_camera.h"
@@ -12,12 +13,12 @@
 #include "engine/animation/humanoid_rig.h"
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/operation_table.h"
 #include "engine/physics_world.h"
 #include "engine/rigidbody.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/world.h"
-#include "hud/selected_car_ui.h"
 #include "vehicle/bike_animation.h"
 #include "vehicle/bike_control.h"
 
@@ -34,6 +35,33 @@ void LogEntered(std::string_view operation, const std::string& value) {
     engine::Log::Debug("Entered " + std::string(operation) + " " + value);
 }
 
+// How far a chase view widens in one state: towards value / divisor + offset, kept within
+// lo … hi, approached at `rate` per second.
+struct FovPull {
+    float divisor;
+    float offset;
+    float lo;
+    float hi;
+    float rate;
+};
+
+float Pulled(float fov, float value, const FovPull& pull, float dt) {
+    return Lerp(fov, Clamp(value / pull.divisor + pull.offset, pull.lo, pull.hi), pull.rate * dt);
+}
+
+// This frame's field of view: wider with nitro (by the nitro left) or on the throttle (by the
+// speed), back to 65 on the brakes, unchanged when coasting.
+float ChaseFov(const vehicle::BikeControl& bike, float fov, float dt, const FovPull& nitro,
+               const FovPull& throttle) {
+    if (bike.shift && bike.NoS > 10 && bike.shifting)
+        return Pulled(fov, bike.NoS, nitro, dt);
+    if (bike.accel > -0.05f && !bike.brake)
+        return Pulled(fov, bike.speed, throttle, dt);
+    if (bike.accel < -0.1f || bike.brake)
+        return Lerp(fov, 65, 2 * dt);
+    return fov;
+}
+
 }  // namespace
 
 float BikeCamera::ClampAngle(float angle, float min, float max) {
@@ -45,8 +73,6 @@ void BikeCamera::Start() {
     panner = transform().parent();
     if (!theMP)
         theMP = world().FindFirst<Zelnor_Pan>();
-    if (!scui)
-        scui = world().FindFirst<hud::Selected_Car_UI>();
     if (!thePCS)
         thePCS = world().FindFirst<Photography_CameraScript>(true);
     if (!target)
@@ -163,7 +189,7 @@ void BikeCamera::Update() {
         SwitchCamera(Switch);
     const engine::Input& input = world().input();
     if (input.GetKeyDown(engine::Key::kG) && scui)
-        scui->ExtremeReset();
+        scui->CallOperation("ExtremeReset");
     if (input.GetKeyDown(engine::Key::kE))
         PoliceLightSwitch();
     ShowBikeUI();
@@ -186,20 +212,7 @@ void BikeCamera::FollowWithPivot() {
 void BikeCamera::OrbitTimeout(float dt) {
     if (!enablePanning || RigDrivesCamera())
         return;
-    if (stoppedPanning)
-        return;
-    if (theMP && theMP->touching) {
-        tempTimer = resetTime;
-        return;
-    }
-    tempTimer -= dt;
-    if (tempTimer > 0)
-        return;
-    tempTimer = 0;
-    stoppedPanning = true;
-    if (theMP)
-        theMP->xVal = theMP->yVal = 0;
-    if (Switch != 0)
+    if (OrbitTimedOut(theMP.get(), resetTime, dt, tempTimer, stoppedPanning) && Switch != 0)
         xPan = yPan = 0;
 }
 
@@ -279,61 +292,41 @@ bool BikeCamera::CrashFraming() {
     return true;
 }
 
-void BikeCamera::DefaultCameraView() {
+const vehicle::BikeControl* BikeCamera::PrepareChaseView() {
     const vehicle::BikeControl* bike = Bike();
     if (!bike)
-        return;
-    engine::Camera* cam = Cam();
-    if (cam) {
+        return nullptr;
+    if (engine::Camera* cam = Cam()) {
         cam->near_clip = 0.3f;
         cam->culling_mask = EverythingMask;
     }
-    if (CrashFraming())
+    return CrashFraming() ? nullptr : bike;
+}
+
+void BikeCamera::DefaultCameraView() {
+    const vehicle::BikeControl* bike = PrepareChaseView();
+    if (!bike)
         return;
+    engine::Camera* cam = Cam();
     const float dt = world().time().delta();
     float fov = cam ? cam->field_of_view : 60;
-    const bool nitro = bike->shift && bike->NoS > 10 && bike->shifting;
-    const bool throttle = bike->accel > -0.05f && !bike->brake;
-    const bool braking = bike->accel < -0.1f || bike->brake;
-    if (bike->grounded) {
-        if (nitro)
-            fov = Lerp(fov, Clamp(bike->NoS / 5 + 95, 75.0f, 120.0f), 2 * dt);
-        else if (throttle)
-            fov = Lerp(fov, Clamp(bike->speed / 12 + 70, 70.0f, 95.0f), 5 * dt);
-        else if (braking)
-            fov = Lerp(fov, 65, 2 * dt);
-    } else if (air_time_ >= 0.5f) {
-        if (nitro)
-            fov = Lerp(fov, Clamp(bike->NoS / 5 + 75, 75.0f, 110.0f), 2.5f * dt);
-        else if (throttle)
-            fov = Lerp(fov, Clamp(bike->speed / 5 + 60, 60.0f, 135.0f), 2.5f * dt);
-        else if (braking)
-            fov = Lerp(fov, 65, 2 * dt);
-    }
+    if (bike->grounded)
+        fov = ChaseFov(*bike, fov, dt, {5, 95, 75, 120, 2}, {12, 70, 70, 95, 5});
+    else if (air_time_ >= 0.5f)
+        fov = ChaseFov(*bike, fov, dt, {5, 75, 75, 110, 2.5f}, {5, 60, 60, 135, 2.5f});
     if (cam)
         cam->field_of_view = fov;
     Chase(Angle, height, distance);
 }
 
 void BikeCamera::FarCameraAngle() {
-    const vehicle::BikeControl* bike = Bike();
+    const vehicle::BikeControl* bike = PrepareChaseView();
     if (!bike)
         return;
     engine::Camera* cam = Cam();
-    if (cam) {
-        cam->near_clip = 0.3f;
-        cam->culling_mask = EverythingMask;
-    }
-    if (CrashFraming())
-        return;
     const float dt = world().time().delta();
     float fov = cam ? cam->field_of_view : 60;
-    if (bike->shift && bike->NoS > 10 && bike->shifting)
-        fov = Lerp(fov, Clamp(bike->NoS / 5 + 75, 75.0f, 90.0f), 2 * dt);
-    else if (bike->accel > -0.05f && !bike->brake)
-        fov = Lerp(fov, Clamp(bike->speed / 5 + 60, 60.0f, 75.0f), 5 * dt);
-    else if (bike->accel < -0.1f || bike->brake)
-        fov = Lerp(fov, 65, 2 * dt);
+    fov = ChaseFov(*bike, fov, dt, {5, 75, 75, 90, 2}, {5, 60, 60, 75, 5});
     if (cam)
         cam->field_of_view = fov;
     Chase(10, 1.88f, 5.51f);
@@ -395,18 +388,8 @@ void BikeCamera::FollowAnchor(int anchor) {
 }
 
 void BikeCamera::PannedCameraMovement() {
-    if (!panner)
-        return;
-    const float dt = world().time().delta();
-    xPan = (theMP ? theMP->xVal : 0) * dt * 10;
-    engine::Transform& p = panner->transform();
-    const Vec3 e = p.euler_angles();
-    const Vec3 wanted = e + Vec3{0, xPan, 0};
-    const float pitch = ClampAngle(wanted.x, -20, 30);
-    const float rate = dt * panSpeed;
-    p.SetRotation(Quat::Euler(engine::LerpAngle(e.x, pitch, rate),
-                              engine::LerpAngle(e.y, wanted.y, rate),
-                              engine::LerpAngle(e.z, wanted.z, rate)));
+    if (panner)
+        xPan = TurnPanner(panner->transform(), theMP.get(), world().time().delta(), panSpeed);
 }
 
 float BikeCamera::AdjustLineOfSight(Vec3 from, Vec3 direction, float max_distance) {
@@ -438,6 +421,13 @@ void BikeCamera::ShowBikeUI() {
     thisAngle = NeedleAngle(bike->motorRPM);
     if (BikeUI.tachometerNeedle)
         BikeUI.tachometerNeedle->transform().local_rotation = Quat::Euler(0, 0, -thisAngle);
+    if (BikeUI.nitroBar) {
+        const NitroReadout n =
+            NitroGauge(bike->NoS, bike->maxNOS, bike->shifting,
+                       bike->NoSRegenerateTime > vehicle::BikeControl::kNoSRegenerateDelay);
+        BikeUI.nitroBar->fill_amount = n.fill;
+        BikeUI.nitroBar->color = n.color;
+    }
 }
 
 void BikeCamera::PoliceLightSwitch() {
@@ -459,6 +449,7 @@ void BikeCamera::RemapRefs(const engine::RefRemap& remap) {
     remap.Apply(BikeUI.speedText);
     remap.Apply(BikeUI.Kmphtext);
     remap.Apply(BikeUI.GearText);
+    remap.Apply(BikeUI.nitroBar);
     remap.Apply(PauseUI);
     remap.Apply(myRigidbody);
     remap.Apply(scui);
@@ -469,23 +460,16 @@ void BikeCamera::RemapRefs(const engine::RefRemap& remap) {
 }
 
 bool BikeCamera::CallOperation(std::string_view name) {
-    if (name == "CameraSwitch")
-        CameraSwitch();
-    else if (name == "PoliceLightSwitch")
-        PoliceLightSwitch();
-    else if (name == "ShowBikeUI")
-        ShowBikeUI();
-    else if (name == "SetTriggerForRage")
-        SetTriggerForRage();
-    else if (name == "ResetTriggerPoint")
-        ResetTriggerPoint();
-    else if (name == "SetTriggerForBrake")
-        SetTriggerForBrake();
-    else if (name == "RemoveTriggerforBrake")
-        RemoveTriggerforBrake();
-    else
-        return false;
-    return true;
+    static constexpr engine::Operation<BikeCamera> kOperations[] = {
+        {"CameraSwitch", &BikeCamera::CameraSwitch},
+        {"PoliceLightSwitch", &BikeCamera::PoliceLightSwitch},
+        {"ShowBikeUI", &BikeCamera::ShowBikeUI},
+        {"SetTriggerForRage", &BikeCamera::SetTriggerForRage},
+        {"ResetTriggerPoint", &BikeCamera::ResetTriggerPoint},
+        {"SetTriggerForBrake", &BikeCamera::SetTriggerForBrake},
+        {"RemoveTriggerforBrake", &BikeCamera::RemoveTriggerforBrake},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace cameras

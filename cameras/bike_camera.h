@@ -13,6 +13,7 @@
 #include "engine/handle.h"
 #include "engine/layers.h"
 #include "engine/math.h"
+#include "services/speedometer.h"
 
 namespace engine {
 class Animator;
@@ -23,9 +24,6 @@ namespace engine::ui {
 class Image;
 class Text;
 }  // namespace engine::ui
-namespace hud {
-class Selected_Car_UI;
-}
 namespace vehicle {
 class BikeAnimation;
 class BikeControl;
@@ -47,9 +45,11 @@ struct BikeUIClass {
     engine::Ref<engine::ui::Text> Kmphtext;
     /// The gear letter, coloured.
     engine::Ref<engine::ui::Text> GearText;
+    /// The nitro reserve, a horizontal fill coloured by NitroGauge.
+    engine::Ref<engine::ui::Image> nitroBar;
 };
 
-class BikeCamera : public engine::Cloneable<BikeCamera> {
+class BikeCamera : public engine::Cloneable<BikeCamera, services::Speedometer> {
 public:
     /// Found at start; may be empty.
     engine::Ref<engine::Animator> thisAnime;
@@ -90,8 +90,8 @@ public:
     float thisAngle = -150;
     /// The followed bike's rigid body, refreshed every frame.
     engine::Ref<engine::Rigidbody> myRigidbody;
-    /// In-race HUD (full reset on G); looked up at start when empty.
-    engine::Ref<hud::Selected_Car_UI> scui;
+    /// Editor: the in-race HUD; G calls its "ExtremeReset" operation (a full reset). May be empty.
+    engine::Ref<engine::Component> scui;
     /// Drive controller of the followed bike, refreshed every frame.
     engine::Ref<vehicle::BikeControl> bikeScript;
     /// Drag surface; looked up at start when empty; may be empty (no orbiting).
@@ -110,8 +110,7 @@ public:
     /// Orbit timeout after the finger lifts, s, and its countdown.
     float resetTime = 4;
     float tempTimer = 4;
-    /// Show miles per hour (the settings write it).
-    bool useMPH = false;
+    // useMPH, the speed unit the settings write, comes with the base.
     /// Police-light toggle state, 0 or 1.
     int PLValue = 0;
 
@@ -175,6 +174,9 @@ private:
     engine::Camera* Cam() const;
     /// While crashed: the camera stays, looks at the rider and widens to 60°. True if crashed.
     bool CrashFraming();
+    // The start every chase view shares (near clip, full mask); null when there is no bike or
+    // the crash framing has taken the frame.
+    const vehicle::BikeControl* PrepareChaseView();
     /// Where `rider`'s body is: its hips when it has a humanoid rig, else its node.
     static engine::Vec3 CrashLookPoint(const engine::GameObject& rider);
     /// Default and far views' chase: smoothed yaw, pitch, look point and line of sight.

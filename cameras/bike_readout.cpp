@@ -24,6 +24,20 @@ GearReadout GearText(int gear, float speed, bool automatic, bool neutral) {
     return gear != 0 ? forward : reverse;
 }
 
+NitroReadout NitroGauge(float nos, float max_nos, bool boosting, bool recharging) {
+    const float fill = max_nos > 0 ? engine::Clamp01(nos / max_nos) : 0.0f;
+    // The boost needs more than half a unit: below that the button does nothing.
+    if (boosting)
+        return {fill, NitroLook::boosting, {1, 1, 1, 1}};
+    if (fill >= 1)
+        return {fill, NitroLook::full, {0.35f, 0.8f, 1, 1}};
+    if (recharging)
+        return {fill, NitroLook::recharging, {1, 0.7f, 0.2f, 1}};
+    if (nos <= 0.5f)
+        return {fill, NitroLook::empty, {1, 0.25f, 0.15f, 1}};
+    return {fill, NitroLook::waiting, {0.35f, 0.8f, 1, 0.6f}};
+}
+
 float NeedleAngle(float rpm) {
     return engine::Clamp(rpm / 20 - 175, -126.0f, 60.0f);
 }

@@ -24,6 +24,18 @@ std::string_view SpeedUnitText(bool mph);
 /// Automatic gearbox: a forward gear shows while moving, "R" while moving in gear 0, "N" when
 /// standing. Manual: "N" in neutral, the gear number in a forward gear, "R" in reverse.
 GearReadout GearText(int gear, float speed, bool automatic, bool neutral);
+/// What the nitro button's reserve bar shows.
+enum class NitroLook { full, boosting, empty, recharging, waiting };
+struct NitroReadout {
+    /// Part of the bar filled, 0 … 1.
+    float fill;
+    NitroLook look;
+    engine::Color color;
+};
+/// The reserve bar for `nos` of `max_nos`: white while `boosting`, red when too low to boost, amber
+/// while `recharging`, blue when full or waiting to recharge (dimmer while part-empty).
+NitroReadout NitroGauge(float nos, float max_nos, bool boosting, bool recharging);
+
 /// Tachometer needle angle for `rpm`, degrees −126 … 60 (the needle turns by its negative).
 float NeedleAngle(float rpm);
 

@@ -5,8 +5,8 @@
 #include "cameras/bike_camera.h"
 #include "cameras/zelnor_camera.h"
 #include "engine/world.h"
-#include "races/car_selection.h"
 #include "vehicle/bike_control.h"
+#include "vehicle/current_bike.h"
 
 namespace cameras {
 
@@ -77,8 +77,8 @@ void RidingInput::Tap(RideControl c) {
     }
     if (resetTarget) {
         resetTarget->CallOperation(resetOperation);
-    } else if (auto* selection = world().FindFirst<races::Car_Selection>()) {
-        selection->ResetCurrentVehicle();
+    } else if (auto* selection = world().FindFirst<vehicle::CurrentBike>()) {
+        selection->CallOperation("ResetCurrentVehicle");
     }
 }
 

@@ -4,12 +4,14 @@
 
 #include "cameras/bike_camera.h"
 #include "cameras/clamp_angle.h"
+#include "cameras/orbit.h"
 #include "cameras/zelnor_camera_config.h"
 #include "cameras/zelnor_pan.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller.h"
 #include "engine/camera.h"
 #include "engine/color_aberration.h"
+#include "engine/operation_table.h"
 #include "engine/world.h"
 #include "vehicle/bike_control.h"
 
@@ -150,20 +152,7 @@ void Zelnor_Camera::OrbitTimeout(float dt) {
         if (GameObject* point = Or(panningPoint, targetT))
             panner->transform().SetPosition(point->transform().position());
     }
-    if (stoppedPanning)
-        return;
-    if (theMP && theMP->touching) {
-        tempTimer = resetTime;
-        return;
-    }
-    tempTimer -= dt;
-    if (tempTimer > 0)
-        return;
-    tempTimer = 0;
-    stoppedPanning = true;
-    if (theMP)
-        theMP->xVal = theMP->yVal = 0;
-    if (driver)
+    if (OrbitTimedOut(theMP.get(), resetTime, dt, tempTimer, stoppedPanning) && driver)
         xPan = yPan = 0;
 }
 
@@ -361,17 +350,8 @@ void Zelnor_Camera::DriverViewPanning() {
 }
 
 void Zelnor_Camera::PannedCameraMovement() {
-    if (!panner)
-        return;
-    const float dt = world().time().delta();
-    xPan = (theMP ? theMP->xVal : 0) * dt * 10;
-    engine::Transform& p = panner->transform();
-    const Vec3 e = p.euler_angles();
-    const Vec3 wanted = e + Vec3{0, xPan, 0};
-    const float pitch = ClampAngle(wanted.x, -20, 30);
-    const float rate = dt * panSpeed;
-    p.SetRotation(Quat::Euler(LerpAngle(e.x, pitch, rate), LerpAngle(e.y, wanted.y, rate),
-                              LerpAngle(e.z, wanted.z, rate)));
+    if (panner)
+        xPan = TurnPanner(panner->transform(), theMP.get(), world().time().delta(), panSpeed);
 }
 
 void Zelnor_Camera::OnDisable() {
@@ -416,10 +396,10 @@ void Zelnor_Camera::RemapRefs(const engine::RefRemap& remap) {
 }
 
 bool Zelnor_Camera::CallOperation(std::string_view name) {
-    if (name != "ChangeCamera")
-        return false;
-    ChangeCamera();
-    return true;
+    static constexpr engine::Operation<Zelnor_Camera> kOperations[] = {
+        {"ChangeCamera", &Zelnor_Camera::ChangeCamera},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace cameras

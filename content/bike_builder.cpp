@@ -5,10 +5,10 @@
 #include <string>
 
 #include "content/city_builder.h"
+#include "content/procedural_clips.h"
 #include "content/rider_figure.h"
 #include "content/sounds/sound_bank.h"
 #include "engine/animation/animator.h"
-#include "engine/animation/procedural_clips.h"
 #include "engine/animation/ragdoll.h"
 #include "engine/audio_source.h"
 #include "engine/collider.h"
@@ -203,7 +203,7 @@ void BuildRider(engine::World& world, BuiltBike& out, const BikeLook& look, Game
     colors.helmet = look.accent;
     GameObject& rider = BuildRiderFigure(world, &main_body, colors);
     rider.transform().local_position = {0, -1.05f + (look.seat_height - 0.55f), 0.1f};
-    rider.AddComponent<engine::Animator>(engine::clips::RiderController());
+    rider.AddComponent<engine::Animator>(content::clips::RiderController());
     // One body per bone, kinematic while riding; thrown off, the figure falls limb by limb.
     rider.AddComponent<engine::Ragdoll>();
 

@@ -1,7 +1,7 @@
 #include "content/race_hud.h"
 
+#include "content/procedural_clips.h"
 #include "engine/animation/animator.h"
-#include "engine/animation/procedural_clips.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -76,7 +76,7 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
     // rider may still be steering out of the gate.
     GameObject& start = b.Panel("RaceStartPrompt", {0, -190}, {900, 420});
     start.AddComponent<engine::Animator>(
-        engine::clips::PromptController({"Race Start"}, {"Race Start Reversed"}));
+        content::clips::PromptController({"Race Start"}, {"Race Start Reversed"}));
     ui.raceStartPrompt = start;
     ui.raceStartPrompt_HeadingTxt =
         &b.Label(start, "Heading", {0.5f, 0}, {0, 60}, {860, 90}, "", 60, kAccent);

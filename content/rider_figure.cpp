@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "content/rider_skeleton.h"
 #include "engine/animation/humanoid_rig.h"
-#include "engine/animation/rider_skeleton.h"
 #include "engine/material.h"
 #include "engine/mesh_builders.h"
 #include "engine/mesh_renderer.h"
@@ -55,7 +55,7 @@ void AddMesh(engine::World& world, engine::GameObject& parent, const char* name,
 }  // namespace
 
 engine::GameObject& BuildRiderFigure(engine::World& world, engine::GameObject* parent, const RiderColors& c) {
-    engine::GameObject& root = engine::BuildRiderSkeleton(world, parent);
+    engine::GameObject& root = content::BuildRiderSkeleton(world, parent);
     auto suit = std::make_shared<engine::Material>(c.suit);
     auto trim = std::make_shared<engine::Material>(c.trim);
     auto helmet = std::make_shared<engine::Material>(c.helmet);

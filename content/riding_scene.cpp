@@ -3,26 +3,31 @@
 #include <string>
 
 #include "cameras/bike_camera.h"
-#include "cameras/riding_controls.h"
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
 #include "content/city_layout.h"
 #include "content/city_look.h"
+#include "content/economy_builder.h"
 #include "content/level_builder.h"
 #include "content/level_layout.h"
 #include "content/race_hud.h"
 #include "content/rider_figure.h"
+#include "content/riding_controls.h"
+#include "content/route_builder.h"
 #include "content/sounds/sound_bank.h"
+#include "economy/stored_keys.h"
 #include "engine/audio_listener.h"
 #include "engine/audio_source.h"
 #include "engine/camera.h"
 #include "engine/light.h"
+#include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/widget_factory.h"
 #include "engine/world.h"
 #include "hud/data_collector.h"
 #include "hud/get_rewards.h"
+#include "hud/selected_car_ui.h"
 #include "races/car_selection.h"
 #include "races/checkpoint_resetter.h"
 #include "races/game_manager_for_race.h"
@@ -35,11 +40,17 @@
 namespace content {
 namespace {
 
-// Rewards per level: the completion reward grows with the level; the others are bonuses.
-void FillRewards(hud::GetRewards& rewards) {
-    for (int i = 0; i < races::kLevelCount; ++i)
-        rewards.allRewards.push_back(
-            {"Level" + std::to_string(i + 1), 500 + 100 * i, 150, 75, 0, 0});
+// The game's reward values live in the data folder's table, one record per level.
+void LoadRewards(hud::GetRewards& rewards) {
+    rewards.totalLevels = races::kLevelCount;
+    if (!rewards.DoesDataExists()) {
+        engine::Log::Error("No reward table at " + rewards.DataPath() + ": every level pays 0");
+        return;
+    }
+    rewards.GetData();
+    if (static_cast<int>(rewards.allRewards.size()) < races::kLevelCount)
+        engine::Log::Error("The reward table has " + std::to_string(rewards.allRewards.size()) +
+                           " records for " + std::to_string(races::kLevelCount) + " levels");
 }
 
 // Free-ride and race music on 2D sources; the free-ride music is the one that dulls behind menus.
@@ -78,10 +89,14 @@ void BuildRidingScene(engine::World& world) {
     CityLayout layout = BuildCityLayout(city_settings);
     BuildCity(world, layout, RidingTimeOfDay());
     BuildSkyAndSun(world, RidingTimeOfDay());
+    BuildEconomy(world);
+    engine::GameObject& routes = world.CreateObject("AI Routes");
+    for (const Route& route : BuildDistrictRoutes(city_settings, layout))
+        BuildRoute(world, route, &routes);
 
     engine::GameObject& manager = world.CreateObject("Manager");
     auto& rewards = manager.AddComponent<hud::GetRewards>();
-    FillRewards(rewards);
+    LoadRewards(rewards);
     world.CreateObject("DataCollector").AddComponent<hud::DataCollector>();
     services::Sound_Manager& sound = BuildSoundManager(world);
     auto& gmr = manager.AddComponent<races::GameManagerForRace>();
@@ -110,15 +125,19 @@ void BuildRidingScene(engine::World& world) {
     auto& selection = manager.AddComponent<races::Car_Selection>();
     for (auto& b : bikes) selection.allBikes.push_back(b.control);
     selection.theBikeCaM = bike_camera;
-    BuildRaceHud(world, manager, selection);
+    bike_camera.scui = &BuildRaceHud(world, manager, selection);
     // The thumb controls sit under the race prompts.
     auto& controls_canvas = engine::ui::CreateCanvas(world, "Riding Controls", 1);
-    cameras::BuildRidingControls(controls_canvas.game_object(), bike_camera);
+    BuildRidingControls(controls_canvas.game_object(), bike_camera);
     sound.gameSounds.theCS = selection;
     auto& settings = manager.AddComponent<services::Game_Settings>();
     settings.theSM = sound;
     settings.mainCam = cam;
     settings.theMGM = bike_camera;
+    settings.soundsKey = economy::keys::kSoundVolume;
+    settings.musicKey = economy::keys::kMusicVolume;
+    settings.speedUnitKey = economy::keys::kSpeedUnit;
+    settings.graphicsKey = economy::keys::kGraphics;
 
     auto& wom = manager.AddComponent<races::World_Objects_Manager>();
     wom.allStartPositions = BuildLevels(world, BuildLevelLayouts(city_settings));

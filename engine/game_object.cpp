@@ -10,21 +10,37 @@ GameObject::GameObject(World& world, std::string object_name)
 GameObject::~GameObject() = default;
 
 void GameObject::SetActive(bool active) {
-    if (active_self_ == active) return;
+    if (active_self_ == active)
+        return;
     active_self_ = active;
     GameObject* parent = transform_.parent();
     bool parent_shown = !parent || parent->active_in_hierarchy_;
-    if (!parent_shown) return;  // effective state unchanged
-    if (active) world_->Activate(*this);
-    else world_->Deactivate(*this);
+    if (!parent_shown)
+        return;  // effective state unchanged
+    if (active)
+        world_->Activate(*this);
+    else
+        world_->Deactivate(*this);
 }
 
 void GameObject::OnParentChanged() {
     GameObject* parent = transform_.parent();
     bool should = active_self_ && (!parent || parent->active_in_hierarchy_);
-    if (should == active_in_hierarchy_) return;
-    if (should) world_->Activate(*this);
-    else world_->Deactivate(*this);
+    if (should == active_in_hierarchy_)
+        return;
+    if (should)
+        world_->Activate(*this);
+    else
+        world_->Deactivate(*this);
+}
+
+void GameObject::Remember(const std::type_info* type, Component* component, void* found) const {
+    for (Lookup& l : lookups_)
+        if (l.type == type) {
+            l = {type, component, found, component_version_};
+            return;
+        }
+    lookups_.push_back({type, component, found, component_version_});
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
@@ -32,14 +48,16 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     ++component_version_;
     Component& c = *component;
     components_.push_back(std::move(component));
-    if (active_in_hierarchy_) world_->Wake(c);
+    if (active_in_hierarchy_)
+        world_->Wake(c);
 }
 
 bool GameObject::SendMessage(std::string_view operation) {
     bool any = false;
     // Index loop: an operation may add components.
     for (size_t i = 0; i < components_.size(); ++i)
-        if (!components_[i]->destroy_pending_ && components_[i]->CallOperation(operation)) any = true;
+        if (!components_[i]->destroy_pending_ && components_[i]->CallOperation(operation))
+            any = true;
     return any;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/component.h"
@@ -53,24 +54,41 @@ public:
     }
     template <class T>
     T* GetComponent() const {
+        // Components are looked up by type every frame; the answer holds until the list changes.
+        const std::type_info* type = &typeid(T);
+        for (const Lookup& l : lookups_)
+            if (l.type == type) {
+                if (l.version == component_version_ &&
+                    !(l.component && l.component->destroy_pending_))
+                    return static_cast<T*>(l.found);
+                break;
+            }
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_) {
+                Remember(type, c.get(), t);
+                return t;
+            }
+        Remember(type, nullptr, nullptr);
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_)
+                out.push_back(t);
         return out;
     }
     /// This object first, then its descendants depth-first; hidden ones only when asked.
     template <class T>
     T* GetComponentInChildren(bool include_inactive = false) const {
-        if (!include_inactive && !active_in_hierarchy_) return nullptr;
-        if (auto* t = GetComponent<T>()) return t;
+        if (!include_inactive && !active_in_hierarchy_)
+            return nullptr;
+        if (auto* t = GetComponent<T>())
+            return t;
         for (GameObject* child : transform_.children())
-            if (auto* t = child->GetComponentInChildren<T>(include_inactive)) return t;
+            if (auto* t = child->GetComponentInChildren<T>(include_inactive))
+                return t;
         return nullptr;
     }
     template <class T>
@@ -83,7 +101,8 @@ public:
     template <class T>
     T* GetComponentInParent() const {
         for (const GameObject* o = this; o; o = o->transform_.parent())
-            if (auto* t = o->GetComponent<T>()) return t;
+            if (auto* t = o->GetComponent<T>())
+                return t;
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -100,9 +119,11 @@ private:
     void Attach(std::unique_ptr<Component> component);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
-        if (!include_inactive && !active_in_hierarchy_) return;
+        if (!include_inactive && !active_in_hierarchy_)
+            return;
         for (T* t : GetComponents<T>()) out.push_back(t);
-        for (GameObject* child : transform_.children()) child->CollectInChildren(out, include_inactive);
+        for (GameObject* child : transform_.children())
+            child->CollectInChildren(out, include_inactive);
     }
 
     World* world_;
@@ -113,6 +134,16 @@ private:
     bool destroy_pending_ = false;
     bool survives_scene_load_ = false;
     uint32_t component_version_ = 0;
+    // GetComponent's answers, per type, at the component_version_ they were found at.
+    struct Lookup {
+        const std::type_info* type;
+        Component* component;
+        void* found;  // the component as the type asked for
+        uint32_t version;
+    };
+    void Remember(const std::type_info* type, Component* component, void* found) const;
+    mutable std::vector<Lookup> lookups_;
+    size_t world_index_ = 0;  // its slot in the world's object list
 };
 
 }  // namespace engine

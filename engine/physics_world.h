@@ -55,6 +55,10 @@ public:
                                               Quat orientation = Quat::Identity(),
                                               LayerMask mask = kAllLayers,
                                               QueryTriggers triggers = QueryTriggers::kIgnore) = 0;
+    /// Whether anything on `mask` overlaps the box: OverlapBox(…) non-empty, without collecting.
+    virtual bool CheckBox(Vec3 center, Vec3 half_extents, Quat orientation = Quat::Identity(),
+                          LayerMask mask = kAllLayers,
+                          QueryTriggers triggers = QueryTriggers::kIgnore) = 0;
     /// Pushes moved transforms into the simulation now, for queries made before the next step.
     virtual void SyncTransforms() = 0;
 

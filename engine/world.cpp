@@ -16,7 +16,9 @@ World::~World() {
     destroy_queue_.clear();
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
-        if (!o->transform().parent()) roots.push_back(o.get());
+        if (!o->transform().parent())
+            roots.push_back(o.get());
+    ++destroying_;
     for (GameObject* r : roots) DestroyNow(*r);
     objects_.clear();
     while (!services_.empty()) services_.pop_back();
@@ -32,6 +34,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
         parent->transform_.children_.push_back(&ref);
         ref.active_in_hierarchy_ = parent->active_in_hierarchy_;
     }
+    object->world_index_ = objects_.size();
     objects_.push_back(std::move(object));
     return ref;
 }
@@ -49,13 +52,15 @@ GameObject& World::CopyTree(const GameObject& original, GameObject* parent, RefR
     remap.Add(&original, &copy);
     copies.push_back(&copy);
     for (auto& c : original.components_) {
-        if (c->destroy_pending_) continue;
+        if (c->destroy_pending_)
+            continue;
         std::unique_ptr<Component> clone = c->Clone();
         remap.Add(c.get(), clone.get());
         copy.Attach(std::move(clone));
     }
     for (GameObject* child : original.transform_.children_)
-        if (!child->destroy_pending_) CopyTree(*child, &copy, remap, copies);
+        if (!child->destroy_pending_)
+            CopyTree(*child, &copy, remap, copies);
     return copy;
 }
 
@@ -67,7 +72,8 @@ GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
     copy.name = original.name + "(Clone)";
     // Keep the original's world pose when the copy lands under a different parent.
     if (parent != original.transform_.parent()) {
-        copy.transform_.SetPositionAndRotation(original.transform_.position(), original.transform_.rotation());
+        copy.transform_.SetPositionAndRotation(original.transform_.position(),
+                                               original.transform_.rotation());
     }
     for (GameObject* o : copies)
         for (auto& c : o->components_) c->RemapRefs(remap);
@@ -75,7 +81,8 @@ GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
 }
 
 void World::Destroy(GameObject& object) {
-    if (object.destroy_pending_) return;
+    if (object.destroy_pending_)
+        return;
     std::vector<GameObject*> stack{&object};
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -84,14 +91,17 @@ void World::Destroy(GameObject& object) {
         for (GameObject* c : o->transform_.children_) stack.push_back(c);
     }
     destroy_queue_.push_back(&object);
-    if (busy_ == 0) ProcessDestroys();
+    if (busy_ == 0)
+        ProcessDestroys();
 }
 
 void World::Destroy(Component& component) {
-    if (component.destroy_pending_) return;
+    if (component.destroy_pending_)
+        return;
     component.destroy_pending_ = true;
     component_destroy_queue_.push_back(&component);
-    if (busy_ == 0) ProcessDestroys();
+    if (busy_ == 0)
+        ProcessDestroys();
 }
 
 void World::DestroyImmediate(GameObject& object) {
@@ -102,31 +112,37 @@ void World::DestroyImmediate(GameObject& object) {
     Destroy(object);
 }
 
-void World::DontDestroyOnLoad(GameObject& object) { object.transform_.root()->survives_scene_load_ = true; }
+void World::DontDestroyOnLoad(GameObject& object) {
+    object.transform_.root()->survives_scene_load_ = true;
+}
 
 GameObject* World::Find(std::string_view name) const {
     for (auto& o : objects_)
-        if (o->name == name && o->active_in_hierarchy_ && !o->destroy_pending_) return o.get();
+        if (o && o->name == name && o->active_in_hierarchy_ && !o->destroy_pending_)
+            return o.get();
     return nullptr;
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
     for (auto& o : objects_)
-        if (o->tag == tag && o->active_in_hierarchy_ && !o->destroy_pending_) return o.get();
+        if (o && o->tag == tag && o->active_in_hierarchy_ && !o->destroy_pending_)
+            return o.get();
     return nullptr;
 }
 
 std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (auto& o : objects_)
-        if (o->tag == tag && o->active_in_hierarchy_ && !o->destroy_pending_) out.push_back(o.get());
+        if (o && o->tag == tag && o->active_in_hierarchy_ && !o->destroy_pending_)
+            out.push_back(o.get());
     return out;
 }
 
 // --- Lifecycle -------------------------------------------------------------------
 
 void World::SettleAfterHooks() {
-    if (!in_frame_ && (!destroy_queue_.empty() || !component_destroy_queue_.empty())) ProcessDestroys();
+    if (!in_frame_ && (!destroy_queue_.empty() || !component_destroy_queue_.empty()))
+        ProcessDestroys();
 }
 
 void World::Wake(Component& c) {
@@ -139,11 +155,13 @@ void World::Wake(Component& c) {
         c.awoken_ = true;
         c.Awake();
     }
-    if (c.enabled_ && !c.destroy_pending_ && c.owner_->active_in_hierarchy_) GoLive(c);
+    if (c.enabled_ && !c.destroy_pending_ && c.owner_->active_in_hierarchy_)
+        GoLive(c);
 }
 
 void World::GoLive(Component& c) {
-    if (c.live_) return;
+    if (c.live_)
+        return;
     Busy busy(*this);
     c.live_ = true;
     if (c.frame_hooks_) {
@@ -152,11 +170,13 @@ void World::GoLive(Component& c) {
     }
     live_by_type_[std::type_index(typeid(c))].push_back(&c);
     c.OnEnable();
-    if (!c.started_) pending_start_.push_back(&c);
+    if (!c.started_)
+        pending_start_.push_back(&c);
 }
 
 void World::GoDormant(Component& c) {
-    if (!c.live_) return;
+    if (!c.live_)
+        return;
     Busy busy(*this);
     c.live_ = false;
     if (c.update_index_ >= 0 && c.update_index_ < static_cast<int>(update_list_.size()))
@@ -176,7 +196,8 @@ void World::GoDormant(Component& c) {
 static void CollectTurningOn(GameObject& o, std::vector<GameObject*>& out) {
     out.push_back(&o);
     for (GameObject* child : o.transform().children())
-        if (child->active_self()) CollectTurningOn(*child, out);
+        if (child->active_self())
+            CollectTurningOn(*child, out);
 }
 
 void World::Activate(GameObject& object) {
@@ -186,10 +207,12 @@ void World::Activate(GameObject& object) {
     // Flags first, so hooks see the whole subtree shown.
     for (GameObject* o : changed) o->active_in_hierarchy_ = true;
     for (GameObject* o : changed) {
-        if (!o->active_in_hierarchy_) continue;  // a hook hid it again
+        if (!o->active_in_hierarchy_)
+            continue;  // a hook hid it again
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
-            if (!c.destroy_pending_) Wake(c);
+            if (!c.destroy_pending_)
+                Wake(c);
         }
     }
 }
@@ -201,7 +224,8 @@ void World::Deactivate(GameObject& object) {
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        if (!o->active_in_hierarchy_) continue;
+        if (!o->active_in_hierarchy_)
+            continue;
         changed.push_back(o);
         for (GameObject* child : o->transform_.children_) stack.push_back(child);
     }
@@ -216,16 +240,19 @@ void World::Deactivate(GameObject& object) {
 }
 
 void World::CloseBatch() {
-    if (--batch_depth_ > 0) return;
+    if (--batch_depth_ > 0)
+        return;
     Busy busy(*this);
     std::vector<Ref<GameObject>> objects;
     objects.swap(batch_objects_);
     for (auto& ref : objects) {
         GameObject* o = ref.get();
-        if (!o || o->destroy_pending_ || !o->active_in_hierarchy_) continue;
+        if (!o || o->destroy_pending_ || !o->active_in_hierarchy_)
+            continue;
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
-            if (!c.destroy_pending_ && (!c.awoken_ || (c.enabled_ && !c.live_))) Wake(c);
+            if (!c.destroy_pending_ && (!c.awoken_ || (c.enabled_ && !c.live_)))
+                Wake(c);
         }
     }
 }
@@ -234,7 +261,8 @@ void World::FlushStarts() {
     Busy busy(*this);
     for (size_t i = 0; i < pending_start_.size(); ++i) {
         Component* c = pending_start_[i].get();
-        if (!c || !c->live_ || c->started_) continue;
+        if (!c || !c->live_ || c->started_)
+            continue;
         c->started_ = true;
         c->Start();
     }
@@ -242,12 +270,14 @@ void World::FlushStarts() {
 }
 
 void World::CompactUpdateList() {
-    if (!update_list_dirty_) return;
+    if (!update_list_dirty_)
+        return;
     update_list_dirty_ = false;
     size_t out = 0;
     for (size_t i = 0; i < update_list_.size(); ++i) {
         Component* c = update_list_[i];
-        if (!c) continue;
+        if (!c)
+            continue;
         c->update_index_ = static_cast<int>(out);
         update_list_[out++] = c;
     }
@@ -258,25 +288,48 @@ void World::DestroyComponentNow(Component& c) {
     GoDormant(c);
     routines_.StopAll(c);
     delayed_calls_.CancelAll(c);
-    if (c.awoken_) c.OnDestroy();
+    if (c.awoken_)
+        c.OnDestroy();
 }
 
 void World::DestroyNow(GameObject& object) {
-    for (GameObject* child : std::vector<GameObject*>(object.transform_.children_)) DestroyNow(*child);
+    ++destroying_;
+    DestroyTree(object);
+    if (--destroying_ == 0)
+        CompactObjects();
+}
+
+void World::DestroyTree(GameObject& object) {
+    for (GameObject* child : std::vector<GameObject*>(object.transform_.children_))
+        DestroyTree(*child);
     object.destroy_pending_ = true;
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
         c.destroy_pending_ = true;
         DestroyComponentNow(c);
     }
-    if (GameObject* parent = object.transform_.parent_) std::erase(parent->transform_.children_, &object);
+    if (GameObject* parent = object.transform_.parent_)
+        std::erase(parent->transform_.children_, &object);
     object.transform_.parent_ = nullptr;
-    auto it = std::find_if(objects_.begin(), objects_.end(),
-                           [&](const std::unique_ptr<GameObject>& p) { return p.get() == &object; });
-    if (it != objects_.end()) {
-        std::unique_ptr<GameObject> doomed = std::move(*it);
-        objects_.erase(it);
+    // Its slot empties now and the list closes up once the whole tree is gone: erasing each
+    // object on its own made tearing down a large scene quadratic.
+    size_t slot = object.world_index_;
+    if (slot < objects_.size() && objects_[slot].get() == &object) {
+        std::unique_ptr<GameObject> doomed = std::move(objects_[slot]);
     }
+}
+
+void World::CompactObjects() {
+    size_t out = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        if (!objects_[i])
+            continue;
+        objects_[i]->world_index_ = out;
+        if (out != i)
+            objects_[out] = std::move(objects_[i]);
+        ++out;
+    }
+    objects_.resize(out);
 }
 
 void World::ProcessDestroys() {
@@ -287,7 +340,8 @@ void World::ProcessDestroys() {
         components.swap(component_destroy_queue_);
         for (auto& ref : components) {
             Component* c = ref.get();
-            if (!c) continue;
+            if (!c)
+                continue;
             DestroyComponentNow(*c);
             ++c->owner_->component_version_;
             auto& list = c->owner_->components_;
@@ -296,7 +350,8 @@ void World::ProcessDestroys() {
         std::vector<Ref<GameObject>> objects;
         objects.swap(destroy_queue_);
         for (auto& ref : objects)
-            if (GameObject* o = ref.get()) DestroyNow(*o);
+            if (GameObject* o = ref.get())
+                DestroyNow(*o);
     }
     CompactUpdateList();
 }
@@ -306,7 +361,8 @@ void World::ProcessDestroys() {
 void World::Frame(float real_dt) {
     Busy busy(*this);
     in_frame_ = true;
-    if (!(real_dt >= 0)) real_dt = 0;  // NaN or negative clocks count as no time
+    if (!(real_dt >= 0))
+        real_dt = 0;  // NaN or negative clocks count as no time
     ++time_.frame_count_;
     time_.unscaled_delta_ = real_dt;
     time_.unscaled_time_ += real_dt;
@@ -331,7 +387,8 @@ void World::Frame(float real_dt) {
             time_.in_physics_step_ = true;
             FlushStarts();
             ForEachLive([](Component& c) {
-                if (c.frame_hooks_ & Component::kFixedHook) c.FixedUpdate();
+                if (c.frame_hooks_ & Component::kFixedHook)
+                    c.FixedUpdate();
             });
             for (Subsystem* s : subsystems_) s->PhysicsStep(step);
             routines_.ResumePhysicsStep();
@@ -346,12 +403,14 @@ void World::Frame(float real_dt) {
 
     FlushStarts();
     ForEachLive([](Component& c) {
-        if (c.frame_hooks_ & Component::kUpdateHook) c.Update();
+        if (c.frame_hooks_ & Component::kUpdateHook)
+            c.Update();
     });
     routines_.ResumeFrame();
     delayed_calls_.Fire();
     ForEachLive([](Component& c) {
-        if (c.frame_hooks_ & Component::kLateHook) c.LateUpdate();
+        if (c.frame_hooks_ & Component::kLateHook)
+            c.LateUpdate();
     });
     for (Subsystem* s : subsystems_) s->LateFrame();
     for (Subsystem* s : subsystems_) s->Render();
@@ -367,10 +426,13 @@ template <class Fn>
 static void ForEachLiveComponent(const std::vector<std::unique_ptr<GameObject>>& objects, Fn fn) {
     std::vector<Ref<Component>> live;
     for (auto& o : objects)
-        for (auto& c : o->components())
-            if (c->is_active_and_enabled()) live.emplace_back(c.get());
+        if (o)
+            for (auto& c : o->components())
+                if (c->is_active_and_enabled())
+                    live.emplace_back(c.get());
     for (auto& ref : live)
-        if (Component* c = ref.get()) fn(*c);
+        if (Component* c = ref.get())
+            fn(*c);
 }
 
 void World::SetAppPaused(bool paused) {
@@ -394,7 +456,8 @@ bool World::LoadScene(int index) {
     scenes_.frames_left_ = 0;
     scenes_.pending_load_ = std::make_shared<SceneLoad>();
     scenes_.pending_load_->index = index;
-    if (busy_ == 0) ProcessSceneLoad();
+    if (busy_ == 0)
+        ProcessSceneLoad();
     return true;
 }
 
@@ -411,7 +474,8 @@ std::shared_ptr<SceneLoad> World::LoadSceneAsync(int index) {
 }
 
 void World::ProcessSceneLoad() {
-    if (scenes_.pending_ < 0) return;
+    if (scenes_.pending_ < 0)
+        return;
     Busy busy(*this);
     auto load = scenes_.pending_load_;
     if (scenes_.frames_left_ > 0) {
@@ -430,7 +494,7 @@ void World::ProcessSceneLoad() {
 
 void World::UnloadScene() {
     for (auto& o : objects_)
-        if (!o->transform_.parent_ && !o->survives_scene_load_ && !o->destroy_pending_) {
+        if (o && !o->transform_.parent_ && !o->survives_scene_load_ && !o->destroy_pending_) {
             std::vector<GameObject*> stack{o.get()};
             while (!stack.empty()) {
                 GameObject* x = stack.back();

@@ -26,7 +26,8 @@ class RefRemap {
 public:
     template <class T>
     void Apply(Ref<T>& ref) const {
-        if (Object* copy = Find(ref.get())) ref = Ref<T>(static_cast<T*>(copy));
+        if (Object* copy = Find(ref.get()))
+            ref = Ref<T>(static_cast<T*>(copy));
     }
     Object* Find(const Object* original) const {
         auto it = pairs_.find(original);
@@ -62,8 +63,10 @@ public:
     template <class T>
     T* FindFirst(bool include_inactive = false) const {
         for (auto& o : objects_) {
-            if (o->destroy_pending_ || (!include_inactive && !o->active_in_hierarchy_)) continue;
-            if (T* t = o->GetComponent<T>()) return t;
+            if (!o || o->destroy_pending_ || (!include_inactive && !o->active_in_hierarchy_))
+                continue;
+            if (T* t = o->GetComponent<T>())
+                return t;
         }
         return nullptr;
     }
@@ -71,7 +74,8 @@ public:
     std::vector<T*> FindAll(bool include_inactive = false) const {
         std::vector<T*> out;
         for (auto& o : objects_) {
-            if (o->destroy_pending_ || (!include_inactive && !o->active_in_hierarchy_)) continue;
+            if (!o || o->destroy_pending_ || (!include_inactive && !o->active_in_hierarchy_))
+                continue;
             for (T* t : o->GetComponents<T>()) out.push_back(t);
         }
         return out;
@@ -88,6 +92,8 @@ public:
     GameObject* Find(std::string_view name) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
+    /// Every object, in creation order; slots of objects being destroyed read null until the
+    /// destruction returns.
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
     /// While a batch is open, new components wait with Awake/OnEnable until it closes, so a
@@ -131,16 +137,20 @@ public:
     T& Provide(std::unique_ptr<T> service) {
         T& ref = *service;
         Subsystem* sub = nullptr;
-        if constexpr (std::is_base_of_v<Subsystem, T>) sub = service.get();
-        services_.push_back({&ServiceKey<T>::key, service.get(), std::shared_ptr<void>(std::move(service))});
-        if (sub) subsystems_.push_back(sub);
+        if constexpr (std::is_base_of_v<Subsystem, T>)
+            sub = service.get();
+        services_.push_back(
+            {&ServiceKey<T>::key, service.get(), std::shared_ptr<void>(std::move(service))});
+        if (sub)
+            subsystems_.push_back(sub);
         return ref;
     }
     /// The service of interface T, or null when none was provided.
     template <class T>
     T* Get() const {
         for (auto& s : services_)
-            if (s.key == &ServiceKey<T>::key) return static_cast<T*>(s.ptr);
+            if (s.key == &ServiceKey<T>::key)
+                return static_cast<T*>(s.ptr);
         return nullptr;
     }
 
@@ -161,7 +171,8 @@ private:
     struct Busy {
         explicit Busy(World& w) : world(w) { ++world.busy_; }
         ~Busy() {
-            if (--world.busy_ == 0) world.SettleAfterHooks();
+            if (--world.busy_ == 0)
+                world.SettleAfterHooks();
         }
         World& world;
     };
@@ -176,6 +187,8 @@ private:
     void CompactUpdateList();
     void ProcessDestroys();
     void DestroyNow(GameObject& object);
+    void DestroyTree(GameObject& object);
+    void CompactObjects();
     void DestroyComponentNow(Component& c);
     void ProcessSceneLoad();
     void UnloadScene();
@@ -186,7 +199,8 @@ private:
     template <class Fn>
     void ForEachLive(Fn fn) {
         for (size_t i = 0, n = update_list_.size(); i < n; ++i)
-            if (Component* c = update_list_[i]; c && c->started_) fn(*c);
+            if (Component* c = update_list_[i]; c && c->started_)
+                fn(*c);
     }
 
     Time time_;
@@ -198,6 +212,7 @@ private:
     std::vector<Service> services_;
     std::vector<Subsystem*> subsystems_;
     std::vector<std::unique_ptr<GameObject>> objects_;
+    int destroying_ = 0;  // DestroyNow depth: objects_ closes up its emptied slots at 0
     std::vector<Component*> update_list_;
     std::unordered_map<std::type_index, std::vector<Component*>> live_by_type_;
     bool update_list_dirty_ = false;

@@ -1,5 +1,7 @@
 #pragma once
-// The money rewards of every level, one record per global level number.
+// The money rewards of every level, one record per global level number. For level authoring the
+// table can also be loaded from, or a blank template written to, a file of JSON lines in the
+// application's data folder.
 
 #include <cstdint>
 #include <string>
@@ -31,6 +33,19 @@ public:
 
     /// The record of `level`, or null when the table has none for it.
     const RewardClass* Record(int level) const;
+
+    /// The file's path; empty when there is no data folder or the name leaves it.
+    std::string DataPath() const;
+    /// Whether the file exists.
+    bool DoesDataExists() const;
+    /// Replaces the table with the file's records, one a line (a last line without a line feed
+    /// counts); a bad line stops the load and keeps the records before it. Without a file the
+    /// table is emptied and a template is written.
+    void GetData();
+    /// Writes a template of `totalLevels` blank records when there is no file and empties the
+    /// table; where the file cannot be written (a read-only data folder) it says so, writes
+    /// nothing and returns false.
+    bool CreateData();
 
     std::string_view type_name() const override { return "GetRewards"; }
 };

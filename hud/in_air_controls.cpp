@@ -1,5 +1,7 @@
 #include "hud/in_air_controls.h"
 
+#include "engine/operation_table.h"
+
 namespace hud {
 
 void In_Air_Controls::ResetAirTimer() {
@@ -11,10 +13,10 @@ void In_Air_Controls::ResetAirTimer() {
 }
 
 bool In_Air_Controls::CallOperation(std::string_view name) {
-    if (name != "ResetAirTimer")
-        return false;
-    ResetAirTimer();
-    return true;
+    static constexpr engine::Operation<In_Air_Controls> kOperations[] = {
+        {"ResetAirTimer", &In_Air_Controls::ResetAirTimer},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace hud

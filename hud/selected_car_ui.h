@@ -18,10 +18,8 @@ class Button;
 }  // namespace engine::ui
 namespace vehicle {
 class BikeControl;
-}
-namespace races {
-class Car_Selection;
-}
+class CurrentBike;
+}  // namespace vehicle
 
 namespace hud {
 
@@ -33,7 +31,7 @@ public:
     using Label = engine::Ref<engine::ui::Text>;
 
     /// The bike selection on the same object, taken at start.
-    engine::Ref<races::Car_Selection> theCS;
+    engine::Ref<vehicle::CurrentBike> theCS;
     /// The rider's current bike, re-read every frame; empty before the first frame.
     engine::Ref<vehicle::BikeControl> selectedCar;
     /// The bike for which selectedCarIAC was last fetched.
@@ -95,6 +93,7 @@ public:
 
     void Start() override;
     void Update() override;
+    bool CallOperation(std::string_view name) override;
     std::string_view type_name() const override { return "Selected_Car_UI"; }
 
 private:

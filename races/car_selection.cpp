@@ -6,6 +6,7 @@
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/operation_table.h"
 #include "engine/world.h"
 #include "races/checkpoint_resetter.h"
 #include "races/game_modes.h"
@@ -147,18 +148,22 @@ void Car_Selection::ResetCurrentVehicle() {
         currentBikeCR->PutVehicleOnLastCheckpoint();
 }
 
-bool Car_Selection::CallOperation(std::string_view name) {
-    if (name == "ChangeBike")
-        ChangeBike();
-    else if (name == "ConfirmRaceStart")
-        ConfirmRaceStart();
-    else if (name == "RejectRaceStart")
-        RejectRaceStart();
-    else if (name == "ResetCurrentVehicle")
-        ResetCurrentVehicle();
-    else
+bool Car_Selection::PutBikeOnFixedPosition(vehicle::BikeControl& bike, engine::Vec3 pos,
+                                           engine::Vec3 euler) {
+    if (!bike.theCR)
         return false;
+    bike.theCR->PutVehicleOnFixedPosition(pos, euler);
     return true;
+}
+
+bool Car_Selection::CallOperation(std::string_view name) {
+    static constexpr engine::Operation<Car_Selection> kOperations[] = {
+        {"ChangeBike", &Car_Selection::ChangeBike},
+        {"ConfirmRaceStart", &Car_Selection::ConfirmRaceStart},
+        {"RejectRaceStart", &Car_Selection::RejectRaceStart},
+        {"ResetCurrentVehicle", &Car_Selection::ResetCurrentVehicle},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace races

@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/handle.h"
+#include "vehicle/current_bike.h"
 
 namespace vehicle {
 class BikeControl;
@@ -20,12 +21,11 @@ namespace races {
 class Checkpoint_Resetter;
 class World_Objects_Manager;
 
-class Car_Selection : public engine::Cloneable<Car_Selection> {
+class Car_Selection : public engine::Cloneable<Car_Selection, vehicle::CurrentBike> {
 public:
     /// Editor: the rider's bikes, indexed by bike choice.
     std::vector<engine::Ref<vehicle::BikeControl>> allBikes;
-    /// The bike being ridden; empty when allBikes has none.
-    engine::Ref<vehicle::BikeControl> currentBike;
+    // currentBike, the bike being ridden (empty when allBikes has none), is published by the base.
     /// That bike's race manager (on it or below it).
     engine::Ref<Checkpoint_Resetter> currentBikeCR;
     /// Editor default; the cross-scene holder's choice when there is one.
@@ -44,6 +44,8 @@ public:
     void ConfirmRaceStart();
     void RejectRaceStart();
     void ResetCurrentVehicle();
+    bool PutBikeOnFixedPosition(vehicle::BikeControl& bike, engine::Vec3 pos,
+                                engine::Vec3 euler) override;
 
     void Awake() override;
     void Start() override;

@@ -1,11 +1,13 @@
 #include "races/checkpoint_resetter.h"
 
 #include <cmath>
+#include <optional>
 
 #include "cameras/zelnor_camera.h"
 #include "engine/animation/animator.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/operation_table.h"
 #include "engine/physics_world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -133,20 +135,28 @@ bool Checkpoint_Resetter::OfferAllowed() const {
     return parentBike && parentBike->speed < kOfferSpeed && !Shown(raceStartPrompt);
 }
 
-void Checkpoint_Resetter::ShowOffer(std::string_view heading, int index) {
+bool Checkpoint_Resetter::OfferRace(uint8_t kind, engine::Vec3 pos, engine::Vec3 rot,
+                                    engine::GameObject* raceOb, std::string_view heading,
+                                    const Course& cps, int index, float star2, float star3,
+                                    std::optional<float> time_limit) {
+    if (!OfferAllowed())
+        return false;
+    raceType = kind;
     Show(raceStartPrompt, true);
     SetText(raceStartHeading, std::string(heading));
     const hud::RewardClass* reward = theGR ? theGR->Record(index) : nullptr;
     lastReward = reward ? reward->completionReward : 0;
     SetText(raceStartRewardAmt, std::to_string(lastReward) + " COINS");
-}
-
-void Checkpoint_Resetter::StoreOffer(engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
-                                     const Course& cps) {
     tempPos = pos;
     tempRot = rot;
     tempRaceObj = raceOb;
     allCPs = cps;
+    val2Stars = star2;
+    val3Stars = star3;
+    // A parkour run has no limit of its own and leaves the last one as it was.
+    if (time_limit)
+        timeToComplete = *time_limit;
+    return true;
 }
 
 void Checkpoint_Resetter::GiveCheckpointRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot,
@@ -154,14 +164,8 @@ void Checkpoint_Resetter::GiveCheckpointRaceStartPrompt(engine::Vec3 pos, engine
                                                         std::string_view heading, const Course& cps,
                                                         float time, int index, float star2Time,
                                                         float star3Time) {
-    if (!OfferAllowed())
-        return;
-    raceType = race_code::kCheckpoint;
-    ShowOffer(heading, index);
-    StoreOffer(pos, rot, raceOb, cps);
-    val2Stars = star2Time;
-    val3Stars = star3Time;
-    timeToComplete = time;
+    OfferRace(race_code::kCheckpoint, pos, rot, raceOb, heading, cps, index, star2Time, star3Time,
+              time);
 }
 
 void Checkpoint_Resetter::GiveParkourRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot,
@@ -169,13 +173,8 @@ void Checkpoint_Resetter::GiveParkourRaceStartPrompt(engine::Vec3 pos, engine::V
                                                      std::string_view heading, const Course& cps,
                                                      int index, float time2Stars,
                                                      float time3Stars) {
-    if (!OfferAllowed())
-        return;
-    raceType = race_code::kParkour;
-    ShowOffer(heading, index);
-    StoreOffer(pos, rot, raceOb, cps);
-    val2Stars = time2Stars;
-    val3Stars = time3Stars;
+    OfferRace(race_code::kParkour, pos, rot, raceOb, heading, cps, index, time2Stars, time3Stars,
+              std::nullopt);
 }
 
 void Checkpoint_Resetter::GiveDriftRaceStartPrompt(engine::Vec3 pos, engine::Vec3 rot,
@@ -183,14 +182,8 @@ void Checkpoint_Resetter::GiveDriftRaceStartPrompt(engine::Vec3 pos, engine::Vec
                                                    std::string_view heading, const Course& cps,
                                                    float time, int index, int star2Target,
                                                    int star3Target) {
-    if (!OfferAllowed())
-        return;
-    raceType = race_code::kAIRace;
-    ShowOffer(heading, index);
-    StoreOffer(pos, rot, raceOb, cps);
-    val2Stars = static_cast<float>(star2Target);
-    val3Stars = static_cast<float>(star3Target);
-    timeToComplete = time;
+    OfferRace(race_code::kAIRace, pos, rot, raceOb, heading, cps, index,
+              static_cast<float>(star2Target), static_cast<float>(star3Target), time);
 }
 
 void Checkpoint_Resetter::RejectRaceStart() {
@@ -215,12 +208,7 @@ engine::Routine Checkpoint_Resetter::WaitedRemoveRacePrompt(float delay) {
 }
 
 void Checkpoint_Resetter::ConfirmRaceStart() {
-    // A countdown of an earlier acceptance starts over.
-    if (theSCUI)
-        Show(theSCUI->countDownScreen, false);
-    if (retryCor)
-        StopRoutine(retryCor);
-    retryCor = {};
+    CancelCountdown();
     // A HUD built after this bike leaves references empty until now.
     FindReferences();
     // A retry restores the limit as it stands at acceptance.
@@ -228,12 +216,7 @@ void Checkpoint_Resetter::ConfirmRaceStart() {
     // The countdown hands the bike back.
     if (parentBike)
         parentBike->activeControl = false;
-    // The offer and any earlier result leave the screen.
-    Show(raceStartPrompt, false);
-    Show(raceEndPrompt_Checkpoint, false);
-    Show(raceEndPrompt_Parkour, false);
-    Show(raceEndPrompt_FreeRoam, false);
-    Show(raceEndPrompt_Drift, false);
+    HideRaceScreens();
     // The bike stands, with no drift score, and the HUD holds it until the countdown ends.
     if (parentBike)
         parentBike->speed = 0;
@@ -263,55 +246,77 @@ void Checkpoint_Resetter::ConfirmRaceStart() {
     if (theDC)
         theDC->ResetCounters();
     // Per race kind: its HUD, its clock, its checkpoints and its countdown.
-    if (raceType == race_code::kCheckpoint) {
-        ShowCheckpointCount();
-        ResetAllCPs();
-        if (theSCUI)
-            theSCUI->ShowCheckpointUI(true);
-        SetText(raceTimerTxt, std::string(kTimerPrefix) + GetTimeFromFloat(timeToComplete));
-        retryCor = StartRoutine(StartRaceCountdown());
-    } else if (raceType == race_code::kParkour) {
-        if (theSCUI)
-            theSCUI->ShowParkourUI(true);
-        SetText(raceTimerTxt, std::string(kTimerZero));
-        retryCor = StartRoutine(StartRaceCountdown());
-    } else {
-        ResetAllCPs();
-        if (theSCUI && theSCUI->allCheckpointModeUI.size() > 1)
-            Show(theSCUI->allCheckpointModeUI[1], true);
-        for (auto& cp : allCPs) Show(cp, true);
-        if (theGMR && tempRaceObj) {
-            int record = RaceRecordIndex(tempRaceObj->name);
-            if (record >= 0)
-                theGMR->Race_Level = record;
-            else
-                engine::Log::Error("Course " + tempRaceObj->name + " carries no race number");
-        }
-        if (theSCUI)
-            theSCUI->ShowDriftUI(true);
-        SetText(raceTimerTxt, std::string(kTimerZero));
-        if (theGMR)
-            theGMR->SetEnabled(true);
-        retryCor = StartRoutine(StartRaceCountdownRace());
+    if (raceType == race_code::kCheckpoint)
+        BeginCheckpointRace();
+    else if (raceType == race_code::kParkour)
+        BeginParkourRace();
+    else
+        BeginAIRace();
+}
+
+void Checkpoint_Resetter::CancelCountdown() {
+    // A countdown of an earlier acceptance starts over.
+    if (theSCUI)
+        Show(theSCUI->countDownScreen, false);
+    if (retryCor)
+        StopRoutine(retryCor);
+    retryCor = {};
+}
+
+void Checkpoint_Resetter::HideRaceScreens() {
+    Show(raceStartPrompt, false);
+    Show(raceEndPrompt_Checkpoint, false);
+    Show(raceEndPrompt_Parkour, false);
+    Show(raceEndPrompt_FreeRoam, false);
+    Show(raceEndPrompt_Drift, false);
+}
+
+void Checkpoint_Resetter::BeginCheckpointRace() {
+    ShowCheckpointCount();
+    ResetAllCPs();
+    if (theSCUI)
+        theSCUI->ShowCheckpointUI(true);
+    SetText(raceTimerTxt, std::string(kTimerPrefix) + GetTimeFromFloat(timeToComplete));
+    retryCor = StartRoutine(StartRaceCountdown());
+}
+
+void Checkpoint_Resetter::BeginParkourRace() {
+    if (theSCUI)
+        theSCUI->ShowParkourUI(true);
+    SetText(raceTimerTxt, std::string(kTimerZero));
+    retryCor = StartRoutine(StartRaceCountdown());
+}
+
+void Checkpoint_Resetter::BeginAIRace() {
+    // The whole course shows at once; the opponent's manager learns which race it rides.
+    ResetAllCPs();
+    if (theSCUI && theSCUI->allCheckpointModeUI.size() > 1)
+        Show(theSCUI->allCheckpointModeUI[1], true);
+    for (auto& cp : allCPs) Show(cp, true);
+    if (theGMR && tempRaceObj) {
+        int record = RaceRecordIndex(tempRaceObj->name);
+        if (record >= 0)
+            theGMR->Race_Level = record;
+        else
+            engine::Log::Error("Course " + tempRaceObj->name + " carries no race number");
     }
+    if (theSCUI)
+        theSCUI->ShowDriftUI(true);
+    SetText(raceTimerTxt, std::string(kTimerZero));
+    if (theGMR)
+        theGMR->SetEnabled(true);
+    retryCor = StartRoutine(StartRaceCountdownRace());
 }
 
 engine::Routine Checkpoint_Resetter::StartRaceCountdown() {
-    co_await engine::WaitSeconds(0.5f);
-    if (theSCUI)
-        Show(theSCUI->countDownScreen, true);
-    co_await engine::WaitSeconds(2.0f);
-    if (theSCUI)
-        theSCUI->StopControls(false);
-    co_await engine::WaitSeconds(0.8f);
-    if (theSCUI)
-        Show(theSCUI->countDownScreen, false);
-    startRecordingTime = true;
-    if (parentBike)
-        parentBike->activeControl = true;
+    return Countdown(false);
 }
 
 engine::Routine Checkpoint_Resetter::StartRaceCountdownRace() {
+    return Countdown(true);
+}
+
+engine::Routine Checkpoint_Resetter::Countdown(bool begin_match) {
     co_await engine::WaitSeconds(0.5f);
     if (theSCUI)
         Show(theSCUI->countDownScreen, true);
@@ -321,7 +326,7 @@ engine::Routine Checkpoint_Resetter::StartRaceCountdownRace() {
     co_await engine::WaitSeconds(0.8f);
     if (theSCUI)
         Show(theSCUI->countDownScreen, false);
-    if (theGMR)
+    if (begin_match && theGMR)
         theGMR->Beginmatch();
     startRecordingTime = true;
     if (parentBike)
@@ -428,10 +433,8 @@ void Checkpoint_Resetter::GroundCheck() {
     }
     engine::Quat orientation =
         parentBike ? parentBike->transform().rotation() : transform().rotation();
-    colliding = !physics
-                     ->OverlapBox(transform().position() - groundCheckPos, groundCheckScale,
-                                  orientation, collideLayers)
-                     .empty();
+    colliding = physics->CheckBox(transform().position() - groundCheckPos, groundCheckScale,
+                                  orientation, collideLayers);
 }
 
 void Checkpoint_Resetter::GiveCPLosePrompt() {
@@ -481,23 +484,16 @@ void Checkpoint_Resetter::GiveCPLosePrompt() {
 }
 
 bool Checkpoint_Resetter::CallOperation(std::string_view name) {
-    if (name == "ConfirmRaceStart")
-        ConfirmRaceStart();
-    else if (name == "RejectRaceStart")
-        RejectRaceStart();
-    else if (name == "RemoveRacePrompt")
-        RemoveRacePrompt();
-    else if (name == "ResetAllCPs")
-        ResetAllCPs();
-    else if (name == "PutVehicleOnLastCheckpoint")
-        PutVehicleOnLastCheckpoint();
-    else if (name == "ResetTime")
-        ResetTime();
-    else if (name == "GiveCPLosePrompt")
-        GiveCPLosePrompt();
-    else
-        return false;
-    return true;
+    static constexpr engine::Operation<Checkpoint_Resetter> kOperations[] = {
+        {"ConfirmRaceStart", &Checkpoint_Resetter::ConfirmRaceStart},
+        {"RejectRaceStart", &Checkpoint_Resetter::RejectRaceStart},
+        {"RemoveRacePrompt", &Checkpoint_Resetter::RemoveRacePrompt},
+        {"ResetAllCPs", &Checkpoint_Resetter::ResetAllCPs},
+        {"PutVehicleOnLastCheckpoint", &Checkpoint_Resetter::PutVehicleOnLastCheckpoint},
+        {"ResetTime", &Checkpoint_Resetter::ResetTime},
+        {"GiveCPLosePrompt", &Checkpoint_Resetter::GiveCPLosePrompt},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace races

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -237,11 +238,22 @@ public:
 private:
     engine::Routine StartRaceCountdown();
     engine::Routine StartRaceCountdownRace();
+    // The countdown of every race start: the go comes 3.3 s in, and an AI race begins with it.
+    engine::Routine Countdown(bool begin_match);
     engine::Routine WaitedRemoveRacePrompt(float delay);
+    // The parts of accepting a race.
+    void CancelCountdown();
+    // The offer and any earlier result leave the screen.
+    void HideRaceScreens();
+    void BeginCheckpointRace();
+    void BeginParkourRace();
+    void BeginAIRace();
     bool OfferAllowed() const;
-    void ShowOffer(std::string_view heading, int index);
-    void StoreOffer(engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
-                    const Course& cps);
+    // Shows the start prompt for a race of `kind` and keeps what accepting it needs; false
+    // when no offer may be made now. Without a time limit the last one stays.
+    bool OfferRace(uint8_t kind, engine::Vec3 pos, engine::Vec3 rot, engine::GameObject* raceOb,
+                   std::string_view heading, const Course& cps, int index, float star2, float star3,
+                   std::optional<float> time_limit);
     void ShowCheckpointCount();
     void TimeLimitStep();
     void GuideArrowStep();

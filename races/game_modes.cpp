@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "economy/stored_keys.h"
+
 namespace races {
 namespace {
 std::string TwoDigits(int n) {
@@ -55,7 +57,7 @@ std::string PauseLevelLabel(int level) {
     return "LVL." + ShownLevelText(level);
 }
 std::string BestTimeKey(int level) {
-    return "ppf_Time_" + TwoDigits(level + 1);
+    return economy::keys::BestTime(level);
 }
 
 int RaceRecordIndex(std::string_view course_name) {

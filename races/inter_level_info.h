@@ -6,10 +6,11 @@
 #include "engine/component.h"
 #include "engine/handle.h"
 #include "races/game_modes.h"
+#include "services/level_choice.h"
 
 namespace races {
 
-class InterLevelInfo : public engine::Cloneable<InterLevelInfo> {
+class InterLevelInfo : public engine::Cloneable<InterLevelInfo, services::LevelChoice> {
 public:
     /// The one live holder; empty before the first is created.
     static inline engine::Ref<InterLevelInfo> instance;
@@ -21,6 +22,7 @@ public:
     gameModes gameMode = gameModes::freeRoam;
 
     void Awake() override;
+    bool RaceChosen() const override { return gameMode != gameModes::freeRoam; }
     std::string_view type_name() const override { return "InterLevelInfo"; }
 };
 

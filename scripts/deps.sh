@@ -7,7 +7,7 @@ WHEELIE_PACKAGES=(
   libbullet-dev libsdl2-dev libgles-dev libegl-dev libgl1-mesa-dri
   libopenal-dev libsqlite3-dev libpng-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth python3
 )
 
 missing=()

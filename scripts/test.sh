@@ -3,10 +3,21 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
+# Includes follow the layers (cheap, so it runs before the builds).
+"$root/scripts/check_layers.py"
 jobs=$(nproc)
 
 xvfb_pid=
-cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
+# Each run keeps its test files in a folder of its own, so two checkouts testing at once never
+# read each other's reports.
+# Open to all like /tmp itself: some tests drop to an unprivileged user.
+TEST_TMPDIR=$(mktemp -d -t wheelie-tests.XXXXXX)/
+chmod 1777 "$TEST_TMPDIR"
+export TEST_TMPDIR
+cleanup() {
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$TEST_TMPDIR"
+}
 trap cleanup EXIT
 if [[ -z "${DISPLAY:-}" ]]; then
   # Rendering tests need an X server; start a private one.

@@ -1,9 +1,9 @@
 #include "services/game_settings.h"
 
-#include "cameras/bike_camera.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/key_value_store.h"
+#include "engine/operation_table.h"
 #include "engine/renderer.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
@@ -11,6 +11,7 @@
 #include "engine/ui/text.h"
 #include "engine/world.h"
 #include "services/sound_manager.h"
+#include "services/speedometer.h"
 #include "vehicle/bike_control.h"
 
 namespace services {
@@ -18,13 +19,6 @@ namespace services {
 namespace {
 
 using engine::Color;
-
-// The speedometer grows its unit flag in the cameras work; until then there is nothing to write.
-template <class Speedometer>
-void WriteUseMph(Speedometer& speedometer, bool mph) {
-    if constexpr (requires { speedometer.useMPH = mph; })
-        speedometer.useMPH = mph;
-}
 
 void Paint(engine::ui::Image* image, Color background, Color label) {
     if (!image)
@@ -128,7 +122,7 @@ void Game_Settings::PaintUnitButtons(bool mph) {
 
 void Game_Settings::ApplyKMPH_SpeedUnit() {
     if (theMGM)
-        WriteUseMph(*theMGM, false);
+        theMGM->useMPH = false;
     PaintUnitButtons(false);
     if (engine::KeyValueStore* kv = store())
         kv->SetInt(speedUnitKey, 0);
@@ -136,7 +130,7 @@ void Game_Settings::ApplyKMPH_SpeedUnit() {
 
 void Game_Settings::ApplyMPH_SpeedUnit() {
     if (theMGM)
-        WriteUseMph(*theMGM, true);
+        theMGM->useMPH = true;
     PaintUnitButtons(true);
     if (engine::KeyValueStore* kv = store())
         kv->SetInt(speedUnitKey, 1);
@@ -173,23 +167,13 @@ float Game_Settings::SoundVolume() const {
 }
 
 bool Game_Settings::CallOperation(std::string_view name) {
-    if (name == "ApplyKMPH_SpeedUnit") {
-        ApplyKMPH_SpeedUnit();
-        return true;
-    }
-    if (name == "ApplyMPH_SpeedUnit") {
-        ApplyMPH_SpeedUnit();
-        return true;
-    }
-    if (name == "OnSoundsChanged") {
-        OnSoundsChanged();
-        return true;
-    }
-    if (name == "OnMusicChanged") {
-        OnMusicChanged();
-        return true;
-    }
-    return false;
+    static constexpr engine::Operation<Game_Settings> kOperations[] = {
+        {"ApplyKMPH_SpeedUnit", &Game_Settings::ApplyKMPH_SpeedUnit},
+        {"ApplyMPH_SpeedUnit", &Game_Settings::ApplyMPH_SpeedUnit},
+        {"OnSoundsChanged", &Game_Settings::OnSoundsChanged},
+        {"OnMusicChanged", &Game_Settings::OnMusicChanged},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace services

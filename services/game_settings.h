@@ -19,13 +19,11 @@ class Dropdown;
 class Image;
 class Slider;
 }  // namespace engine::ui
-namespace cameras {
-class BikeCamera;
-}  // namespace cameras
 
 namespace services {
 
 class Sound_Manager;
+class Speedometer;
 
 class Game_Settings : public engine::Cloneable<Game_Settings> {
 public:
@@ -50,7 +48,7 @@ public:
     /// The scene camera whose far clip plane follows the graphics level; may be empty.
     engine::Ref<engine::Camera> mainCam;
     /// The speedometer; empty in the garage, which is how the garage is told apart.
-    engine::Ref<cameras::BikeCamera> theMGM;
+    engine::Ref<Speedometer> theMGM;
     /// Current graphics level 0, 1 or 2.
     int32_t graphics = 0;
 

@@ -4,10 +4,11 @@
 
 #include "engine/audio_source.h"
 #include "engine/math.h"
+#include "engine/operation_table.h"
 #include "engine/world.h"
-#include "races/car_selection.h"
-#include "races/inter_level_info.h"
+#include "services/level_choice.h"
 #include "vehicle/bike_control.h"
+#include "vehicle/current_bike.h"
 
 namespace services {
 
@@ -26,8 +27,8 @@ void Sound_Manager::GetAllUI_Sounds() {
 }
 
 void Sound_Manager::Start() {
-    const races::InterLevelInfo* info = races::InterLevelInfo::instance.get();
-    const bool race = info && info->gameMode != races::gameModes::freeRoam && eventSound;
+    const LevelChoice* choice = world().FindFirst<LevelChoice>(true);
+    const bool race = choice && choice->RaceChosen() && eventSound;
     eventMusicPlaying = race;
     SwitchMusic(race ? eventSound : nonEventSound);
     // Take the bike sources' own volumes before any setting scales them.
@@ -79,7 +80,7 @@ void Sound_Manager::DullBGToSpecific(float val) {
 }
 
 void Sound_Manager::RefreshBikeSounds() {
-    if (races::Car_Selection* cs = gameSounds.theCS.get()) {
+    if (vehicle::CurrentBike* cs = gameSounds.theCS.get()) {
         vehicle::BikeControl* bike = cs->currentBike.get();
         gameSounds.bikeSoundsObject = bike ? bike->Sound : engine::Ref<engine::GameObject>();
     }
@@ -167,19 +168,12 @@ void Sound_Manager::RemapRefs(const engine::RefRemap& remap) {
 }
 
 bool Sound_Manager::CallOperation(std::string_view name) {
-    if (name == "StartEventMusic") {
-        StartEventMusic();
-        return true;
-    }
-    if (name == "StartNonEventMusic") {
-        StartNonEventMusic();
-        return true;
-    }
-    if (name == "GetAllUI_Sounds") {
-        GetAllUI_Sounds();
-        return true;
-    }
-    return false;
+    static constexpr engine::Operation<Sound_Manager> kOperations[] = {
+        {"StartEventMusic", &Sound_Manager::StartEventMusic},
+        {"StartNonEventMusic", &Sound_Manager::StartNonEventMusic},
+        {"GetAllUI_Sounds", &Sound_Manager::GetAllUI_Sounds},
+    };
+    return engine::CallFromTable(*this, kOperations, name);
 }
 
 }  // namespace services

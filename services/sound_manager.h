@@ -14,16 +14,16 @@
 namespace engine {
 class AudioSource;
 }  // namespace engine
-namespace races {
-class Car_Selection;
-}  // namespace races
+namespace vehicle {
+class CurrentBike;
+}  // namespace vehicle
 
 namespace services {
 
 /// The link to the current bike's sound rig.
 struct inGameSounds {
     /// Bike selection of the riding scene; empty in the garage.
-    engine::Ref<races::Car_Selection> theCS;
+    engine::Ref<vehicle::CurrentBike> theCS;
     /// The current bike's `Sound` object, refreshed from `theCS` on demand; may be empty.
     engine::Ref<engine::GameObject> bikeSoundsObject;
 };

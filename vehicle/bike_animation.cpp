@@ -98,6 +98,7 @@ void BikeAnimation::Crash() {
         rider->transform().SetParent(nullptr, true);
     }
     DisableRagdoll(true);
+    IgnoreBike(true);
     if (still_seated && bikeRigidbody)
         for (engine::Rigidbody* body : rider->GetComponentsInChildren<engine::Rigidbody>(true))
             body->SetVelocity(bikeRigidbody->velocity());
@@ -107,10 +108,24 @@ void BikeAnimation::Crash() {
     timer = RestTime;
 }
 
+void BikeAnimation::IgnoreBike(bool ignore) {
+    engine::GameObject* rider = player.get();
+    engine::Rigidbody* bike = bikeRigidbody.get();
+    auto* physics = world().Get<engine::PhysicsWorld>();
+    if (!rider || !bike || !physics)
+        return;
+    // The limbs come alive where they sat, inside the hull: pushed apart, they would spin the
+    // bike and throw it through the wall it hit.
+    for (engine::Rigidbody* body : rider->GetComponentsInChildren<engine::Rigidbody>(true))
+        physics->IgnoreCollision(*bike, *body, ignore);
+}
+
 void BikeAnimation::Recover() {
     if (animator)
         animator->SetEnabled(true);
     DisableRagdoll(false);
+    if (BikeScript->crash)
+        IgnoreBike(false);
     BikeControl& bike = *BikeScript;
     if (engine::GameObject* rider = player.get()) {
         engine::GameObject* seat = bike.bikeSetting.MainBody.get();
@@ -123,16 +138,15 @@ void BikeAnimation::Recover() {
     if (!bike.crash)
         return;
     const engine::Quat upright = engine::Quat::Euler(0, transform().euler_angles().y, 0);
+    // Righting a bike that lies on its side turns its underside into the ground; lifted by its
+    // own height first, it drops back onto its wheels instead of falling through.
+    const Vec3 position = bike.UprightPosition(upright, kRecoveryLift);
     if (engine::Rigidbody* body = bikeRigidbody.get()) {
         body->AddForce(Vec3::Up() * kRecoveryForce, engine::ForceMode::kForce);
         body->MoveRotation(upright);
     }
-    if (engine::GameObject* b = myBike.get()) {
-        // Righting a bike that lies on its side turns its underside into the ground; lifted by
-        // its own height first, it drops back onto its wheels instead of falling through.
-        engine::Vec3 p = b->transform().position();
-        b->transform().SetPositionAndRotation({p.x, p.y + kRecoveryLift, p.z}, upright);
-    }
+    if (engine::GameObject* b = myBike.get())
+        b->transform().SetPositionAndRotation(position, upright);
     bike.crash = false;
 }
 

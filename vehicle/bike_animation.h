@@ -107,6 +107,8 @@ public:
 private:
     bool ProbeHitsObstacle() const;
     void Crash();
+    /// The thrown rider's bodies and the bike pass through each other, or collide again.
+    void IgnoreBike(bool ignore);
     void Recover();
     void FeedAnimator(float dt);
     void ReadKeyboard();

@@ -7,6 +7,7 @@
 #include "engine/light.h"
 #include "engine/log.h"
 #include "engine/particle_emitter.h"
+#include "engine/physics_world.h"
 #include "engine/rigidbody.h"
 #include "engine/wheel_collider.h"
 #include "engine/world.h"
@@ -232,12 +233,42 @@ void BikeControl::ResetBike() {
         return;
     resetTime += world().time().delta();
     if (resetTime > 2) {
-        root.SetRotation(Quat::Euler(0, euler.y, 0));
-        root.SetPosition(root.position() + Vec3(0, 3, 0));
+        const Quat upright = Quat::Euler(0, euler.y, 0);
+        root.SetPositionAndRotation(UprightPosition(upright, 3), upright);
         resetTime = 0;
         // The air timer lives in the bike's In_Air_Controls, which vehicle/ does not include.
         game_object().SendMessage("ResetAirTimer");
     }
+}
+
+Vec3 BikeControl::UprightPosition(Quat upright, float lift) {
+    engine::Transform& root = transform();
+    engine::Rigidbody* rb = myRigidbody.get();
+    if (!rb)
+        return root.position() + Vec3(0, lift, 0);
+    // Turned about its root, a bike lying against a wall swings its hull into the wall; turned
+    // about its centre, the hull stays where the fall left it, outside.
+    const Vec3 centre = rb->world_center_of_mass() + Vec3(0, lift, 0);
+    const Vec3 local = rb->center_of_mass();
+    Vec3 position = centre - upright * local;
+    auto* physics = world().Get<engine::PhysicsWorld>();
+    if (!physics || !wheels[0].collider || !wheels[1].collider)
+        return position;
+    // Reach of the upright bike from its centre: wheel to wheel, and the handlebar's half width.
+    constexpr float kHalfWidth = 0.45f, kMargin = 0.1f;
+    const float radius = bikeWheels.setting.Radius;
+    const float front = wheels[0].collider->transform().local_position.z + radius - local.z;
+    const float back = local.z - wheels[1].collider->transform().local_position.z + radius;
+    const Vec3 forward = upright * Vec3::Forward(), right = upright * Vec3::Right();
+    const std::pair<Vec3, float> reaches[] = {
+        {forward, front}, {-forward, back}, {right, kHalfWidth}, {-right, kHalfWidth}};
+    const engine::LayerMask others = engine::kAllLayers & ~engine::MaskOf(game_object().layer);
+    for (const auto& [direction, reach] : reaches) {
+        engine::RaycastHit hit;
+        if (physics->Raycast(centre, direction, reach + kMargin, hit, others) && !hit.rigidbody)
+            position -= direction * (reach + kMargin - hit.distance);
+    }
+    return position;
 }
 
 void BikeControl::OnCollisionEnter(const engine::Collision&) {

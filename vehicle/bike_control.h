@@ -85,6 +85,8 @@ public:
     float NoSConsumption = 25;
     /// Seconds since the boost was last used (advanced once per wheel pass).
     float NoSRegenerateTime = 10;
+    /// Seconds after a boost before the reserve starts filling again.
+    static constexpr float kNoSRegenerateDelay = 3;
     /// Steering input, −1 (left) … +1 (right).
     float steer = 0;
     /// Hand brake held.
@@ -159,6 +161,10 @@ public:
                                      bool drive, float maxSteer);
     /// The automatic upright reset; runs every frame.
     void ResetBike();
+    /// Where the root goes when the bike is set upright as `upright` and lifted by `lift`: turned
+    /// about its centre of mass, which stays where the fall left it, and moved clear of any wall
+    /// the upright bike would reach into.
+    engine::Vec3 UprightPosition(engine::Quat upright, float lift);
     /// The sound volume applied to this bike's sources, 0 … 1.
     float SoundVolume() const;
     /// Tagged "AI_Bike": no sounds.

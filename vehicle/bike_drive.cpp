@@ -46,13 +46,10 @@ void BikeControl::FixedUpdate() {
     currentGear = Clamp(currentGear, 0, static_cast<int>(gears.size()) - 1);
 
     speed = rb->velocity().Length() * 3.2f;
-    if (crash) {
-        rb->constraints = engine::kFreezeNone;
-        wanted_centre_ = Vec3::Zero();
-    } else {
-        rb->constraints = engine::kFreezeRotationZ;
-        wanted_centre_ = bikeSetting.shiftCentre;
-    }
+    rb->constraints = crash ? engine::kFreezeNone : engine::kFreezeRotationZ;
+    // A wreck keeps the riding centre, inside the hull. The root lies above the hull: a wreck
+    // with its mass there would hang under the road like a pendulum and swing its hull through.
+    wanted_centre_ = bikeSetting.shiftCentre;
 
     ReadInput();
     UpdateBrakeLights();
@@ -112,8 +109,9 @@ void BikeControl::FixedUpdate() {
     for (WheelComponent& w : wheels) {
         engine::WheelCollider& collider = *w.collider;
         if (w.drive) {
+            // With the rider off, no hand holds the throttle.
             if (std::fabs(collider.rpm()) > std::fabs(wantedRPM) || brake || accel == 0 ||
-                NeutralGear) {
+                NeutralGear || crash) {
                 collider.motor_torque = 0;
             } else if (BelowSpeedLimit(speed, currentGear, bikeSetting.LimitForwardSpeed,
                                        bikeSetting.LimitBackwardSpeed)) {
@@ -196,7 +194,7 @@ void BikeControl::BrakeAndGrip(int i, engine::WheelCollider& collider) {
     WheelComponent& w = wheels[i];
     const bool back = i == kBack;
     if (!brake && accel >= 0) {
-        collider.brake_torque = IdleBrakeTorque(accel);
+        collider.brake_torque = IdleBrakeTorque(accel, speed);
         slip = Lerp(slip, 1, 0.02f);
         w_rotate = w.rotation;
         return;
@@ -241,7 +239,7 @@ void BikeControl::Boost(float dt, bool ai) {
     shifting = false;
     if (powerShift > 20)
         shifmotor = true;
-    if (NoS < maxNOS && NoSRegenerateTime > 3)
+    if (NoS < maxNOS && NoSRegenerateTime > kNoSRegenerateDelay)
         NoS += (NoSConsumption / 1.5f) * dt;
     NoSRegenerateTime += dt;
     if (!ai && nitro) {
@@ -313,7 +311,10 @@ void BikeControl::GroundContact(int i, engine::WheelCollider& collider, float dt
             if (auto* e = clone->GetComponentInChildren<engine::ParticleEmitter>())
                 e->SetEmitting(false);
         p.y = w.startPos.y - travel;
-        if (!wheels[kFront].collider->is_grounded() && !wheels[kBack].collider->is_grounded()) {
+        // A wreck on its side has no wheel on the ground but is not in flight: the flight shaping
+        // would press it into the road at several g and move its mass out of the hull.
+        if (!crash && !wheels[kFront].collider->is_grounded() &&
+            !wheels[kBack].collider->is_grounded()) {
             wanted_centre_ = Vec3(0, 0.2f, 0);
             rb.angular_drag = 1;
             rb.AddForce(Vec3(0, -10000, 0));

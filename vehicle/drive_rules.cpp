@@ -40,8 +40,10 @@ float NextBrakeLight(float intensity, float accel, float speed) {
     return Lerp(intensity, accel < 0 || speed < 1 ? 8.0f : 0.0f, 0.1f);
 }
 
-float IdleBrakeTorque(float accel) {
-    return accel == 0 ? 6000.0f : 0.0f;
+float IdleBrakeTorque(float accel, float speed) {
+    if (accel != 0)
+        return 0;
+    return std::fabs(speed) < kWalkingPace ? 6000.0f : kEngineBrakeTorque;
 }
 
 bool BelowSpeedLimit(float speed, int gear, float limitForward, float limitBackward) {

@@ -25,9 +25,15 @@ float NextWheelie(float wheelie, bool shifting, float speed, float dt, float spe
 /// (`speed` < 1), else towards 0, 10 % a step.
 float NextBrakeLight(float intensity, float accel, float speed);
 
-/// Brake torque on a wheel that is neither braked nor hand-braked: 6000 with no throttle holds a
-/// parked bike, 0 under throttle.
-float IdleBrakeTorque(float accel);
+/// Speed (m/s × 3.2) below which an unbraked bike with no throttle is held still.
+constexpr float kWalkingPace = 5;
+/// Engine braking on each wheel of a bike rolling with no throttle: about 0.2 g.
+constexpr float kEngineBrakeTorque = 100;
+
+/// Brake torque on a wheel that is neither braked nor hand-braked: 0 under throttle; with no
+/// throttle, 6000 to hold a parked bike (below walking pace either way), engine braking while it
+/// rolls faster, so letting go slows it gently and only the brake stops it hard.
+float IdleBrakeTorque(float accel, float speed);
 
 /// The 2000 brake torque put on the driven wheel when the speed limiter cuts the engine.
 inline constexpr float kLimiterBrake = 2000;

@@ -63,6 +63,24 @@ private:
     BodyRec& body_;
 };
 
+// First static triangle mesh surface on a part centre's path. Convex shapes push a part out the
+// nearest way however deep it sinks; only a mesh can take it in.
+class CentrePath final : public btCollisionWorld::ClosestRayResultCallback {
+public:
+    CentrePath(const BulletPhysicsWorld& w, BodyRec& b, const btVector3& from, const btVector3& to)
+        : ClosestRayResultCallback(from, to), world_(w), body_(b) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const ObjectRec* rec = BulletPhysicsWorld::RecOf(o);
+        return rec && rec->kind == RecKind::kStatic && o->hasContactResponse() &&
+               o->getCollisionShape()->isConcave() && world_.PairAllowed(&body_.rec, rec);
+    }
+
+private:
+    const BulletPhysicsWorld& world_;
+    BodyRec& body_;
+};
+
 // Whether anything a part's sweep could meet lies in a box: objects the sweep would test
 // whose bounds overlap it, and for a triangle mesh a triangle inside it. Conservative: a yes
 // only means the parts must be swept.
@@ -184,11 +202,46 @@ void FillSides(PairData& d, ColliderRec& a, ColliderRec& b) {
 
 }  // namespace
 
+bool BulletPhysicsWorld::CrossesSurface(BodyRec& b, const btTransform& end) {
+    // A triangle has no inside: once a part's centre is behind a face, the contact pushes the
+    // part on through it. A spin, or a slide along a wall the part already touches (which the
+    // sweeps leave out), can carry a centre across however slowly the body moves, so the
+    // centres' paths are checked every step, and a step that takes one across a face is undone.
+    btRigidBody& body = *b.body;
+    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+        const btTransform& child = b.compound->getChildTransform(i);
+        const btVector3 from = (b.pre_step * child).getOrigin(), to = (end * child).getOrigin();
+        if ((to - from).length2() < 1e-8f)
+            continue;
+        CentrePath path(*this, b, from, to);
+        dynamics_->rayTest(from, to, path);
+        if (!path.hasHit())
+            continue;
+        body.setWorldTransform(b.pre_step);
+        body.setInterpolationWorldTransform(b.pre_step);
+        body.updateInertiaTensor();
+        // The face's normal towards the side the centre came from.
+        btVector3 n = path.m_hitNormalWorld.normalized();
+        if (n.dot(to - from) > 0)
+            n = -n;
+        btVector3 v = body.getLinearVelocity();
+        float into = v.dot(n);
+        if (into < 0)
+            body.setLinearVelocity(v - n * into);
+        // The spin that carried it there would carry it there again.
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        return true;
+    }
+    return false;
+}
+
 void BulletPhysicsWorld::SweepContinuous(BodyRec& b) {
     if (b.kinematic || b.solids.empty() || !b.in_world)
         return;
     btRigidBody& body = *b.body;
     const btTransform end = body.getWorldTransform();
+    if (CrossesSurface(b, end))
+        return;
     btVector3 motion = end.getOrigin() - b.pre_step.getOrigin();
     float distance = motion.length();
     if (distance < 1e-4f)

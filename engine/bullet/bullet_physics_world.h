@@ -177,6 +177,8 @@ public:
                  QueryTriggers triggers) override;
     std::vector<Collider*> OverlapBox(Vec3 center, Vec3 half_extents, Quat orientation,
                                       LayerMask mask, QueryTriggers triggers) override;
+    bool CheckBox(Vec3 center, Vec3 half_extents, Quat orientation, LayerMask mask,
+                  QueryTriggers triggers) override;
     void SyncTransforms() override;
 
     void AddCollider(Collider& collider) override;
@@ -251,6 +253,8 @@ private:
 
     // Contacts, triggers and continuous collision (bullet_events.cpp).
     void SweepContinuous(BodyRec& b);
+    /// Undoes a step that carried a part's centre through a static surface; true if it did.
+    bool CrossesSurface(BodyRec& b, const btTransform& end);
     void CollectPairs(std::map<PairKey, PairData>& out);
     void CollectSweptTriggers(std::map<PairKey, PairData>& out);
     void DeliverEvents(std::map<PairKey, PairData>& current);

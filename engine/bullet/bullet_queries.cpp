@@ -61,29 +61,47 @@ private:
     const BodyRec* exclude_;
 };
 
+// Whether a box query looks at the object at all; the mask is checked per collider later.
+bool Overlappable(const ObjectRec* rec, LayerMask mask, bool triggers) {
+    if (!rec)
+        return false;
+    if (rec->kind == RecKind::kTrigger && !triggers)
+        return false;
+    if (rec->kind == RecKind::kBody)
+        return !rec->body->solids.empty();
+    return InMask(rec->collider, mask);
+}
+
+// The collider a penetrating contact of the query names, or null when the point only nears.
+ColliderRec* Touched(const btManifoldPoint& cp, const btCollisionObject* query,
+                     const btCollisionObjectWrapper* w0, int i0, const btCollisionObjectWrapper* w1,
+                     int i1) {
+    if (cp.getDistance() >= 0)
+        return nullptr;
+    bool first_is_query = w0->getCollisionObject() == query;
+    const ObjectRec* rec =
+        BulletPhysicsWorld::RecOf((first_is_query ? w1 : w0)->getCollisionObject());
+    return BulletPhysicsWorld::ColliderAt(rec, first_is_query ? i1 : i0);
+}
+
+btBoxShape QueryBox(Vec3 half_extents) {
+    return btBoxShape(ToBt(Vec3{std::max(std::fabs(half_extents.x), 1e-4f),
+                                std::max(std::fabs(half_extents.y), 1e-4f),
+                                std::max(std::fabs(half_extents.z), 1e-4f)}));
+}
+
 class OverlapCollector final : public btCollisionWorld::ContactResultCallback {
 public:
     OverlapCollector(const btCollisionObject* query, LayerMask mask, bool triggers)
         : query_(query), mask_(mask), triggers_(triggers) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const ObjectRec* rec =
-            BulletPhysicsWorld::RecOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (!rec)
-            return false;
-        if (rec->kind == RecKind::kTrigger && !triggers_)
-            return false;
-        if (rec->kind == RecKind::kBody)
-            return !rec->body->solids.empty();
-        return InMask(rec->collider, mask_);
+        return Overlappable(
+            BulletPhysicsWorld::RecOf(static_cast<btCollisionObject*>(proxy->m_clientObject)),
+            mask_, triggers_);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                              const btCollisionObjectWrapper* w1, int, int i1) override {
-        if (cp.getDistance() >= 0)
-            return 0;
-        bool first_is_query = w0->getCollisionObject() == query_;
-        const ObjectRec* rec =
-            BulletPhysicsWorld::RecOf((first_is_query ? w1 : w0)->getCollisionObject());
-        ColliderRec* c = BulletPhysicsWorld::ColliderAt(rec, first_is_query ? i1 : i0);
+        ColliderRec* c = Touched(cp, query_, w0, i0, w1, i1);
         if (InMask(c, mask_) && std::find(hits.begin(), hits.end(), c) == hits.end())
             hits.push_back(c);
         return 0;
@@ -92,6 +110,113 @@ public:
 
 private:
     const btCollisionObject* query_;
+    LayerMask mask_;
+    bool triggers_;
+};
+
+// Separating axes between a triangle and a box centred at the origin along the axes: the box's
+// faces, the triangle's plane, and the nine edge cross products.
+bool TriangleMeetsBox(const btVector3 (&v)[3], const btVector3& h) {
+    for (int axis = 0; axis < 3; ++axis) {
+        btScalar lo = std::min({v[0][axis], v[1][axis], v[2][axis]});
+        btScalar hi = std::max({v[0][axis], v[1][axis], v[2][axis]});
+        if (lo >= h[axis] || hi <= -h[axis])
+            return false;
+    }
+    const btVector3 edges[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
+    auto apart = [&](const btVector3& n) {
+        btScalar r = h.x() * std::fabs(n.x()) + h.y() * std::fabs(n.y()) + h.z() * std::fabs(n.z());
+        btScalar p0 = n.dot(v[0]), p1 = n.dot(v[1]), p2 = n.dot(v[2]);
+        return std::min({p0, p1, p2}) >= r || std::max({p0, p1, p2}) <= -r;
+    };
+    if (apart(edges[0].cross(edges[1])))
+        return false;
+    for (const btVector3& e : edges)
+        for (int axis = 0; axis < 3; ++axis) {
+            btVector3 unit(0, 0, 0);
+            unit[axis] = 1;
+            btVector3 n = unit.cross(e);
+            if (n.length2() > 0 && apart(n))
+                return false;
+        }
+    return true;
+}
+
+// Stops at the first triangle inside the box; a contact test would measure the depth and build a
+// manifold for every triangle under it. The box is exact here, where contacts round its edges by
+// its margin. Vertices are taken into the box's frame first, so large
+// triangles keep their precision near the box.
+class TriangleTester final : public btTriangleCallback {
+public:
+    TriangleTester(const btTransform& box_from_mesh, const btVector3& half)
+        : box_from_mesh_(box_from_mesh), half_(half) {}
+    void processTriangle(btVector3* v, int, int) override {
+        if (found)
+            return;
+        const btVector3 local[3] = {box_from_mesh_(v[0]), box_from_mesh_(v[1]),
+                                    box_from_mesh_(v[2])};
+        found = TriangleMeetsBox(local, half_);
+    }
+    bool found = false;
+
+private:
+    const btTransform& box_from_mesh_;
+    btVector3 half_;
+};
+
+class FirstContact final : public btCollisionWorld::ContactResultCallback {
+public:
+    FirstContact(const btCollisionObject* query, LayerMask mask) : query_(query), mask_(mask) {}
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        found = found || InMask(Touched(cp, query_, w0, i0, w1, i1), mask_);
+        return 0;
+    }
+    bool found = false;
+
+private:
+    const btCollisionObject* query_;
+    LayerMask mask_;
+};
+
+// Broadphase candidates in turn until one overlaps.
+class AnyOverlap final : public btBroadphaseAabbCallback {
+public:
+    AnyOverlap(btCollisionWorld& world, btCollisionObject& query, LayerMask mask, bool triggers)
+        : world_(world), query_(query), mask_(mask), triggers_(triggers) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (found || object == &query_)
+            return !found;
+        const ObjectRec* rec = BulletPhysicsWorld::RecOf(object);
+        if (!Overlappable(rec, mask_, triggers_))
+            return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (rec->kind != RecKind::kBody && shape->isConcave()) {
+            const auto& box = static_cast<const btBoxShape&>(*query_.getCollisionShape());
+            btTransform local =
+                object->getWorldTransform().inverseTimes(query_.getWorldTransform());
+            btScalar margin = shape->getMargin();
+            btVector3 lo, hi;
+            box.getAabb(local, lo, hi);
+            btVector3 pad(margin, margin, margin);
+            btTransform box_from_mesh = local.inverse();
+            TriangleTester tester(box_from_mesh, box.getHalfExtentsWithMargin() + pad);
+            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&tester, lo - pad,
+                                                                           hi + pad);
+            found = tester.found;
+        } else {
+            FirstContact contact(&query_, mask_);
+            world_.contactPairTest(&query_, object, contact);
+            found = contact.found;
+        }
+        return !found;
+    }
+    bool found = false;
+
+private:
+    btCollisionWorld& world_;
+    btCollisionObject& query_;
     LayerMask mask_;
     bool triggers_;
 };
@@ -131,9 +256,7 @@ bool BulletPhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float max_distance
 std::vector<Collider*> BulletPhysicsWorld::OverlapBox(Vec3 center, Vec3 half_extents,
                                                       Quat orientation, LayerMask mask,
                                                       QueryTriggers triggers) {
-    btBoxShape box(ToBt(Vec3{std::max(std::fabs(half_extents.x), 1e-4f),
-                             std::max(std::fabs(half_extents.y), 1e-4f),
-                             std::max(std::fabs(half_extents.z), 1e-4f)}));
+    btBoxShape box = QueryBox(half_extents);
     btCollisionObject query;
     query.setCollisionShape(&box);
     query.setWorldTransform(ToBt(center, orientation));
@@ -145,6 +268,19 @@ std::vector<Collider*> BulletPhysicsWorld::OverlapBox(Vec3 center, Vec3 half_ext
     out.reserve(collector.hits.size());
     for (ColliderRec* c : collector.hits) out.push_back(c->collider);
     return out;
+}
+
+bool BulletPhysicsWorld::CheckBox(Vec3 center, Vec3 half_extents, Quat orientation, LayerMask mask,
+                                  QueryTriggers triggers) {
+    btBoxShape box = QueryBox(half_extents);
+    btCollisionObject query;
+    query.setCollisionShape(&box);
+    query.setWorldTransform(ToBt(center, orientation));
+    btVector3 lo, hi;
+    box.getAabb(query.getWorldTransform(), lo, hi);
+    AnyOverlap any(*dynamics_, query, mask, triggers == QueryTriggers::kCollide);
+    dynamics_->getBroadphase()->aabbTest(lo, hi, any);
+    return any.found;
 }
 
 }  // namespace engine::bullet

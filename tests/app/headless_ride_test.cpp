@@ -1,20 +1,21 @@
 // A headless ride of the riding scene from the command line, read back from its report.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "engine/json.h"
 
 namespace {
 
+// Named by process too: another checkout's test run may share the temporary folder.
 std::string Temp(const std::string& name) {
-    return ::testing::TempDir() + "wheelie-ride-" + name;
+    return ::testing::TempDir() + "wheelie-ride-" + std::to_string(getpid()) + "-" + name;
 }
 
 // Each ride has its own files: the tests run in parallel.
@@ -65,16 +66,18 @@ TEST(HeadlessRide, TwentySecondsOfThrottleStayOnTheRoadAndReachSpeed) {
     EXPECT_GE(r["gear"].get<int>(), 1);
 }
 
-// Turned off the street at speed into the buildings: the rider is thrown off once, and after the
-// rest time the bike stands on its wheels again and rides on.
+// Turned off the street at speed into the buildings: the rider is thrown off once (at about
+// 8.5 s), and after the rest time the bike stands on its wheels again and rides on.
 TEST(HeadlessRide, CrashIntoABuildingAndRecover) {
     std::string report = Temp("crash.json");
     std::remove(report.c_str());
-    ASSERT_EQ(Ride("0.2 control:throttle 1\n7.0 control:right 1\n7.6 control:right 0\n", report, 0),
-              0);
+    ASSERT_EQ(
+        Ride("0.2 control:throttle 1\n7.0 control:right 1\n7.6 control:right 0\n", report, 0, 17),
+        0);
     engine::Json r = Read(report);
     ASSERT_TRUE(r.is_object()) << "no report";
     EXPECT_EQ(r["crashes"].get<int>(), 1);
+    EXPECT_GT(r["speed"].get<double>(), 20);
     EXPECT_GT(r["position"][1].get<double>(), 0.9);
     EXPECT_LT(r["position"][1].get<double>(), 1.5);
     EXPECT_LT(r["max_speed"].get<double>(), 250);  // never flung off by the recovery
@@ -170,8 +173,8 @@ int RideOnScreen(const std::string& timeline, const std::string& report, int w, 
 }
 
 // Two thumbs on the screen, headless: GAS held by one finger while the other taps the left
-// arrow. The fingers land where a window of each size shows the controls, and the ride is the
-// one the named controls give with the same timing.
+// arrow and then the right one for a lane change. The fingers land where a window of each size
+// shows the controls, and the ride is the one the named controls give with the same timing.
 TEST(HeadlessRide, TwoFingerTouchRidesAtEveryScreenSize) {
     struct Screen {
         int w, h;
@@ -182,11 +185,14 @@ TEST(HeadlessRide, TwoFingerTouchRidesAtEveryScreenSize) {
         const double k = s.h / 1080.0;
         const std::string gas = std::to_string(s.w - 131 * k) + " " + std::to_string(s.h - 164 * k);
         const std::string left = std::to_string(131 * k) + " " + std::to_string(s.h - 131 * k);
+        const std::string right = std::to_string(357 * k) + " " + std::to_string(s.h - 131 * k);
         const std::string touch = "0.5 pointer:1 down " + gas + "\n3.0 pointer:2 down " + left +
-                                  "\n4.0 pointer:2 up " + left + "\n8.0 pointer:1 up " + gas + "\n";
+                                  "\n3.2 pointer:2 up " + left + "\n3.4 pointer:2 down " + right +
+                                  "\n3.62 pointer:2 up " + right + "\n8.0 pointer:1 up " + gas +
+                                  "\n";
         const std::string named =
-            "0.5 control:throttle 1\n3.0 control:left 1\n4.0 control:left 0\n8.0 control:throttle "
-            "0\n";
+            "0.5 control:throttle 1\n3.0 control:left 1\n3.2 control:left 0\n3.4 control:right "
+            "1\n3.62 control:right 0\n8.0 control:throttle 0\n";
         const std::string a = Temp("touch-" + std::to_string(s.w) + ".json");
         const std::string b = Temp("named-" + std::to_string(s.w) + ".json");
         ASSERT_EQ(RideOnScreen(touch, a, s.w, s.h), 0);
@@ -230,7 +236,9 @@ namespace {
 // A timeline from data/rides, ridden headless for `seconds` on `bike`; the report, or null.
 engine::Json RideTimeline(const std::string& timeline, int bike, float seconds,
                           const std::string& tag) {
-    std::string report = Temp(tag + ".json");
+    // Each ride its own files: a ride's saved state must not carry over into the next one.
+    std::string report = Temp(tag + "-" + timeline + "-" + std::to_string(bike) + "-" +
+                              std::to_string(seconds) + ".json");
     std::remove(report.c_str());
     std::string cmd = "XDG_STATE_HOME=" + Temp("state") + " " + WHEELIE_BINARY +
                       " --headless --scene 2 --seconds " + std::to_string(seconds) + " --bike " +
@@ -262,10 +270,11 @@ TEST(HeadlessRide, ResetAndRescueStandTheBikeOnTheRoad) {
     } cases[] = {
         // Put back on its spot, then the held throttle takes it on up the street.
         {"reset-at-the-spawn.txt", {{1.05f, 21, 22, 1}, {3, 21, 22, 5}}},
-        {"reset-while-riding.txt", {{7.6f, 117, 120, 1}, {9, 119, 130, 100}, {14, 150, 300, 1000}}},
-        // Back on the last few metres it rode, never ahead of where it was (118 m).
+        {"reset-while-riding.txt",
+         {{7.6f, 232.5, 235.5, 1}, {9, 234, 260, 100}, {14, 280, 600, 1000}}},
+        // Back on the last few metres it rode, never ahead of where it was (233.5 m).
         {"rescue-while-riding.txt",
-         {{7.6f, 88, 118.5, 1}, {9, 90, 135, 100}, {14, 120, 300, 1000}}},
+         {{7.6f, 200, 233.5, 1}, {9, 202, 255, 100}, {14, 240, 600, 1000}}},
     };
     for (const Case& c : cases)
         for (const Sample& s : c.samples) {
@@ -323,5 +332,51 @@ TEST(HeadlessRide, AGatesOfferStaysUpUntilTheRiderRidesAway) {
         engine::Json r = RideTimeline("gate-offer.txt", 0, c.seconds, "gate");
         ASSERT_TRUE(r.is_object());
         EXPECT_EQ(r["offer"], c.offer) << c.seconds << " s";
+    }
+}
+
+// Letting go of the throttle at about 120 slows the bike gently (engine braking, about 0.2 g),
+// and the brake stops it hard (a bike at rest staying put is the still ride above).
+TEST(HeadlessRide, CoastingSlowsGentlyAndOnlyTheBrakeStopsHard) {
+    const std::string coast = Temp("coast.json"), brake = Temp("brake.json");
+    ASSERT_EQ(Ride("0.2 control:throttle 1\n5.0 control:throttle 0\n", coast, 0, 7), 0);
+    ASSERT_EQ(Ride("0.2 control:throttle 1\n5.0 control:throttle 0\n5.0 control:brake 1\n"
+                   "7.0 control:brake 0\n",
+                   brake, 0, 7),
+              0);
+    engine::Json c = Read(coast), b = Read(brake);
+    ASSERT_TRUE(c.is_object() && b.is_object()) << "no report";
+    EXPECT_GT(c["max_speed"].get<double>(), 110);
+    // 2 s of coasting loses 5 … 25 (0.07 … 0.35 g); 2 s of braking all but stops it.
+    EXPECT_GT(c["speed"].get<double>(), c["max_speed"].get<double>() - 25);
+    EXPECT_LT(c["speed"].get<double>(), c["max_speed"].get<double>() - 5);
+    EXPECT_LT(b["speed"].get<double>(), 30);
+    EXPECT_GT(c["position"][2].get<double>(), b["position"][2].get<double>() + 20);
+}
+
+// Two laps round the block east of the spawn, turning right at each corner: on the road all the
+// way (between the kerbs of each side at a lap's quarter marks), no crash, and stopped back in the
+// spawn street after about 690 m.
+TEST(HeadlessRide, CityLapsStayOnTheRoad) {
+    struct Sample {
+        float seconds;
+        double x_min, x_max, z_min, z_max;
+    } samples[] = {
+        {10, 180, 258, 78, 94}, {20, 250, 266, 0, 86},  {27, 172, 258, -8, 8},
+        {33, 164, 180, 0, 86},  {40, 180, 258, 78, 94}, {72, 164, 180, 0, 86},
+    };
+    for (const Sample& s : samples) {
+        engine::Json r = RideTimeline("city-laps.txt", 0, s.seconds, "laps");
+        ASSERT_TRUE(r.is_object()) << s.seconds << " s";
+        auto pos = r["position"];
+        EXPECT_EQ(r["crashes"].get<int>(), 0) << s.seconds << " s";
+        EXPECT_GT(pos[1].get<double>(), kOnWheelsLow) << s.seconds << " s";
+        EXPECT_LT(pos[1].get<double>(), kOnWheelsHigh) << s.seconds << " s";
+        EXPECT_GE(pos[0].get<double>(), s.x_min) << s.seconds << " s";
+        EXPECT_LE(pos[0].get<double>(), s.x_max) << s.seconds << " s";
+        EXPECT_GE(pos[2].get<double>(), s.z_min) << s.seconds << " s";
+        EXPECT_LE(pos[2].get<double>(), s.z_max) << s.seconds << " s";
+        if (s.seconds == 72)
+            EXPECT_GT(r["distance"].get<double>(), 650);
     }
 }

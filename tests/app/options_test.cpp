@@ -58,6 +58,8 @@ TEST(Options, BadFlagsGiveOneLineErrors) {
         {{"--play-clip", ""}, "--play-clip needs a clip name"},
         {{"--play-clip", "list", "--out", ""}, "--out needs a file name"},
         {{"--out", "clip.wav"}, "--out only goes with --play-clip"},
+        {{"--adverts"}, "needs a value"},
+        {{"--adverts", "Ready"}, "ready, none or fail"},
     };
     for (const Case& c : cases) {
         app::LaunchOptions o;
@@ -70,6 +72,9 @@ TEST(Options, BadFlagsGiveOneLineErrors) {
     std::string error;
     EXPECT_TRUE(Parse({"--resolution", "8192x8192", "--verbose"}, o, error)) << error;
     EXPECT_TRUE(o.verbose);
+    EXPECT_FALSE(o.adverts);
+    EXPECT_TRUE(Parse({"--adverts", "none"}, o, error)) << error;
+    EXPECT_EQ(o.adverts, services::AdvertFill::kNone);
 }
 
 int RunWheelie(const std::string& args, std::string* output = nullptr,

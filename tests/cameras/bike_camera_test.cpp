@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "cameras/photography_camera_script.h"
+#include "content/procedural_clips.h"
 #include "engine/animation/animator.h"
-#include "engine/animation/procedural_clips.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/collider.h"
 #include "engine/physics_world.h"
@@ -47,7 +47,7 @@ TEST_F(CameraTest, ControlOperationsWriteTheBikesTouchFields) {
 TEST_F(CameraTest, RiderPosesReachTheAnimationBelowTheBike) {
     follow->SetTriggerForRage();  // no rider yet: nothing happens, nothing breaks
     GameObject& rider = Child(*bike_obj, "Rider", {});
-    auto& animator = rider.AddComponent<engine::Animator>(engine::clips::RiderController());
+    auto& animator = rider.AddComponent<engine::Animator>(content::clips::RiderController());
     auto& anim = Child(*bike_obj, "Animation", {}).AddComponent<vehicle::BikeAnimation>();
     anim.myBike = bike_obj;
     anim.player = &rider;

@@ -191,3 +191,44 @@ TEST_F(RideWithControls, StandingBrakeLightKeepsToTheLamp) {
 }
 
 }  // namespace
+
+// Nitro held from speed on the real ride: the bar under NITRO starts full, drains while the boost
+// runs, reads empty once the reserve is spent, and refills after the thumb lets go, each in a
+// look of its own.
+TEST_F(RideWithControls, NitroBarShowsTheReserve) {
+    Build("0.2 control:throttle 1\n4.0 control:nitro 1\n8.0 control:nitro 0\n");
+    const vehicle::BikeControl& bike = Bike();
+    ASSERT_TRUE(camera->BikeUI.nitroBar);
+    const engine::ui::Image& bar = *camera->BikeUI.nitroBar;
+    ASSERT_TRUE(bar.transform().parent() && bar.transform().parent()->transform().parent());
+    EXPECT_EQ(bar.transform().parent()->transform().parent()->name, "Nitro");
+    Run(3.9f);
+    EXPECT_FLOAT_EQ(bar.fill_amount, 1);
+    const engine::Color full = bar.color;
+    Run(1);
+    ASSERT_TRUE(bike.shifting) << "the boost runs from speed";
+    const float boosting_fill = bar.fill_amount;
+    const engine::Color boosting = bar.color;
+    EXPECT_LT(boosting_fill, 0.95f);
+    EXPECT_GT(boosting_fill, 0.05f);
+    // The reserve runs out with the button still held.
+    for (int n = 0; n < 60 * 5 && bike.shifting; ++n) Frame();
+    Run(0.2f);
+    EXPECT_FALSE(bike.shifting);
+    EXPECT_LT(bar.fill_amount, 0.02f);
+    const engine::Color empty = bar.color;
+    // Let go, and a moment after the reserve starts filling again.
+    const float spent = bar.fill_amount;
+    for (int n = 0; n < 60 * 8 && bar.fill_amount <= spent; ++n) Frame();
+    Run(0.5f);
+    const float recharging_fill = bar.fill_amount;
+    const engine::Color recharging = bar.color;
+    EXPECT_GT(recharging_fill, 0.05f);
+    EXPECT_LT(recharging_fill, 1);
+    Frame();
+    EXPECT_GT(bar.fill_amount, recharging_fill);
+    const engine::Color looks[] = {full, boosting, empty, recharging};
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_FALSE(looks[i] == looks[j]) << "looks " << i << " and " << j << " alike";
+}

@@ -18,7 +18,10 @@ struct Recorder : Cloneable<Recorder> {
     std::string tag;
     int setting = 0;
     int setting_at_awake = -1;
-    void Awake() override { setting_at_awake = setting; Note("Awake"); }
+    void Awake() override {
+        setting_at_awake = setting;
+        Note("Awake");
+    }
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }
     void Update() override { Note("Update"); }
@@ -27,7 +30,8 @@ struct Recorder : Cloneable<Recorder> {
     void OnDisable() override { Note("OnDisable"); }
     void OnDestroy() override { Note("OnDestroy"); }
     void Note(const char* what) {
-        if (g_log) g_log->push_back(tag + ":" + what);
+        if (g_log)
+            g_log->push_back(tag + ":" + what);
     }
 };
 
@@ -84,14 +88,16 @@ TEST_F(Lifecycle, ComponentOnHiddenObjectWaitsForShowToAwakeAndStart) {
     EXPECT_EQ(Take(), Lines{});  // disabled: no Start, no Update
     r.SetEnabled(true);
     world.Frame(0.02f);
-    EXPECT_EQ(Take(), (Lines{"r:OnEnable", "r:Start", "r:FixedUpdate", "r:Update", "r:LateUpdate"}));
+    EXPECT_EQ(Take(),
+              (Lines{"r:OnEnable", "r:Start", "r:FixedUpdate", "r:Update", "r:LateUpdate"}));
 }
 
 TEST_F(Lifecycle, DestroyIsDeferredToEndOfFrameAndRefsReadEmpty) {
     struct Killer : Cloneable<Killer> {
         Ref<GameObject> victim;
         void Update() override {
-            if (victim) world().Destroy(*victim);
+            if (victim)
+                world().Destroy(*victim);
         }
     };
     auto& victim = world.CreateObject("victim");
@@ -173,7 +179,8 @@ TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsNextFrame) {
     struct Spawner : Cloneable<Spawner> {
         bool done = false;
         void Update() override {
-            if (done) return;
+            if (done)
+                return;
             done = true;
             game_object().AddComponent<Recorder>("late");
         }
@@ -196,6 +203,66 @@ TEST_F(Lifecycle, DestroyingAParentDestroysChildrenAndDetaches) {
     EXPECT_FALSE(child_ref);
     EXPECT_EQ(root.transform().child_count(), 0);
     EXPECT_EQ(Take(), (Lines{"child:OnDisable", "child:OnDestroy"}));
+}
+
+// Looked-up components follow the list: added ones are found, destroyed ones stop being found
+// as soon as they are marked, before they leave.
+TEST_F(Lifecycle, GetComponentFollowsAddsAndDestroys) {
+    struct Other : Cloneable<Other> {};
+    auto& o = world.CreateObject("o");
+    EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+    auto& first = o.AddComponent<Recorder>("first");
+    EXPECT_EQ(o.GetComponent<Recorder>(), &first);
+    EXPECT_EQ(o.GetComponent<Component>(), &first);
+    EXPECT_EQ(o.GetComponent<Other>(), nullptr);
+    auto& second = o.AddComponent<Recorder>("second");
+    auto& other = o.AddComponent<Other>();
+    EXPECT_EQ(o.GetComponent<Other>(), &other);
+    EXPECT_EQ(o.GetComponent<Recorder>(), &first);
+    struct Destroyer : Cloneable<Destroyer> {
+        Recorder* victim = nullptr;
+        Recorder* after = nullptr;
+        void Update() override {
+            world().Destroy(*victim);  // waits for the end of the frame
+            after = game_object().GetComponent<Recorder>();
+        }
+    };
+    auto& destroyer = o.AddComponent<Destroyer>();
+    destroyer.victim = &first;
+    world.Frame(0.02f);
+    EXPECT_EQ(destroyer.after, &second);
+    EXPECT_EQ(o.GetComponent<Recorder>(), &second);
+    world.Destroy(second);
+    EXPECT_EQ(o.GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(o.GetComponent<Component>(), &other);
+}
+
+// The object list keeps creation order through a destruction, and hooks of the dying tree can
+// still search the world while its slots are empty.
+TEST_F(Lifecycle, DestroyingATreeKeepsTheOthersInOrder) {
+    struct Watch : Cloneable<Watch> {
+        bool* seen = nullptr;
+        void OnDestroy() override {
+            *seen = world().Find("before") && world().Find("after") && !world().Find("child");
+        }
+    };
+    auto names = [&] {
+        Lines out;
+        for (auto& o : world.objects()) out.push_back(o->name);
+        return out;
+    };
+    world.CreateObject("before");
+    auto& doomed = world.CreateObject("doomed");
+    world.CreateObject("child", &world.CreateObject("middle", &doomed));
+    world.CreateObject("after");
+    bool seen = false;
+    world.CreateObject("watcher", &doomed).AddComponent<Watch>().seen = &seen;
+    world.Destroy(doomed);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(names(), (Lines{"before", "after"}));
+    world.CreateObject("later");
+    world.Destroy(*world.Find("before"));
+    EXPECT_EQ(names(), (Lines{"after", "later"}));
 }
 
 }  // namespace

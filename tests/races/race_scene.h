@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cameras/bike_camera.h"
+#include "content/procedural_clips.h"
 #include "engine/animation/animator.h"
-#include "engine/animation/procedural_clips.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/collider.h"
 #include "engine/game_object.h"
@@ -153,7 +153,7 @@ private:
         GameObject* canvas = &world.CreateObject("HUD");
         ui->raceStartPrompt = Panel("RaceStartPrompt", canvas);
         prompt_animator = &ui->raceStartPrompt->AddComponent<engine::Animator>(
-            engine::clips::PromptController({"Race Start"}, {"Race Start Reversed"}));
+            content::clips::PromptController({"Race Start"}, {"Race Start Reversed"}));
         ui->raceStartPrompt_HeadingTxt = Label("Heading", ui->raceStartPrompt.get());
         ui->raceStartPrompt_RewardTxt = Label("Reward", ui->raceStartPrompt.get());
         ui->countDownScreen = Panel("CountDown", canvas);

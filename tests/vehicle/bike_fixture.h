@@ -1,12 +1,6 @@
 #pragma once
 // A riding test bed: Bullet physics, the silent sound device, a long flat road tagged "street"
-// and one bike built from the default settings, with the nodes a bike template carries.
-//
-// The body weighs 300 kg (a 220 kg touring motorbike and an 80 kg rider). Its root sits 1.1 m
-// up, so the default centre of mass 0.6 m below it lies 0.5 m above the road, as on a real
-// bike; the axles hang 0.7 m below the root, 0.8 m ahead of it and 0.6 m behind (a 1.4 m
-// wheelbase carrying a little more on the back wheel), so the 0.3 m wheels on the default
-// springs rest on the road.
+// and one bike built from the default settings on the shared test frame.
 
 #include <cstdint>
 #include <memory>
@@ -26,16 +20,12 @@
 #include "engine/rigidbody.h"
 #include "engine/wheel_collider.h"
 #include "engine/world.h"
+#include "tests/vehicle/test_bike.h"
 #include "vehicle/bike_control.h"
 
 namespace bike_test {
 
 inline constexpr float kStep = 0.02f;
-inline constexpr float kBodyMass = 300;
-inline constexpr float kRootHeight = 1.1f;
-inline constexpr float kAxleHeight = -0.7f;
-inline constexpr float kFrontAxle = 0.8f;
-inline constexpr float kBackAxle = -0.6f;
 
 struct BikeOptions {
     bool automatic = true;
@@ -54,49 +44,25 @@ public:
         physics = &world.Provide<PhysicsWorld>(CreateBulletPhysics(world));
         audio = &world.Provide<AudioDevice>(CreateSilentAudio(world));
 
-        // A triangle road in 100 m tiles: Bullet's ray test is unreliable on kilometre boxes.
         GameObject& road = world.CreateObject("Road");
         road.tag = "street";
         road.transform().SetRotation(Quat::Euler(-options.slope, 0, 0));
-        std::vector<Vec3> vertices;
-        std::vector<uint32_t> indices;
-        constexpr int kAcross = 6, kAlong = 32;
-        for (int z = 0; z <= kAlong; ++z)
-            for (int x = 0; x <= kAcross; ++x)
-                vertices.push_back(Vec3(-300 + 100.0f * x, 0, -200 + 100.0f * z));
-        for (int z = 0; z < kAlong; ++z)
-            for (int x = 0; x < kAcross; ++x) {
-                uint32_t a = z * (kAcross + 1) + x, b = a + 1, c = a + kAcross + 1, d = c + 1;
-                indices.insert(indices.end(), {a, c, b, b, c, d});
-            }
-        auto& ground = road.AddComponent<MeshCollider>();
-        ground.SetMesh(std::move(vertices), std::move(indices));
-        ground.friction = 0.9f;
+        AddTiledGround(road, 100, 6, 32, -300, -200).friction = 0.9f;
 
         World::BuildBatch batch(world);
-        root = &world.CreateObject("Bike");
+        const BikeFrame frame = BuildBikeFrame(world);
+        root = frame.root;
+        body = frame.body;
+        axle_front = frame.axle_front;
+        axle_back = frame.axle_back;
+        wheel_front = frame.wheel_front;
+        wheel_back = frame.wheel_back;
         if (options.ai)
             root->tag = std::string(vehicle::BikeControl::kAITag);
         root->transform().SetPositionAndRotation(
             road.transform().rotation() * Vec3(0, kRootHeight, 0), road.transform().rotation());
-        body = &root->AddComponent<Rigidbody>();
-        body->mass = kBodyMass;
-        auto& hull = root->AddComponent<BoxCollider>();
-        hull.center = Vec3(0, -0.2f, 0.1f);
-        hull.size = Vec3(0.4f, 0.6f, 1.4f);
-
-        GameObject& mainBody = world.CreateObject("MainBody", root);
-        GameObject& bar = world.CreateObject("Handlebar", &mainBody);
-        bar.transform().local_position = Vec3(0, 0.1f, 0.6f);
-
-        auto wheel = [&](const char* name, float z, GameObject*& axle, GameObject*& tyre) {
-            axle = &world.CreateObject(std::string("Axle") + name, root);
-            axle->transform().local_position = Vec3(0, kAxleHeight, z);
-            tyre = &world.CreateObject(std::string("Wheel") + name, axle);
-            tyre->AddComponent<SphereCollider>().radius = 0.3f;
-        };
-        wheel("Front", kFrontAxle, axle_front, wheel_front);
-        wheel("Back", kBackAxle, axle_back, wheel_back);
+        GameObject& mainBody = *frame.main_body;
+        GameObject& bar = *frame.handlebar;
 
         auto& bank = content::SoundBank::Shared();
         GameObject& sound = world.CreateObject("Sound", root);

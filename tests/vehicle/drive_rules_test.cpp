@@ -118,9 +118,11 @@ TEST(BrakeLights, LightWhenBrakingOrStandingElseFade) {
 }
 
 TEST(Brakes, IdleBrakeOnlyWithoutThrottleAndLimiterBands) {
-    EXPECT_FLOAT_EQ(IdleBrakeTorque(0), 6000);
-    EXPECT_FLOAT_EQ(IdleBrakeTorque(0.01f), 0);
-    EXPECT_FLOAT_EQ(IdleBrakeTorque(1), 0);
+    EXPECT_FLOAT_EQ(IdleBrakeTorque(0, 0), 6000);
+    EXPECT_FLOAT_EQ(IdleBrakeTorque(0, -3), 6000);  // rolling back slowly is held too
+    EXPECT_FLOAT_EQ(IdleBrakeTorque(0, 100), kEngineBrakeTorque);
+    EXPECT_FLOAT_EQ(IdleBrakeTorque(0.01f, 0), 0);
+    EXPECT_FLOAT_EQ(IdleBrakeTorque(1, 100), 0);
     struct Case {
         float speed;
         int gear;

@@ -16,6 +16,7 @@
 #include "engine/rigidbody.h"
 #include "engine/wheel_collider.h"
 #include "engine/world.h"
+#include "tests/vehicle/test_bike.h"
 #include "vehicle/bike_control.h"
 
 namespace {
@@ -38,18 +39,7 @@ public:
         GameObject& road = world.CreateObject("Road");
         road.tag = "street";
         road.layer = content::kCityLayer;
-        std::vector<Vec3> vertices;
-        std::vector<uint32_t> indices;
-        constexpr int kTiles = 20;
-        for (int z = 0; z <= kTiles; ++z)
-            for (int x = 0; x <= kTiles; ++x)
-                vertices.push_back(Vec3(-1000 + 100.0f * x, 0, -1000 + 100.0f * z));
-        for (int z = 0; z < kTiles; ++z)
-            for (int x = 0; x < kTiles; ++x) {
-                uint32_t a = z * (kTiles + 1) + x, b = a + 1, c = a + kTiles + 1, d = c + 1;
-                indices.insert(indices.end(), {a, c, b, b, c, d});
-            }
-        road.AddComponent<MeshCollider>().SetMesh(std::move(vertices), std::move(indices));
+        bike_test::AddTiledGround(road, 100, 20, 20, -1000, -1000);
         // The riding scene's spawn height above the road.
         bike = content::BuildBike(world, index, nullptr, Vec3(0, 1.1f, 0)).control;
         bike->activeControl = true;
@@ -157,6 +147,36 @@ TEST_P(RealBike, NitroFromSixtyGainsClearlyOverThreeSeconds) {
     EXPECT_GT(plain.bike->speed, start);
     EXPECT_GE(bike->speed - plain.bike->speed, 15)
         << "from " << start << ": " << bike->speed << " with, " << plain.bike->speed << " without";
+}
+
+// Letting go of the throttle at 100 slows the bike gently (engine braking, 0.1 … 0.35 g, where
+// the brake gives about 1 g) and rolls it on far past where the brake stops it; once slowed to
+// walking pace the idle brake holds it still.
+TEST_P(RealBike, CoastingFromAHundredSlowsGentlyThenHolds) {
+    RideUpTo(100);
+    const float from = bike->speed;
+    const Vec3 start = Position();
+    bike->accelFwd = 0;
+    // The first second goes on the back wheel's spin under full throttle running down.
+    Frames(60);
+    const float rolling = bike->speed;
+    Frames(60 * 2);
+    const float g = (rolling - bike->speed) / 3.2f / 2 / 9.81f;
+    EXPECT_GT(g, 0.1f) << bike->speed << " after 2 s from " << rolling;
+    EXPECT_LT(g, 0.35f) << bike->speed << " after 2 s from " << rolling;
+    int frames = 0;
+    while (bike->speed > 0.5f && frames < 60 * 60) {
+        Frames(1);
+        ++frames;
+        ASSERT_FALSE(bike->crash);
+    }
+    ASSERT_LT(frames, 60 * 60) << "never stopped";
+    Vec3 d = Position() - start;
+    d.y = 0;
+    EXPECT_GT(d.Length() * (100 / from) * (100 / from), 120);  // twice the longest stop
+    const Vec3 parked = Position();
+    Frames(60 * 3);
+    EXPECT_LT(engine::Distance(Position(), parked), 0.05f);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBike, RealBike, ::testing::Range(0, content::kBikeCount));

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "content/procedural_clips.h"
+#include "content/rider_skeleton.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/humanoid_rig.h"
-#include "engine/animation/procedural_clips.h"
 #include "engine/animation/ragdoll.h"
-#include "engine/animation/rider_skeleton.h"
 #include "engine/audio_source.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/collider.h"
@@ -22,6 +22,7 @@
 #include "engine/rigidbody.h"
 #include "engine/world.h"
 #include "tests/engine/audio/wave_capture.h"
+#include "tests/vehicle/test_bike.h"
 #include "vehicle/bike_animation.h"
 #include "vehicle/bike_control.h"
 
@@ -37,41 +38,24 @@ class RiderRig {
 public:
     RiderRig() {
         using namespace engine;
+        using namespace content;
         world.time().fixed_delta = kStep;
         physics = &world.Provide<PhysicsWorld>(CreateBulletPhysics(world));
         world.Provide<AudioDevice>(CreateSilentAudio(world));
 
-        // A triangle floor in 50 m tiles: ray-cast wheels read large boxes unreliably.
         GameObject& ground = world.CreateObject("Ground");
         ground.layer = kGroundLayer;
         ground.tag = "street";
-        std::vector<Vec3> vertices;
-        std::vector<uint32_t> indices;
-        constexpr int kAcross = 2, kAlong = 5;
-        for (int z = 0; z <= kAlong; ++z)
-            for (int x = 0; x <= kAcross; ++x)
-                vertices.push_back({-50 + 50.0f * x, 0, -50 + 50.0f * z});
-        for (int z = 0; z < kAlong; ++z)
-            for (int x = 0; x < kAcross; ++x) {
-                uint32_t a = z * (kAcross + 1) + x, b = a + 1, c = a + kAcross + 1, d = c + 1;
-                indices.insert(indices.end(), {a, c, b, b, c, d});
-            }
-        auto& floor = ground.AddComponent<MeshCollider>();
-        floor.SetMesh(std::move(vertices), std::move(indices));
-        floor.friction = 0.9f;
+        bike_test::AddTiledGround(ground, 50, 2, 5, -50, -50).friction = 0.9f;
 
         World::BuildBatch batch(world);
-        root = &world.CreateObject("Bike");
-        root->transform().local_position = {0, 1.1f, 0};
-        body = &root->AddComponent<Rigidbody>();
-        body->mass = 300;
-        hull = &root->AddComponent<BoxCollider>();
-        hull->center = {0, -0.2f, 0.1f};
-        hull->size = {0.4f, 0.6f, 1.4f};
-
-        main_body = &world.CreateObject("MainBody", root);
-        handlebar = &world.CreateObject("Handlebar", main_body);
-        handlebar->transform().local_position = {0, 0.1f, 0.6f};
+        const bike_test::BikeFrame frame = bike_test::BuildBikeFrame(world);
+        root = frame.root;
+        root->transform().local_position = {0, bike_test::kRootHeight, 0};
+        body = frame.body;
+        hull = frame.hull;
+        main_body = frame.main_body;
+        handlebar = frame.handlebar;
         for (float side : {-1.0f, 1.0f}) {
             GameObject& grip = world.CreateObject(side < 0 ? "GripL" : "GripR", handlebar);
             grip.transform().local_position = {0.32f * side, 0.15f, -0.1f};
@@ -80,20 +64,12 @@ public:
             (side < 0 ? left_grip : right_grip) = &grip;
             (side < 0 ? left_peg : right_peg) = &peg;
         }
-        auto wheel = [&](const char* name, float z, GameObject*& axle, GameObject*& tyre) {
-            axle = &world.CreateObject(std::string("Axle") + name, root);
-            axle->transform().local_position = {0, -0.7f, z};
-            tyre = &world.CreateObject(std::string("Wheel") + name, axle);
-            tyre->AddComponent<SphereCollider>().radius = 0.3f;
-        };
-        GameObject *axle_front, *axle_back, *wheel_front, *wheel_back;
-        wheel("Front", 0.8f, axle_front, wheel_front);
-        wheel("Back", -0.6f, axle_back, wheel_back);
 
         bike = &root->AddComponent<vehicle::BikeControl>();
         bike->bikeSetting.MainBody = main_body;
         bike->bikeSetting.bikeSteer = handlebar;
-        bike->bikeWheels.wheels = {wheel_front, wheel_back, axle_front, axle_back};
+        bike->bikeWheels.wheels = {frame.wheel_front, frame.wheel_back, frame.axle_front,
+                                   frame.axle_back};
 
         // The rider sits on the seat; one body carries the whole figure once it falls.
         rider = &BuildRiderSkeleton(world, main_body);

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "content/rider_skeleton.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_ik_receiver.h"
 #include "engine/animation/humanoid_rig.h"
-#include "engine/animation/rider_skeleton.h"
 #include "engine/world.h"
 
 using namespace engine;
+using namespace content;
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "content/procedural_clips.h"
+#include "content/rider_skeleton.h"
 #include "engine/animation/animator.h"
-#include "engine/animation/procedural_clips.h"
-#include "engine/animation/rider_skeleton.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/character_joint.h"
 #include "engine/collider.h"
@@ -13,6 +13,7 @@
 #include "engine/world.h"
 
 using namespace engine;
+using namespace content;
 
 namespace {
 

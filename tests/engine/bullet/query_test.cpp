@@ -94,6 +94,13 @@ TEST_F(QueryTest, OverlapBoxFindsCollidersOnTheMask) {
     EXPECT_EQ(names(physics->OverlapBox(centre, {0.5f, 0.4f, 2.5f}, Quat::Euler(0, 45, 0))),
               (V{"a"}));
     EXPECT_EQ(names(physics->OverlapBox({0, 5, 0}, half)), V{});
+    // The yes/no query agrees, on the mask and with triggers.
+    EXPECT_TRUE(physics->CheckBox(centre, half));
+    EXPECT_FALSE(physics->CheckBox(centre, {0.5f, 0.4f, 0.5f}, Quat::Identity(), MaskOf(8)));
+    EXPECT_FALSE(physics->CheckBox({0, 0.5f, 2}, {0.2f, 0.2f, 0.2f}));
+    EXPECT_TRUE(physics->CheckBox({0, 0.5f, 2}, {0.2f, 0.2f, 0.2f}, Quat::Identity(), kAllLayers,
+                                  QueryTriggers::kCollide));
+    EXPECT_FALSE(physics->CheckBox({0, 5, 0}, half));
     (void)a;
 }
 
@@ -393,13 +400,15 @@ TEST(QueryRayTable, RaysFromAllAroundMatchTheAnalyticShapes) {
                      Distance(hit.normal, normal) < 0.02f;
             if (ok && got) {
                 // Box overlaps must agree: a small box on the hit point touches the shape, one
-                // just off the surface does not.
+                // just off the surface does not, whether listed or only asked about.
                 Vec3 p = from + dir * t;
-                auto touches = [&](Vec3 c) {
-                    auto found = physics.OverlapBox(c, Vec3::One() * 0.02f, rotation);
-                    return std::find(found.begin(), found.end(), &target) != found.end();
+                auto touches = [&](Vec3 c, bool expected) {
+                    Vec3 half = Vec3::One() * 0.02f;
+                    auto found = physics.OverlapBox(c, half, rotation);
+                    bool listed = std::find(found.begin(), found.end(), &target) != found.end();
+                    return listed == expected && physics.CheckBox(c, half, rotation) == expected;
                 };
-                ok = touches(p) && !touches(p + normal * 0.08f);
+                ok = touches(p, true) && touches(p + normal * 0.08f, false);
             }
             if (!ok && ++wrong <= 3)
                 report << "\n  ray " << i << ": expected " << (expect ? "hit" : "miss") << " at "

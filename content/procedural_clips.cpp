@@ -1,10 +1,12 @@
-#include "engine/animation/procedural_clips.h"
+#include "content/procedural_clips.h"
 
 #include <array>
 
 #include "engine/animation/humanoid_rig.h"
 
-namespace engine::clips {
+namespace content::clips {
+
+using namespace engine;
 
 namespace {
 
@@ -339,4 +341,4 @@ std::shared_ptr<AnimatorController> GarageFlareController(const std::string& pat
     return c;
 }
 
-}  // namespace engine::clips
+}  // namespace content::clips

@@ -1,7 +1,7 @@
 // The on-screen riding controls: fingers and a scripted timeline both drive the follow camera's
 // operations, and the bike's control mode follows whichever device is in use.
 
-#include "cameras/riding_controls.h"
+#include "content/riding_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ class ControlsTest : public CameraTest {
 protected:
     void SetUp() override {
         CameraTest::SetUp();
-        controls = cameras::BuildRidingControls(root(), *follow);
+        controls = content::BuildRidingControls(root(), *follow);
         Frame();
         Frame();  // laid out
     }
@@ -35,7 +35,7 @@ protected:
         auto* rect = b->game_object().GetComponent<engine::ui::RectTransform>();
         return rect->ScreenBounds().center();
     }
-    cameras::RidingControls controls;
+    content::RidingControls controls;
 };
 
 TEST_F(ControlsTest, TwoThumbsHoldThrottleAndSteeringTogether) {

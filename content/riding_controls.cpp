@@ -1,4 +1,4 @@
-#include "cameras/riding_controls.h"
+#include "content/riding_controls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,13 @@
 #include "engine/ui/widget_factory.h"
 #include "engine/world.h"
 
-namespace cameras {
+namespace content {
+
+using cameras::BikeCamera;
+using cameras::RideControl;
+using cameras::RidingInput;
+using cameras::Zelnor_Camera;
+using cameras::Zelnor_Pan;
 
 using engine::Vec2;
 using engine::ui::RectPlacement;
@@ -218,7 +224,21 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
     camera.BikeUI.speedText = out.speed;
     camera.BikeUI.Kmphtext = out.unit;
     camera.BikeUI.GearText = out.gear;
+
+    // The nitro reserve: a bar in a dark track along the foot of the NITRO button, filled and
+    // coloured by the camera from the bike's reserve; spent, only the track shows.
+    engine::ui::Image& track = engine::ui::CreateImage(
+        out.nitro->game_object(), "NitroTrack", RectPlacement::At({0.5f, 1}, {0, -8}, {b - 24, 14}),
+        {0, 0, 0, 0.6f});
+    track.raycast_target = false;
+    engine::ui::Image& bar =
+        engine::ui::CreateImage(track.game_object(), "NitroBar", RectPlacement::Fill());
+    bar.type = engine::ui::ImageType::kFilled;
+    bar.fill_method = engine::ui::FillMethod::kHorizontal;
+    bar.raycast_target = false;
+    out.nitro_bar = &bar;
+    camera.BikeUI.nitroBar = &bar;
     return out;
 }
 
-}  // namespace cameras
+}  // namespace content

@@ -1,9 +1,11 @@
-#include "engine/animation/rider_skeleton.h"
+#include "content/rider_skeleton.h"
 
 #include "engine/animation/humanoid_rig.h"
 #include "engine/world.h"
 
-namespace engine {
+namespace content {
+
+using namespace engine;
 
 GameObject& BuildRiderSkeleton(World& world, GameObject* parent, const RiderProportions& p,
                                std::string name) {
@@ -37,4 +39,4 @@ GameObject& BuildRiderSkeleton(World& world, GameObject* parent, const RiderProp
     return root;
 }
 
-}  // namespace engine
+}  // namespace content

@@ -7,9 +7,11 @@
 #include "engine/math.h"
 
 namespace engine {
-
 class GameObject;
 class World;
+}  // namespace engine
+
+namespace content {
 
 /// Bone lengths of the default rider, metres; the defaults make a 1.75 m adult.
 struct RiderProportions {
@@ -33,7 +35,7 @@ struct RiderProportions {
 
 /// Creates the rider root `name` under `parent` (may be null) with every bone and a mapped
 /// HumanoidRig; the root sits at the feet, facing +Z. Objects belong to `world`.
-GameObject& BuildRiderSkeleton(World& world, GameObject* parent = nullptr,
-                               const RiderProportions& p = {}, std::string name = "Rider");
+engine::GameObject& BuildRiderSkeleton(engine::World& world, engine::GameObject* parent = nullptr,
+                                       const RiderProportions& p = {}, std::string name = "Rider");
 
-}  // namespace engine
+}  // namespace content

@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "content/rider_skeleton.h"
 #include "engine/animation/animation_clip.h"
 #include "engine/animation/animator_controller.h"
-#include "engine/animation/rider_skeleton.h"
 
-namespace engine::clips {
+namespace content::clips {
+
+using engine::AnimationClip;
+using engine::AnimatorController;
+using engine::Vec3;
 
 // --- Rider (animates the bones of a BuildRiderSkeleton figure; the animator sits on its root) ---
 /// Seated riding pose with slow breathing; loops.
@@ -95,4 +99,4 @@ std::shared_ptr<AnimationClip> GarageFlare(const std::string& path = "", float p
 /// States "Idle" (default; dark) and "Garage_Flare_Engine_Start".
 std::shared_ptr<AnimatorController> GarageFlareController(const std::string& path = "");
 
-}  // namespace engine::clips
+}  // namespace content::clips

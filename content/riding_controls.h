@@ -1,8 +1,9 @@
 #pragma once
 // Builds the riding scene's on-screen controls in code: the orbit drag surface, throttle,
 // brake/reverse, steer left and right, hand brake, nitro, the view and reset buttons, and the
-// speedometer, gear letter and tachometer. Held controls go through RidingInput (pointer down and
-// up, each finger on its own, so two thumbs hold two controls) to the follow camera's operations.
+// speedometer, gear letter and tachometer. Held controls go through cameras::RidingInput (pointer
+// down and up, each finger on its own, so two thumbs hold two controls) to the follow camera's
+// operations.
 
 #include <string>
 
@@ -21,10 +22,12 @@ class Text;
 }  // namespace engine::ui
 
 namespace cameras {
-
 class BikeCamera;
 class RidingInput;
 class Zelnor_Pan;
+}  // namespace cameras
+
+namespace content {
 
 /// Looks of the controls; canvas units of a 1920×1080 screen canvas.
 struct RidingControlsSetting {
@@ -51,10 +54,10 @@ struct RidingControlsSetting {
 struct RidingControls {
     engine::Ref<engine::GameObject> root;
     engine::Ref<engine::ui::DragSurface> pan_surface;
-    engine::Ref<Zelnor_Pan> pan;
-    engine::Ref<RidingInput> input;
+    engine::Ref<cameras::Zelnor_Pan> pan;
+    engine::Ref<cameras::RidingInput> input;
     engine::Ref<engine::ui::Button> throttle, brake, left, right, handbrake, nitro, view, reset;
-    engine::Ref<engine::ui::Image> dial, needle;
+    engine::Ref<engine::ui::Image> dial, needle, nitro_bar;
     engine::Ref<engine::ui::Text> speed, unit, gear;
 };
 
@@ -63,7 +66,7 @@ struct RidingControls {
 /// surface becomes the camera's (and its race camera rig's) `theMP`, and the speed widgets its
 /// `BikeUI`. A camera without a parent is put under a pivot ("Panner") for the orbit to turn.
 /// Call once, inside or outside a build batch.
-RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camera,
+RidingControls BuildRidingControls(engine::GameObject& parent, cameras::BikeCamera& camera,
                                    const RidingControlsSetting& setting = {});
 
-}  // namespace cameras
+}  // namespace content

@@ -1,4 +1,4 @@
-#include "engine/animation/procedural_clips.h"
+#include "content/procedural_clips.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "tests/engine/animation/tint_probe.h"
 
 using namespace engine;
+using namespace content;
 using wheelie_test::TintProbe;
 
 namespace {
