@@ -7,15 +7,18 @@
 namespace engine {
 
 Renderer::Renderer() {
-    presets_[0] = {512, 35, 0.25f, 200, false};
+    presets_[0] = {0, 0, 0.25f, 200, false, false};
     presets_[1] = {1024, 60, 0.25f, 500, true};
     presets_[2] = {2048, 90, 0.5f, 1000, true};
 }
 
-void Renderer::SetQualityLevel(int level) { quality_level_ = Clamp(level, 0, kQualityLevels - 1); }
+void Renderer::SetQualityLevel(int level) {
+    quality_level_ = Clamp(level, 0, kQualityLevels - 1);
+}
 
 void Renderer::SetQualityPreset(int level, const QualityPreset& preset) {
-    if (level >= 0 && level < kQualityLevels) presets_[level] = preset;
+    if (level >= 0 && level < kQualityLevels)
+        presets_[level] = preset;
 }
 
 void Renderer::CopyLook(const Renderer& other) {
@@ -39,7 +42,8 @@ bool Renderer::Screenshot(const std::string& path, int width, int height) {
 }
 
 void Renderer::BeginUiSubmission() {
-    if (!ui_consumed_) return;
+    if (!ui_consumed_)
+        return;
     ui_lists_.clear();
     world_ui_.clear();
     ui_consumed_ = false;

@@ -19,7 +19,8 @@ namespace engine {
 
 std::unique_ptr<Renderer> CreateGlesRenderer(World& world, Window& window) {
     auto r = std::make_unique<gles::GlesRenderer>(world, window);
-    if (!r->Init()) return nullptr;
+    if (!r->Init())
+        return nullptr;
     return r;
 }
 
@@ -28,7 +29,9 @@ std::unique_ptr<Renderer> CreateGlesRenderer(World& world, Window& window) {
 namespace engine::gles {
 namespace {
 
-bool InMask(LayerMask mask, int layer) { return (mask & MaskOf(layer)) != 0; }
+bool InMask(LayerMask mask, int layer) {
+    return (mask & MaskOf(layer)) != 0;
+}
 
 // A clamped 2D texture, left bound. Depth textures with `compare` sample as shadow maps.
 GLuint NewTexture(GLint internal_format, int w, int h, GLenum format, GLenum type, GLint filter,
@@ -53,7 +56,8 @@ GLuint NewTexture(GLint internal_format, int w, int h, GLenum format, GLenum typ
 void ColorTarget::Ensure(int w, int h, bool with_depth) {
     w = std::max(1, w);
     h = std::max(1, h);
-    if (fbo && width == w && height == h && (depth != 0) == with_depth) return;
+    if (fbo && width == w && height == h && (depth != 0) == with_depth)
+        return;
     Free();
     width = w;
     height = h;
@@ -62,16 +66,20 @@ void ColorTarget::Ensure(int w, int h, bool with_depth) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     if (with_depth) {
-        depth = NewTexture(GL_DEPTH_COMPONENT24, w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_NEAREST);
+        depth =
+            NewTexture(GL_DEPTH_COMPONENT24, w, h, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_NEAREST);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void ColorTarget::Free() {
-    if (texture) glDeleteTextures(1, &texture);
-    if (depth) glDeleteTextures(1, &depth);
-    if (fbo) glDeleteFramebuffers(1, &fbo);
+    if (texture)
+        glDeleteTextures(1, &texture);
+    if (depth)
+        glDeleteTextures(1, &depth);
+    if (fbo)
+        glDeleteFramebuffers(1, &fbo);
     *this = {};
 }
 
@@ -99,14 +107,16 @@ GlesRenderer::~GlesRenderer() {
     glDeleteBuffers(4, buffers);
     GLuint textures[] = {shadow_tex_, dummy_shadow_};
     glDeleteTextures(2, textures);
-    if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
+    if (shadow_fbo_)
+        glDeleteFramebuffers(1, &shadow_fbo_);
 }
 
 bool GlesRenderer::Init() {
     window_.MakeContextCurrent();
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (!version || std::strncmp(version, "OpenGL ES 3", 11) != 0) {
-        Log::Error(std::string("OpenGL ES 3.0 is needed; the context offers ") + (version ? version : "nothing"));
+        Log::Error(std::string("OpenGL ES 3.0 is needed; the context offers ") +
+                   (version ? version : "nothing"));
         return false;
     }
     using namespace shaders;
@@ -123,7 +133,8 @@ bool GlesRenderer::Init() {
          blur_.Build("blur", kFullscreenVertex, kBlurFragment) &&
          composite_.Build("composite", kFullscreenVertex, kCompositeFragment) &&
          sprite_.Build("sprite", kSpriteVertex, kSpriteFragment);
-    if (!ok) return false;
+    if (!ok)
+        return false;
     scene_ = &RenderScene::Of(world_);
     cache_ = std::make_unique<GpuCache>();
     statics_ = std::make_unique<StaticBatches>();
@@ -135,11 +146,14 @@ bool GlesRenderer::Init() {
     glBindVertexArray(sprite_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, sprite_vbo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
 
     glGenVertexArrays(1, &ui_vao_);
     glGenBuffers(1, &ui_vbo_);
@@ -148,29 +162,36 @@ bool GlesRenderer::Init() {
     glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, position)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, color)));
     glBindVertexArray(0);
 
     // A shadow sampler must always see a depth texture, even with shadows off.
     const uint32_t far_depth = 0xFFFFFFFFu;
-    dummy_shadow_ = NewTexture(GL_DEPTH_COMPONENT24, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_NEAREST, true, &far_depth);
+    dummy_shadow_ = NewTexture(GL_DEPTH_COMPONENT24, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                               GL_NEAREST, true, &far_depth);
     glFrontFace(GL_CW);
     return !CheckGlError("renderer set-up");
 }
 
 Vec2 GlesRenderer::screen_size() const {
-    return {static_cast<float>(window_.drawable_width()), static_cast<float>(window_.drawable_height())};
+    return {static_cast<float>(window_.drawable_width()),
+            static_cast<float>(window_.drawable_height())};
 }
 
 void GlesRenderer::DrawElements(GLsizei count, GLsizei instances, GLsizei first) {
     const void* offset =
         reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t));
-    if (instances == 1) glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset);
-    else glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset, instances);
+    if (instances == 1)
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset);
+    else
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, offset, instances);
     ++stats_.draw_calls;
     stats_.triangles += count / 3 * instances;
 }
@@ -180,7 +201,8 @@ void GlesRenderer::BindTexture(GLint unit, const Texture* t, bool* flip_v) {
     const GpuTexture* g = t ? cache_->Get(*t) : nullptr;
     glBindTexture(GL_TEXTURE_2D, g ? g->texture : cache_->white());
     // Render targets are drawn bottom row first; textures from pixels top row first.
-    if (flip_v) *flip_v = g && g->render_target;
+    if (flip_v)
+        *flip_v = g && g->render_target;
 }
 
 // --- Frame -----------------------------------------------------------------------------
@@ -219,13 +241,15 @@ void GlesRenderer::Render() {
 
 void GlesRenderer::RenderCamera(Camera& camera) {
     window_.MakeContextCurrent();
-    if (!scene_) return;
+    if (!scene_)
+        return;
     if (!camera.target_texture) {
         RenderCameraTo(camera, {0, window_.drawable_width(), window_.drawable_height()});
         return;
     }
     const GpuTexture* g = cache_->Get(*camera.target_texture);
-    if (!g || !g->fbo) return;
+    if (!g || !g->fbo)
+        return;
     RenderCameraTo(camera, {g->fbo, g->width, g->height});
 }
 
@@ -235,7 +259,8 @@ bool GlesRenderer::ReadPixels(const Texture& source, int x, int y, int w, int h,
         y + h > source.height())
         return false;
     const GpuTexture* g = cache_->Get(source);
-    if (!g || !g->fbo) return false;
+    if (!g || !g->fbo)
+        return false;
     glBindFramebuffer(GL_FRAMEBUFFER, g->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
@@ -245,10 +270,12 @@ bool GlesRenderer::ReadPixels(const Texture& source, int x, int y, int w, int h,
     std::vector<uint8_t> flipped(rows.size());
     size_t stride = static_cast<size_t>(w) * 4;
     for (int r = 0; r < h; ++r)
-        std::memcpy(&flipped[static_cast<size_t>(r) * stride], &rows[static_cast<size_t>(h - 1 - r) * stride], stride);
+        std::memcpy(&flipped[static_cast<size_t>(r) * stride],
+                    &rows[static_cast<size_t>(h - 1 - r) * stride], stride);
     for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
     dest.is_render_target = false;
-    if (dest.width() != w || dest.height() != h) dest.Resize(w, h);
+    if (dest.width() != w || dest.height() != h)
+        dest.Resize(w, h);
     dest.SetPixels(std::move(flipped));
     return !CheckGlError("ReadPixels");
 }
@@ -259,10 +286,12 @@ std::shared_ptr<Texture> GlesRenderer::Capture(int width, int height) {
         width = window_.drawable_width();
         height = window_.drawable_height();
     }
-    if (!capture_target_ || capture_target_->width() != width || capture_target_->height() != height)
+    if (!capture_target_ || capture_target_->width() != width ||
+        capture_target_->height() != height)
         capture_target_ = MakeRenderTexture(width, height, 24);
     const GpuTexture* g = cache_->Get(*capture_target_);
-    if (!g || !g->fbo) return nullptr;
+    if (!g || !g->fbo)
+        return nullptr;
     UpdateStatics();
     Output out{g->fbo, width, height};
     glBindFramebuffer(GL_FRAMEBUFFER, out.fbo);
@@ -271,11 +300,14 @@ std::shared_ptr<Texture> GlesRenderer::Capture(int width, int height) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (Camera* cam : scene_->SortedCameras())
-        if (!cam->target_texture) RenderCameraTo(*cam, out);
+        if (!cam->target_texture)
+            RenderCameraTo(*cam, out);
     Vec2 screen = screen_size();
-    DrawUi(ui_lists_, out, {screen.x > 0 ? width / screen.x : 1, screen.y > 0 ? height / screen.y : 1});
+    DrawUi(ui_lists_, out,
+           {screen.x > 0 ? width / screen.x : 1, screen.y > 0 ? height / screen.y : 1});
     auto image = std::make_shared<Texture>();
-    if (!ReadPixels(*capture_target_, 0, 0, width, height, *image)) return nullptr;
+    if (!ReadPixels(*capture_target_, 0, 0, width, height, *image))
+        return nullptr;
     return image;
 }
 
@@ -286,7 +318,8 @@ void GlesRenderer::UpdateStatics() {
     }
     std::vector<MeshRenderer*> statics;
     for (MeshRenderer* r : scene_->mesh_renderers.items())
-        if (r->is_static) statics.push_back(r);
+        if (r->is_static)
+            statics.push_back(r);
     statics_->Update(statics, scene_->static_generation());
 }
 
@@ -303,7 +336,8 @@ void GlesRenderer::RenderCameraTo(Camera& camera, const Output& out) {
     ++stats_.cameras;
 
     pass.light = SetUpLighting(pass.view, camera.culling_mask);
-    if (pass.light.shadows) DrawShadowMap(pass.light, camera.culling_mask);
+    if (pass.light.shadows)
+        DrawShadowMap(pass.light, camera.culling_mask);
     CollectVisible(pass);
 
     bool post = WantsPost(camera);
@@ -342,13 +376,15 @@ void GlesRenderer::RenderCameraTo(Camera& camera, const Output& out) {
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     DrawOpaque(pass);
-    if (camera.clear == CameraClear::kSky) DrawSky(pass);
+    if (camera.clear == CameraClear::kSky)
+        DrawSky(pass);
     DrawDecals(pass);
     DrawWorldUi(pass);
     DrawBlended(pass);
     DrawSprites(pass);
     DrawFlares(pass, post ? Output{scene_target_.fbo, vw, vh} : out);
-    if (post) PostProcess(camera, pass.view, out, vx, vy, vw, vh);
+    if (post)
+        PostProcess(camera, pass.view, out, vx, vy, vw, vh);
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }
@@ -358,33 +394,37 @@ GlesRenderer::Lighting GlesRenderer::SetUpLighting(const CameraView& view, Layer
     Lighting l;
     float best = -1;
     for (const Light* light : scene_->lights.items()) {
-        if (light->type != LightType::kDirectional || !light->is_active_and_enabled()) continue;
+        if (light->type != LightType::kDirectional || !light->is_active_and_enabled())
+            continue;
         if (light->intensity > best) {
             best = light->intensity;
             l.sun = light;
         }
     }
-    if (!l.sun) return l;
+    if (!l.sun)
+        return l;
     Vec3 forward = l.sun->transform().forward();
     l.sun_dir = -forward;
     l.sun_color = l.sun->color * l.sun->intensity;
     const QualityPreset& q = quality();
-    if (!l.sun->cast_shadows || q.shadow_map_size <= 0 || q.shadow_distance <= 0) return l;
+    if (!l.sun->cast_shadows || q.shadow_map_size <= 0 || q.shadow_distance <= 0)
+        return l;
     l.shadows = true;
     // A light-space box around the first stretch of the view, snapped to texels so shadows do
     // not crawl as the camera moves.
     float reach = std::min(q.shadow_distance, view.far_clip);
     float radius = reach * 0.6f;
     Vec3 centre = view.position + view.forward * (reach * 0.5f);
-    Quat rot = Quat::LookRotation(forward, std::fabs(forward.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
+    Quat rot =
+        Quat::LookRotation(forward, std::fabs(forward.y) > 0.99f ? Vec3::Forward() : Vec3::Up());
     Mat4 light_view = Mat4::TRS(Vec3::Zero(), rot, Vec3::One()).Inverse();
     Vec3 c = light_view.MultiplyPoint(centre);
     float texel = radius * 2 / q.shadow_map_size;
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     const float depth_reach = 400;  // casters far up-sun still shade the box
-    Mat4 proj = Mat4::Orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - depth_reach,
-                                   c.z + radius + 50);
+    Mat4 proj = Mat4::Orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                   c.z - depth_reach, c.z + radius + 50);
     l.light_vp = proj * light_view;
     l.shadow_box = Frustum::FromMatrix(l.light_vp);
     return l;
@@ -393,9 +433,12 @@ GlesRenderer::Lighting GlesRenderer::SetUpLighting(const CameraView& view, Layer
 void GlesRenderer::DrawShadowMap(const Lighting& light, LayerMask mask) {
     int size = quality().shadow_map_size;
     if (size != shadow_size_) {
-        if (shadow_tex_) glDeleteTextures(1, &shadow_tex_);
-        if (shadow_fbo_) glDeleteFramebuffers(1, &shadow_fbo_);
-        shadow_tex_ = NewTexture(GL_DEPTH_COMPONENT24, size, size, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_LINEAR, true);
+        if (shadow_tex_)
+            glDeleteTextures(1, &shadow_tex_);
+        if (shadow_fbo_)
+            glDeleteFramebuffers(1, &shadow_fbo_);
+        shadow_tex_ = NewTexture(GL_DEPTH_COMPONENT24, size, size, GL_DEPTH_COMPONENT,
+                                 GL_UNSIGNED_INT, GL_LINEAR, true);
         glGenFramebuffers(1, &shadow_fbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex_, 0);
@@ -420,20 +463,25 @@ void GlesRenderer::DrawShadowMap(const Lighting& light, LayerMask mask) {
         p.Set("u_view_proj", light.light_vp);
         p.Set("u_cull_distance", 0.0f);
         for (const StaticBatch& b : statics_->shadow_batches()) {
-            if (!InMask(mask, b.layer) || !frustum.Intersects(b.bounds)) continue;
+            if (!InMask(mask, b.layer) || !frustum.Intersects(b.bounds))
+                continue;
             glBindVertexArray(b.gpu.vao);
             DrawElements(b.gpu.index_count);
         }
     }
     std::vector<DrawItem> casters;
     for (const MeshRenderer* r : scene_->mesh_renderers.items()) {
-        if ((batching && r->is_static) || !r->cast_shadows || !r->mesh) continue;
-        if (!InMask(mask, r->game_object().layer) || (r->material && r->material->blended())) continue;
+        if ((batching && r->is_static) || !r->cast_shadows || !r->mesh)
+            continue;
+        if (!InMask(mask, r->game_object().layer) || (r->material && r->material->blended()))
+            continue;
         const GpuMesh* g = cache_->Get(*r->mesh);
-        if (!g) continue;
+        if (!g)
+            continue;
         Mat4 model = r->transform().LocalToWorld();
         Bounds b = r->mesh->bounds().Transformed(model);
-        if (!frustum.Intersects(b)) continue;
+        if (!frustum.Intersects(b))
+            continue;
         casters.push_back({r, *g, nullptr, model, b, 0, model.Mirrors()});
     }
     ShaderProgram& p = depth_[0];
@@ -448,16 +496,21 @@ void GlesRenderer::DrawShadowMap(const Lighting& light, LayerMask mask) {
 void GlesRenderer::CollectVisible(Pass& pass) {
     const Camera& cam = *pass.camera;
     for (const MeshRenderer* r : scene_->mesh_renderers.items()) {
-        if ((batching && r->is_static) || !r->mesh) continue;
+        if ((batching && r->is_static) || !r->mesh)
+            continue;
         int layer = r->game_object().layer;
-        if (!InMask(cam.culling_mask, layer)) continue;
+        if (!InMask(cam.culling_mask, layer))
+            continue;
         Mat4 model = r->transform().LocalToWorld();
         Bounds b = r->mesh->bounds().Transformed(model);
-        if (!pass.view.frustum.Intersects(b)) continue;
+        if (!pass.view.frustum.Intersects(b))
+            continue;
         float d = Distance(b.Center(), pass.view.position);
-        if (d > cam.CullDistance(layer)) continue;
+        if (d > cam.CullDistance(layer))
+            continue;
         const GpuMesh* g = cache_->Get(*r->mesh);
-        if (!g) continue;
+        if (!g)
+            continue;
         DrawItem item{r, *g, r->material.get(), model, b, d, model.Mirrors()};
         (r->material && r->material->blended() ? pass.blended : pass.opaque).push_back(item);
     }
@@ -497,7 +550,8 @@ void GlesRenderer::BeginLitPass(Pass& pass) {
     std::vector<std::pair<float, const Light*>> points;
     for (const Light* l : scene_->lights.items())
         if (l->type == LightType::kPoint && l->is_active_and_enabled() && l->intensity > 0)
-            points.push_back({Distance(l->transform().position(), pass.view.position) - l->range, l});
+            points.push_back(
+                {Distance(l->transform().position(), pass.view.position) - l->range, l});
     std::sort(points.begin(), points.end(), [](auto& a, auto& b) { return a.first < b.first; });
     PointLights& out = pass.points;
     out = {};
@@ -529,7 +583,8 @@ ShaderProgram& GlesRenderer::UseLit(int variant, const Pass& pass) {
     ShaderProgram& p = lit_[variant];
     BuildLit(variant);
     p.Use();
-    if (lit_serial_[variant] == pass.serial) return p;
+    if (lit_serial_[variant] == pass.serial)
+        return p;
     lit_serial_[variant] = pass.serial;
     const RenderSettings& s = settings;
     p.Set("u_view_proj", pass.view.view_projection);
@@ -569,10 +624,38 @@ ShaderProgram& GlesRenderer::UseLit(int variant, const Pass& pass) {
     return p;
 }
 
+namespace {
+Color Tint(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+}  // namespace
+
+Color GlesRenderer::MeanColor(const Texture& tex) {
+    auto& [version, color] = mean_colors_[&tex];
+    if (version == tex.version() && version != 0)
+        return color;
+    version = tex.version();
+    const std::vector<uint8_t>& px = tex.pixels();
+    uint64_t sum[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i + 3 < px.size(); i += 4)
+        for (int c = 0; c < 4; ++c) sum[c] += px[i + c];
+    const size_t n = px.size() / 4;
+    color = n == 0 ? Color::White()
+                   : Color{sum[0] / (255.0f * n), sum[1] / (255.0f * n), sum[2] / (255.0f * n),
+                           sum[3] / (255.0f * n)};
+    return color;
+}
+
 ShaderProgram& GlesRenderer::UseMaterial(const Material* m, const Pass& pass, int geometry) {
-    if (!m) m = &default_material_;
+    if (!m)
+        m = &default_material_;
     int variant = geometry;
-    if (m->texture) variant |= shaders::kTextured;
+    // Blended textures (decals, light pools) and render targets keep their picture: their shape
+    // is in the texels.
+    const bool textured = m->texture && (quality().surface_textures || !m->lit || m->blended() ||
+                                         m->texture->is_render_target);
+    if (textured)
+        variant |= shaders::kTextured;
     if (!m->lit) {
         variant = (variant & ~(shaders::kPointLights | shaders::kShadowed)) | shaders::kUnlit;
     } else {
@@ -584,10 +667,10 @@ ShaderProgram& GlesRenderer::UseMaterial(const Material* m, const Pass& pass, in
             variant |= shaders::kExpFog;
     }
     ShaderProgram& p = UseLit(variant, pass);
-    p.Set("u_color", m->color);
+    p.Set("u_color", m->texture && !textured ? Tint(m->color, MeanColor(*m->texture)) : m->color);
     p.SetRgb("u_emission", m->emission);
     p.Set("u_two_sided", m->double_sided ? 1 : 0);
-    if (m->texture) {
+    if (textured) {
         bool flip = false;
         BindTexture(kUnitMain, m->texture.get(), &flip);
         // A render target's rows run bottom first: flip v within the scale and offset.
@@ -596,8 +679,10 @@ ShaderProgram& GlesRenderer::UseMaterial(const Material* m, const Pass& pass, in
             st = {st.x, -st.y, st.z, 1 - st.w};
         p.Set("u_uv_st", st);
     }
-    if (m->double_sided) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
+    if (m->double_sided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
     return p;
 }
 
@@ -609,8 +694,10 @@ void GlesRenderer::ApplyBlend(const Material* m) {
     }
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
-    if (m->blend == BlendMode::kAdditive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (m->blend == BlendMode::kAdditive)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 int GlesRenderer::LightsReach(const Pass& pass, const Bounds& bounds) const {
@@ -627,7 +714,8 @@ int GlesRenderer::LightsReach(const Pass& pass, const Bounds& bounds) const {
 
 // Draws items sorted into runs of one mesh and material: instanced when asked, else one call each.
 void GlesRenderer::DrawItems(std::vector<DrawItem>& items, const Pass* lit, bool instanced) {
-    if (items.empty()) return;
+    if (items.empty())
+        return;
     auto geometry = [lit, this](const DrawItem& it) {
         int bits = it.gpu.vertex_colors ? shaders::kVertexColor : 0;
         return lit ? bits | LightsReach(*lit, it.bounds) : bits;
@@ -635,7 +723,8 @@ void GlesRenderer::DrawItems(std::vector<DrawItem>& items, const Pass* lit, bool
     const Material* bound = nullptr;
     int bound_geometry = -1;
     auto bind = [&](const DrawItem& it) {
-        if (!lit || (it.material == bound && geometry(it) == bound_geometry)) return;
+        if (!lit || (it.material == bound && geometry(it) == bound_geometry))
+            return;
         UseMaterial(it.material, *lit, geometry(it));
         bound = it.material;
         bound_geometry = geometry(it);
@@ -656,15 +745,18 @@ void GlesRenderer::DrawItems(std::vector<DrawItem>& items, const Pass* lit, bool
         return;
     }
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.gpu.vao != b.gpu.vao) return a.gpu.vao < b.gpu.vao;
-        if (a.material != b.material) return a.material < b.material;
+        if (a.gpu.vao != b.gpu.vao)
+            return a.gpu.vao < b.gpu.vao;
+        if (a.material != b.material)
+            return a.material < b.material;
         return a.mirrored < b.mirrored;
     });
     instance_data_.resize(items.size() * 16);
-    for (size_t i = 0; i < items.size(); ++i) std::memcpy(&instance_data_[i * 16], items[i].model.m, 64);
+    for (size_t i = 0; i < items.size(); ++i)
+        std::memcpy(&instance_data_[i * 16], items[i].model.m, 64);
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_data_.size() * sizeof(float)), instance_data_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instance_data_.size() * sizeof(float)),
+                 instance_data_.data(), GL_STREAM_DRAW);
     for (size_t start = 0; start < items.size();) {
         size_t end = start + 1;
         while (end < items.size() && items[end].gpu.vao == items[start].gpu.vao &&
@@ -685,7 +777,8 @@ void GlesRenderer::DrawItems(std::vector<DrawItem>& items, const Pass* lit, bool
 }
 
 void GlesRenderer::SetMirroredWinding(bool mirrored) {
-    if (mirrored == mirrored_winding_) return;
+    if (mirrored == mirrored_winding_)
+        return;
     glFrontFace(mirrored ? GL_CCW : GL_CW);
     mirrored_winding_ = mirrored;
 }
@@ -701,7 +794,8 @@ void GlesRenderer::DrawStaticBatch(const StaticBatch& b, const Pass& pass) {
         int n = static_cast<int>(b.palette.size());
         for (int i = 0; i < n; ++i) {
             const Material* m = b.palette[static_cast<size_t>(i)].get();
-            if (!m) m = &default_material_;
+            if (!m)
+                m = &default_material_;
             const Color c = m->color, e = m->emission;
             float* col = &colors[i * 4];
             col[0] = c.r, col[1] = c.g, col[2] = c.b, col[3] = c.a;
@@ -719,19 +813,24 @@ void GlesRenderer::DrawStaticBatch(const StaticBatch& b, const Pass& pass) {
         return;
     }
     // An orthographic view looks the same way from everywhere: its eye sits far behind it.
-    Vec3 eye = cam.orthographic ? pass.view.position - pass.view.forward * 1e4f : pass.view.position;
+    Vec3 eye =
+        cam.orthographic ? pass.view.position - pass.view.forward * 1e4f : pass.view.position;
     IndexRanges parts = FacingRanges(b, eye);
-    for (int i = 0; i < parts.size; ++i) DrawElements(parts.ranges[i].count, 1, parts.ranges[i].first);
+    for (int i = 0; i < parts.size; ++i)
+        DrawElements(parts.ranges[i].count, 1, parts.ranges[i].first);
 }
 
 void GlesRenderer::DrawStaticBatches(const Pass& pass, bool blended) {
-    if (!batching) return;
+    if (!batching)
+        return;
     const Camera& cam = *pass.camera;
     std::vector<std::pair<float, const StaticBatch*>>& seen = seen_batches_;
     seen.clear();
     for (const StaticBatch& b : statics_->draw_batches()) {
-        if ((b.material && b.material->blended()) != blended) continue;
-        if (!InMask(cam.culling_mask, b.layer) || !pass.view.frustum.Intersects(b.bounds)) continue;
+        if ((b.material && b.material->blended()) != blended)
+            continue;
+        if (!InMask(cam.culling_mask, b.layer) || !pass.view.frustum.Intersects(b.bounds))
+            continue;
         float d = b.bounds.DistanceTo(pass.view.position);
         if (d > cam.CullDistance(b.layer))
             continue;

@@ -1,4 +1,4 @@
-// The district as drawn: shadows at the quality the game starts at, lamps that light the road
+// The district as drawn: shadows from the middle quality up, lamps that light the road
 // after dark.
 
 #include <cstdlib>
@@ -61,9 +61,9 @@ protected:
     }
 };
 
-TEST_F(CityLookRenderTest, BuildingsCastShadowsOnTheRoadAtTheStartingQuality) {
-    // Nothing stored: the game starts at graphics level 0, which is quality level 0.
-    renderer->SetQualityLevel(0);
+TEST_F(CityLookRenderTest, BuildingsCastShadowsOnTheRoadFromTheMiddleQuality) {
+    // Quality 1 is the lowest level with a shadow map.
+    renderer->SetQualityLevel(1);
     content::CityLayout city = Street();
     // A road wide enough that both sample points fall on asphalt.
     city.pieces[1].size = {60, 0.02f, 120};

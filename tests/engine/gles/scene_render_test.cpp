@@ -19,7 +19,8 @@ using wheelie_test::Near;
 class SceneRenderTest : public wheelie_test::GlTest {};
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("wheelie_" + name + "_" + std::to_string(::getpid()) + ".png"))
+    return (std::filesystem::temp_directory_path() /
+            ("wheelie_" + name + "_" + std::to_string(::getpid()) + ".png"))
         .string();
 }
 
@@ -49,7 +50,8 @@ struct OccluderCase {
     Hue centre;
 };
 
-class OccluderTest : public wheelie_test::GlTest, public ::testing::WithParamInterface<OccluderCase> {};
+class OccluderTest : public wheelie_test::GlTest,
+                     public ::testing::WithParamInterface<OccluderCase> {};
 
 TEST_P(OccluderTest, CentrePixel) {
     const OccluderCase& c = GetParam();
@@ -58,7 +60,8 @@ TEST_P(OccluderTest, CentrePixel) {
     AddSun();
     AddBox({0, 1, 0}, Color::Red(), 0, c.is_static);
     AddBox({0, 1, -5}, Color::Blue(), kLayer, c.is_static, {1, 1, 1});  // 5 m from the camera
-    if (c.exclude_layer) cam.culling_mask &= ~MaskOf(kLayer);
+    if (c.exclude_layer)
+        cam.culling_mask &= ~MaskOf(kLayer);
     cam.layer_cull_distances[kLayer] = c.cull_distance;
     EXPECT_EQ(DominantHue(Shoot(cam).GetPixel(80, 45)), c.centre);
 }
@@ -109,7 +112,8 @@ TEST_F(SceneRenderTest, CamerasDrawInDepthOrderAndDepthOnlyKeepsTheEarlierPictur
     AddBox({0, 1, 0}, Color::Blue(), 3, false, {1, 1, 1});
     Texture shot = Shoot(back);
     EXPECT_EQ(DominantHue(shot.GetPixel(80, 45)), Hue::kBlue) << "the later camera draws on top";
-    EXPECT_EQ(DominantHue(shot.GetPixel(5, 5)), Hue::kGreen) << "the earlier camera's clear survives";
+    EXPECT_EQ(DominantHue(shot.GetPixel(5, 5)), Hue::kGreen)
+        << "the earlier camera's clear survives";
 }
 
 TEST_F(SceneRenderTest, MaterialColourChangesReachBatchedStaticGeometry) {
@@ -160,12 +164,43 @@ TEST_F(SceneRenderTest, FineTextureSeenFromAfarShowsItsAverage) {
     EXPECT_LT(c.g, 0.05f);
 }
 
+TEST_F(SceneRenderTest, TexturesFollowTheQualityLevel) {
+    // Red on the left half, blue on the right: drawn, or stood in for by its purple mean.
+    auto halves = std::make_shared<Texture>(2, 1);
+    halves->SetPixel(0, 0, Color::Red());
+    halves->SetPixel(1, 0, Color::Blue());
+    halves->filter_linear = false;
+    Camera& cam = AddCamera();
+    AddSun();
+    MeshRenderer& wall = AddBox({0, 1, 0}, Color::White(), 0, false, {4, 4, 0.2f});
+    wall.material->texture = halves;
+    const Vec3 a = cam.WorldToScreenPoint({-1, 1, -0.1f}),
+               b = cam.WorldToScreenPoint({1, 1, -0.1f});
+    auto sides = [&](int level) {
+        renderer->SetQualityLevel(level);
+        const Texture shot = Shoot(cam);
+        return std::pair{shot.GetPixel(static_cast<int>(a.x), static_cast<int>(a.y)),
+                         shot.GetPixel(static_cast<int>(b.x), static_cast<int>(b.y))};
+    };
+    auto [left2, right2] = sides(2);
+    EXPECT_NE(DominantHue(left2), DominantHue(right2)) << "quality 2 draws the texture";
+    auto [left0, right0] = sides(0);
+    EXPECT_TRUE(Near(left0, right0)) << "quality 0 draws one flat colour";
+    EXPECT_NEAR(left0.r, left0.b, 0.1f) << "the texture's mean: as much red as blue";
+    EXPECT_GT(left0.r, 0.1f);
+
+    // A blended texture's shape is in its texels: it stays drawn at the fastest level.
+    wall.material->blend = engine::BlendMode::kTransparent;
+    auto [left_blend, right_blend] = sides(0);
+    EXPECT_NE(DominantHue(left_blend), DominantHue(right_blend));
+}
+
 // Merged batches skip the faces that point away from the eye; from any side the picture must
 // match drawing every object on its own.
 struct Viewpoint {
     const char* name;
     Vec3 eye;
-    bool skips_faces;  // from inside the batch every facing is in view
+    bool skips_faces;             // from inside the batch every facing is in view
     float orthographic_size = 0;  // 0: perspective
     Vec3 look_at{0, 0, 6};
 };
@@ -182,12 +217,15 @@ TEST_P(BatchingTest, CutsDrawCallsWithoutChangingThePicture) {
     AddSun();
     auto mesh = MakeBox({0.8f, 0.8f, 0.8f});
     std::shared_ptr<Material> mats[4];
-    for (int i = 0; i < 4; ++i) mats[i] = std::make_shared<Material>(ColorFromHSV(i / 4.0f, 0.8f, 0.9f));
+    for (int i = 0; i < 4; ++i)
+        mats[i] = std::make_shared<Material>(ColorFromHSV(i / 4.0f, 0.8f, 0.9f));
     for (int i = 0; i < 200; ++i) {
         auto& o = world.CreateObject("crate");
         o.transform().SetPosition({(i % 20) - 9.5f, (i / 20) * 0.9f - 3, 6 + (i % 3) * 1.5f});
-        if (i % 7 == 0) o.transform().SetEulerAngles({0, 30, 10});  // faces off the axes
-        if (i % 11 == 0) o.transform().local_scale = {-1, 1.5f, 1};  // mirrored
+        if (i % 7 == 0)
+            o.transform().SetEulerAngles({0, 30, 10});  // faces off the axes
+        if (i % 11 == 0)
+            o.transform().local_scale = {-1, 1.5f, 1};  // mirrored
         auto& r = o.AddComponent<MeshRenderer>(mesh, mats[i % 4]);
         r.is_static = i % 2 == 0;  // half merged, half instanced
     }
@@ -204,28 +242,28 @@ TEST_P(BatchingTest, CutsDrawCallsWithoutChangingThePicture) {
     int differing = 0;
     for (int y = 0; y < batched.height(); ++y)
         for (int x = 0; x < batched.width(); ++x)
-            if (!Near(batched.GetPixel(x, y), single.GetPixel(x, y), 0.03f)) ++differing;
+            if (!Near(batched.GetPixel(x, y), single.GetPixel(x, y), 0.03f))
+                ++differing;
     EXPECT_LT(differing, batched.width() * batched.height() / 200) << "pictures should match";
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, BatchingTest,
-                         ::testing::Values(Viewpoint{"Front", {0, 1, -10}, true},
-                                           Viewpoint{"Behind", {2, 1, 22}, true},
-                                           Viewpoint{"Above", {0, 14, 7}, true},
-                                           Viewpoint{"Below", {1, -12, 5}, true},
-                                           Viewpoint{"Side", {-20, 2, 7}, true},
-                                           Viewpoint{"Inside", {0.3f, 0.2f, 7.4f}, false},
-                                           // Sees the +X faces though it stands left of them all.
-                                           Viewpoint{"Orthographic", {-9.2f, 1, -10}, false, 12, {-14.2f, 1, -1.3f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Views, BatchingTest,
+    ::testing::Values(Viewpoint{"Front", {0, 1, -10}, true}, Viewpoint{"Behind", {2, 1, 22}, true},
+                      Viewpoint{"Above", {0, 14, 7}, true}, Viewpoint{"Below", {1, -12, 5}, true},
+                      Viewpoint{"Side", {-20, 2, 7}, true},
+                      Viewpoint{"Inside", {0.3f, 0.2f, 7.4f}, false},
+                      // Sees the +X faces though it stands left of them all.
+                      Viewpoint{"Orthographic", {-9.2f, 1, -10}, false, 12, {-14.2f, 1, -1.3f}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneRenderTest, SunShadowsFollowTheQualityLevel) {
     Camera& cam = AddCamera();
     cam.transform().SetPosition({0, 8, -8});
     cam.transform().LookAt({0, 0, 0});
-    AddSun({90, 0, 0});  // straight down
+    AddSun({90, 0, 0});                                                 // straight down
     AddBox({0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}, 0, true, {20, 0.2f, 20});  // the ground
-    AddBox({0, 2.5f, 0}, Color::Red(), 0, false, {2, 0.2f, 2});  // a roof hovering above it
+    AddBox({0, 2.5f, 0}, Color::Red(), 0, false, {2, 0.2f, 2});         // a roof hovering above it
     Vec3 under = cam.WorldToScreenPoint({0.f, 0.1f, -0.5f});
     Vec3 open = cam.WorldToScreenPoint({0.f, 0.1f, -4.f});
     auto brightness = [](Color c) { return c.r + c.g + c.b; };
@@ -238,7 +276,8 @@ TEST_F(SceneRenderTest, SunShadowsFollowTheQualityLevel) {
     Texture lo = Shoot(cam);
     float shadowed = brightness(hi.GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)));
     float lit = brightness(hi.GetPixel(static_cast<int>(open.x), static_cast<int>(open.y)));
-    float unshadowed = brightness(lo.GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)));
+    float unshadowed =
+        brightness(lo.GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)));
     EXPECT_LT(shadowed, lit * 0.6f) << "quality 2 casts the roof's shadow";
     EXPECT_NEAR(unshadowed, lit, 0.05f) << "a level without a shadow map has no shadows";
 }
@@ -266,7 +305,8 @@ namespace {
 TEST_F(SceneRenderTest, ManyNewMeshesInOneFrameDrawSafely) {
     Camera& cam = AddCamera();
     AddSun();
-    for (int i = 0; i < 40; ++i) AddBox({(i % 8 - 3.5f) * 0.3f, 1 + (i / 8) * 0.3f - 0.6f, 2}, Color::Red());
+    for (int i = 0; i < 40; ++i)
+        AddBox({(i % 8 - 3.5f) * 0.3f, 1 + (i / 8) * 0.3f - 0.6f, 2}, Color::Red());
     Texture shot = Shoot(cam);
     EXPECT_EQ(DominantHue(shot.GetPixel(80, 45)), Hue::kRed);
 }
