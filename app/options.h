@@ -44,6 +44,8 @@ struct LaunchOptions {
     std::optional<bool> tutorial;
     /// Write debug lines (the bike's input traces) to the log file.
     bool verbose = false;
+    /// "day", "dusk" or "night": the light the riding scene loads in.
+    std::string time_of_day = "day";
 };
 
 /// The largest window --resolution accepts, in screen units per side.

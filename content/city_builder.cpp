@@ -6,10 +6,13 @@
 #include <memory>
 #include <tuple>
 
+#include "content/city_textures.h"
 #include "engine/physics/collider.h"
+#include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_builders.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/scene/world.h"
 
 namespace content {
@@ -90,27 +93,134 @@ void AddBoxTriangles(const CityPiece& p, engine::TriangleMesh& out) {
         out.indices.insert(out.indices.end(), {base + f[0], base + f[1], base + f[2]});
 }
 
+// A box of `size` whose texture repeats every `tile` metres (u across a face, v up it, or over
+// the ground on top), laid out in world space from `origin` so neighbouring pieces run on
+// seamlessly. Sides start the texture at their foot; a `plain_top` samples only the corner texel.
+std::shared_ptr<engine::Mesh> TexturedBox(engine::Vec3 size, engine::Vec3 origin, engine::Vec2 tile,
+                                          bool plain_top, Color color) {
+    auto m = engine::MakeBox(size);
+    // The colour rides on the vertices, so every piece of a surface shares one material and
+    // the district draws in few batches.
+    m->colors.assign(m->positions.size(), color);
+    for (size_t i = 0; i < m->positions.size(); ++i) {
+        const engine::Vec3 p = m->positions[i] + origin, n = m->normals[i];
+        const float from_foot = m->positions[i].y + size.y / 2;
+        engine::Vec2& uv = m->uvs[i];
+        if (std::fabs(n.y) > 0.5f)
+            uv = plain_top ? engine::Vec2{0.01f, 0.01f} : engine::Vec2{p.x / tile.x, p.z / tile.x};
+        else
+            uv = {(std::fabs(n.z) > 0.5f ? p.x : p.z) / tile.x, -from_foot / tile.y};
+    }
+    m->MarkDirty();
+    return m;
+}
+
+// A ramp's wedge: grip plate up the slope with hazard stripes on its edges, and the stripe
+// colours running diagonally over the sides and the back, so it reads as a solid block.
+std::shared_ptr<engine::Mesh> TexturedRamp(engine::Vec3 size) {
+    auto m = engine::MakeRamp(size);
+    for (size_t i = 0; i < m->positions.size(); ++i) {
+        const engine::Vec3 p = m->positions[i], n = m->normals[i];
+        engine::Vec2& uv = m->uvs[i];
+        if (n.y > 0.3f)
+            uv = {p.x / size.x + 0.5f, p.z / 2};
+        else
+            uv = {0.06f, (std::fabs(n.x) > 0.5f ? p.z : p.x) / 1.2f + p.y / 1.2f};
+    }
+    m->MarkDirty();
+    return m;
+}
+
+constexpr float kLampPoolRadius = 6;
+
+// Tall blocks well beyond the buildings that close the district, along its four sides and the
+// avenue: never reached, seen through the fog as the rest of the city.
+void AddSkyline(engine::World& world, engine::GameObject& root, const CityLayout& layout,
+                const std::shared_ptr<engine::Material>& facade) {
+    uint32_t n = 0;
+    auto hash = [&n]() {
+        uint32_t h = ++n * 2654435761u;
+        h ^= h >> 15;
+        h *= 2246822519u;
+        return ((h ^ (h >> 13)) & 0xFFFF) / 65535.0f;
+    };
+    auto tower = [&](float x, float z) {
+        const float w = 18 + 20 * hash(), d = 18 + 20 * hash(), h = 30 + 70 * hash();
+        engine::GameObject& o = world.CreateObject("Skyline", &root);
+        o.layer = kCityLayer;
+        o.transform().local_position = {x, h / 2, z};
+        auto& r = o.AddComponent<engine::MeshRenderer>(
+            TexturedBox({w, h, d}, {x, h / 2, z}, {kFacadeTile, kFacadeFloors * kStoreyHeight},
+                        true, Color{0.62f, 0.66f, 0.74f, 1} * (0.85f + 0.3f * hash())),
+            facade);
+        r.is_static = true;
+        r.cast_shadows = false;
+    };
+    const engine::Vec3 lo = layout.center - layout.half_extents,
+                       hi = layout.center + layout.half_extents;
+    for (float out : {75.0f, 130.0f}) {
+        for (float x = lo.x - out; x <= hi.x + out; x += 40) {
+            tower(x + 10 * hash(), lo.z - out);
+            if (std::fabs(x - layout.spawn_point.x) > out)
+                tower(x + 10 * hash(), hi.z + out);
+        }
+        for (float z = lo.z - out + 40; z < hi.z + out; z += 40) {
+            tower(lo.x - out, z + 10 * hash());
+            tower(hi.x + out, z + 10 * hash());
+        }
+    }
+    // Along the avenue, which runs on from the middle street beyond the district's far side.
+    const float ax = layout.spawn_point.x;
+    for (float z = hi.z + 60; z < hi.z + 1250; z += 50)
+        for (float side : {-1.0f, 1.0f}) tower(ax + side * (90 + 30 * hash()), z);
+}
+
 }  // namespace
 
-engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout) {
+engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, TimeOfDay time) {
     engine::GameObject& root = world.CreateObject("City");
     // Ground the wheels ride on, and the obstacles a rider can crash into, on their own layers.
     engine::TriangleMesh ground_mesh, obstacle_mesh;
     auto unit_box = engine::MakeBox();
-    // One material per colour, so the whole district batches into a few draw calls.
-    std::map<std::tuple<float, float, float, float>, std::shared_ptr<engine::Material>> materials;
-    auto material_for = [&](const CityPiece& p) {
-        auto key = std::make_tuple(p.color.r, p.color.g, p.color.b, p.color.a);
-        auto& m = materials[key];
+    const CityTextures textures = CityTextures::Create();
+    const bool night = time == TimeOfDay::kNight, lamps_on = time != TimeOfDay::kDay;
+    // Seen at night the façades are their own light: dark walls, lit windows.
+    std::shared_ptr<engine::Texture> facade_texture = textures.facade;
+    if (night) {
+        facade_texture =
+            std::make_shared<engine::Texture>(textures.facade->width(), textures.facade->height());
+        facade_texture->repeat = true;
+        std::vector<uint8_t> px = textures.facade->pixels();
+        for (size_t i = 0; i < px.size(); i += 4) {
+            // Warm, bright texels are lit rooms; everything else falls into the dark.
+            const bool lit = px[i] > 230 && px[i + 2] < 180;
+            for (int c = 0; c < 3; ++c)
+                px[i + c] = static_cast<uint8_t>(lit ? px[i + c] : px[i + c] / 10);
+        }
+        facade_texture->SetPixels(std::move(px));
+    }
+    // One material per colour and surface, so the whole district batches into a few draw calls.
+    std::map<std::tuple<int, float, float, float>, std::shared_ptr<engine::Material>> materials;
+    auto material = [&](int surface, Color c, const std::shared_ptr<engine::Texture>& texture) {
+        auto& m = materials[std::make_tuple(surface, c.r, c.g, c.b)];
         if (!m) {
-            m = std::make_shared<engine::Material>(p.color);
-            if (p.kind == CityPieceKind::kLampHead) {
-                m->emission = p.color * 0.8f;
-                m->lit = false;
-            }
+            m = std::make_shared<engine::Material>(c);
+            m->texture = texture;
         }
         return m;
     };
+    auto facade = material(1, Color::White(), facade_texture);
+    facade->lit = !night;
+    auto lamp_head = std::make_shared<engine::Material>(Color{1.0f, 0.92f, 0.7f, 1});
+    lamp_head->emission = lamps_on ? Color{1.0f, 0.9f, 0.65f, 1} : Color{0.5f, 0.48f, 0.42f, 1};
+    lamp_head->lit = false;
+    auto pool =
+        std::make_shared<engine::Material>(Color{1.0f, 0.82f, 0.55f, night ? 0.75f : 0.45f});
+    pool->texture = textures.light_pool;
+    pool->blend = engine::BlendMode::kAdditive;
+    pool->lit = false;
+    auto pool_mesh = engine::MakePlane(2 * kLampPoolRadius, 2 * kLampPoolRadius);
+    const engine::Vec2 facade_tile{kFacadeTile, kFacadeFloors * kStoreyHeight};
     for (const CityPiece& p : layout.pieces) {
         engine::GameObject& o = world.CreateObject(PieceName(p.kind), &root);
         o.layer = p.kind == CityPieceKind::kBuilding || p.kind == CityPieceKind::kLampPost ||
@@ -121,8 +231,8 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout) {
         o.transform().local_position = p.center;
         o.transform().local_rotation = engine::Quat::Euler(p.pitch, p.yaw, 0);
         if (p.kind == CityPieceKind::kRamp) {
-            auto& r =
-                o.AddComponent<engine::MeshRenderer>(engine::MakeRamp(p.size), material_for(p));
+            auto& r = o.AddComponent<engine::MeshRenderer>(TexturedRamp(p.size),
+                                                           material(2, p.color, textures.ramp));
             r.is_static = true;
             // Only the slope collides: it meets the road flush, and a bike that sinks into it a
             // little on landing or take-off is never caught on the faces behind it.
@@ -132,14 +242,79 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout) {
                 {0, 2, 1, 1, 2, 3});
             continue;
         }
-        o.transform().local_scale = p.size;
-        auto& r = o.AddComponent<engine::MeshRenderer>(unit_box, material_for(p));
-        r.is_static = true;
-        r.cast_shadows = p.kind == CityPieceKind::kBuilding || p.kind == CityPieceKind::kLampPost ||
-                         p.kind == CityPieceKind::kRamp || p.kind == CityPieceKind::kBarrier;
+        engine::MeshRenderer* r = nullptr;
+        switch (p.kind) {
+            case CityPieceKind::kRoad:
+                r = &o.AddComponent<engine::MeshRenderer>(
+                    TexturedBox(p.size, p.center, {kAsphaltTile, kAsphaltTile}, false,
+                                p.color * 1.5f),
+                    material(3, Color::White(), textures.asphalt));
+                break;
+            case CityPieceKind::kKerb:
+                r = &o.AddComponent<engine::MeshRenderer>(
+                    TexturedBox(p.size, p.center, {kPavingTile, kPavingTile}, false,
+                                p.color * 1.15f),
+                    material(4, Color::White(), textures.paving));
+                break;
+            case CityPieceKind::kBuilding: {
+                r = &o.AddComponent<engine::MeshRenderer>(
+                    TexturedBox(p.size, p.center, facade_tile, true, p.color), facade);
+                // Shops on the ground floor: a shallow shell round the foot of the building.
+                const float foot = p.center.y - p.size.y / 2;
+                if (p.size.y > 2 * kShopfrontHeight) {
+                    engine::GameObject& shop = world.CreateObject("Shopfront", &o);
+                    const engine::Vec3 size{p.size.x + 0.16f, kShopfrontHeight, p.size.z + 0.16f};
+                    const engine::Vec3 at{p.center.x, foot + kShopfrontHeight / 2, p.center.z};
+                    shop.layer = kCityLayer;
+                    shop.transform().SetPosition(at);
+                    auto& s = shop.AddComponent<engine::MeshRenderer>(
+                        TexturedBox(size, at, {kShopfrontTile, kShopfrontHeight}, true,
+                                    night ? Color{0.8f, 0.75f, 0.7f, 1} : Color::White()),
+                        material(5, Color::White(), textures.shopfront));
+                    s.is_static = true;
+                    s.cast_shadows = false;  // the building's own shadow covers it
+                }
+                break;
+            }
+            case CityPieceKind::kLampHead:
+                o.transform().local_scale = p.size;
+                r = &o.AddComponent<engine::MeshRenderer>(unit_box, lamp_head);
+                break;
+            case CityPieceKind::kGround:
+                // Drawn far wider than it collides, so the skyline stands on land; one piece
+                // rather than a second plane under it, which every ground pixel would pay for.
+                o.transform().local_scale = p.size + engine::Vec3{1200, 0, 1200};
+                r = &o.AddComponent<engine::MeshRenderer>(unit_box, material(0, p.color, nullptr));
+                break;
+            default:
+                o.transform().local_scale = p.size;
+                r = &o.AddComponent<engine::MeshRenderer>(unit_box, material(0, p.color, nullptr));
+                break;
+        }
+        r->is_static = true;
+        r->cast_shadows = p.kind == CityPieceKind::kBuilding ||
+                          p.kind == CityPieceKind::kLampPost || p.kind == CityPieceKind::kBarrier;
+        if (p.kind == CityPieceKind::kLampHead && lamps_on) {
+            // After dark: the head's pool of light on the road below, and a light the bikes ride
+            // through.
+            engine::GameObject& light = world.CreateObject("LampLight", &root);
+            light.layer = kRoadLayer;
+            light.transform().local_position = {p.center.x, 0.045f, p.center.z};
+            auto& lr = light.AddComponent<engine::MeshRenderer>(pool_mesh, pool);
+            lr.is_static = true;
+            lr.cast_shadows = false;
+            engine::GameObject& bulb = world.CreateObject("LampBulb", &light);
+            bulb.transform().local_position = {0, p.center.y - 0.6f, 0};
+            auto& l = bulb.AddComponent<engine::Light>();
+            l.type = engine::LightType::kPoint;
+            l.range = 14;
+            l.intensity = night ? 1.4f : 0.8f;
+            l.color = {1, 0.85f, 0.6f, 1};
+        }
         if (p.solid)
             AddBoxTriangles(p, o.layer == kCityLayer ? obstacle_mesh : ground_mesh);
     }
+    AddSkyline(world, root, layout, facade);
     // Everything solid but the ramps is one static triangle mesh: ray casts against big thin boxes
     // are unreliable, and one tree of triangles is quicker to query than a thousand boxes.
     auto add_mesh = [&](const char* name, int layer, const char* tag, engine::TriangleMesh& mesh) {

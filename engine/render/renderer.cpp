@@ -7,7 +7,7 @@
 namespace engine {
 
 Renderer::Renderer() {
-    presets_[0] = {0, 0, 0.25f, 200, false};
+    presets_[0] = {0, 0, 0.25f, 200, false, false};
     presets_[1] = {1024, 60, 0.25f, 500, true};
     presets_[2] = {2048, 90, 0.5f, 1000, true};
 }
