@@ -6,6 +6,7 @@
 #include <memory>
 #include <tuple>
 
+#include "content/city_shadows.h"
 #include "content/city_textures.h"
 #include "engine/physics/collider.h"
 #include "engine/render/light.h"
@@ -315,6 +316,46 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
             AddBoxTriangles(p, o.layer == kCityLayer ? obstacle_mesh : ground_mesh);
     }
     AddSkyline(world, root, layout, facade);
+    // The streets' shadows, drawn in each street's own material and colour so they batch with it.
+    const engine::Vec3 towards_sun = SunDirection(time), shadow_normal = ShadowNormal(towards_sun);
+    std::map<std::shared_ptr<engine::Material>, std::shared_ptr<engine::Mesh>> shadow_meshes;
+    for (const ShadowPatch& patch : BakeCityShadows(layout, towards_sun)) {
+        const CityPiece& under = layout.pieces[patch.receiver];
+        auto& mesh = shadow_meshes[under.kind == CityPieceKind::kRoad
+                                       ? material(3, Color::White(), textures.asphalt)
+                                   : under.kind == CityPieceKind::kKerb
+                                       ? material(4, Color::White(), textures.paving)
+                                       : material(0, under.color, nullptr)];
+        if (!mesh)
+            mesh = std::make_shared<engine::Mesh>();
+        const float tile = under.kind == CityPieceKind::kKerb ? kPavingTile : kAsphaltTile;
+        const Color tint = under.kind == CityPieceKind::kRoad   ? under.color * 1.5f
+                           : under.kind == CityPieceKind::kKerb ? under.color * 1.15f
+                                                                : Color::White();
+        const auto base = static_cast<uint32_t>(mesh->positions.size());
+        for (const engine::Vec3& v : patch.outline) {
+            mesh->positions.push_back(v);
+            mesh->normals.push_back(shadow_normal);
+            mesh->uvs.push_back({v.x / tile, v.z / tile});
+            mesh->colors.push_back(tint);
+        }
+        for (uint32_t i = 1; i + 1 < patch.outline.size(); ++i) {
+            uint32_t a = base, b = base + i, c = base + i + 1;
+            const engine::Vec3 pa = mesh->positions[a];
+            if (engine::Dot(engine::Cross(mesh->positions[b] - pa, mesh->positions[c] - pa),
+                            shadow_normal) < 0)
+                std::swap(b, c);
+            mesh->indices.insert(mesh->indices.end(), {a, b, c});
+        }
+    }
+    for (auto& [m, mesh] : shadow_meshes) {
+        mesh->MarkDirty();
+        engine::GameObject& o = world.CreateObject("Shadows", &root);
+        o.layer = kRoadLayer;
+        auto& r = o.AddComponent<engine::MeshRenderer>(mesh, m);
+        r.is_static = true;
+        r.cast_shadows = false;
+    }
     // Everything solid but the ramps is one static triangle mesh: ray casts against big thin boxes
     // are unreliable, and one tree of triangles is quicker to query than a thousand boxes.
     auto add_mesh = [&](const char* name, int layer, const char* tag, engine::TriangleMesh& mesh) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/math.h"
+
 namespace engine {
 class World;
 }  // namespace engine
@@ -18,6 +20,9 @@ std::optional<TimeOfDay> ParseTimeOfDay(std::string_view text);
 /// The time of day riding scenes load with (day unless set, e.g. from the command line).
 TimeOfDay RidingTimeOfDay();
 void SetRidingTimeOfDay(TimeOfDay time);
+
+/// Unit vector from the ground up to the sun (or the moon) at `time`.
+engine::Vec3 SunDirection(TimeOfDay time);
 
 /// Sets the renderer's sky, fog and ambient light for `time` and adds the sun (or the moon) as
 /// the object "Sun".

@@ -1,5 +1,5 @@
-// The district as drawn: shadows from the middle quality up, lamps that light the road
-// after dark.
+// The district as drawn: building shadows at every quality, lamps that light the road after
+// dark.
 
 #include <cstdlib>
 #include <string>
@@ -61,9 +61,7 @@ protected:
     }
 };
 
-TEST_F(CityLookRenderTest, BuildingsCastShadowsOnTheRoadFromTheMiddleQuality) {
-    // Quality 1 is the lowest level with a shadow map.
-    renderer->SetQualityLevel(1);
+TEST_F(CityLookRenderTest, BuildingsCastShadowsOnTheRoadAtEveryQuality) {
     content::CityLayout city = Street();
     // A road wide enough that both sample points fall on asphalt.
     city.pieces[1].size = {60, 0.02f, 120};
@@ -79,10 +77,15 @@ TEST_F(CityLookRenderTest, BuildingsCastShadowsOnTheRoadFromTheMiddleQuality) {
     away = away.Normalized();
     const Vec3 shaded = away * 11 + Vec3{0, 0.03f, 0}, sunny = away * -11 + Vec3{0, 0.03f, 0};
     engine::Camera& cam = LookDown({0, 0, 0}, 40);
-    engine::Texture image = Shoot(cam);
-    Keep(image, "city_shadow");
-    const float in_shadow = Luma(At(cam, image, shaded)), in_sun = Luma(At(cam, image, sunny));
-    EXPECT_LT(in_shadow, in_sun * 0.75f) << "shadow " << in_shadow << ", sun " << in_sun;
+    // Quality 0 has no shadow map: its shadows are baked into the streets.
+    for (int quality = 0; quality < engine::Renderer::kQualityLevels; ++quality) {
+        SCOPED_TRACE(quality);
+        renderer->SetQualityLevel(quality);
+        engine::Texture image = Shoot(cam);
+        Keep(image, ("city_shadow_q" + std::to_string(quality)).c_str());
+        const float in_shadow = Luma(At(cam, image, shaded)), in_sun = Luma(At(cam, image, sunny));
+        EXPECT_LT(in_shadow, in_sun * 0.75f) << "shadow " << in_shadow << ", sun " << in_sun;
+    }
 }
 
 TEST_F(CityLookRenderTest, LampsLightTheRoadUnderThemAfterDark) {
