@@ -5,6 +5,8 @@
 #include <string>
 
 #include "content/city_builder.h"
+#include "content/city_textures.h"
+#include "content/ground_shadow.h"
 #include "content/procedural_clips.h"
 #include "content/rider_figure.h"
 #include "content/sounds/sound_bank.h"
@@ -420,6 +422,21 @@ std::vector<vehicle::HitGround> BikeSurfaces() {
 
 }  // namespace
 
+// The patch of shade under the bike where no shadow map draws its shadow.
+void BuildGroundShadow(engine::World& world, GameObject& root, const BikeLook& look) {
+    GameObject& o = world.CreateObject("GroundShadow", &root);
+    auto shade = std::make_shared<engine::Material>(Color{0, 0, 0, 0.55f});
+    shade->texture = MakeSoftSpot();
+    shade->blend = engine::BlendMode::kTransparent;
+    shade->lit = false;
+    auto& r =
+        o.AddComponent<engine::MeshRenderer>(engine::MakePlane(0.9f, look.wheelbase + 0.9f), shade);
+    r.cast_shadows = false;
+    auto& shadow = o.AddComponent<GroundShadow>();
+    shadow.target = engine::Ref<GameObject>(root);
+    shadow.ground = engine::MaskOf(kRoadLayer);
+}
+
 BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 position, float yaw) {
     const BikeLook& look = BikeLooks()[std::clamp(index, 0, kBikeCount - 1)];
     Painter p{world};
@@ -478,6 +495,7 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
     manager.myBC = &bike;
 
     BuildRider(world, out, look, main_body, bar);
+    BuildGroundShadow(world, root, look);
     return out;
 }
 

@@ -176,7 +176,9 @@ std::shared_ptr<engine::Texture> MakeRamp() {
     return c.Make();
 }
 
-std::shared_ptr<engine::Texture> MakeLightPool() {
+}  // namespace
+
+std::shared_ptr<engine::Texture> MakeSoftSpot() {
     constexpr int kSize = 32;
     Canvas c(kSize, kSize);
     for (int y = 0; y < kSize; ++y)
@@ -188,11 +190,9 @@ std::shared_ptr<engine::Texture> MakeLightPool() {
     return c.Make(false);
 }
 
-}  // namespace
-
 CityTextures CityTextures::Create() {
     static const CityTextures painted{MakeAsphalt(),   MakePaving(), MakeFacade(),
-                                      MakeShopfront(), MakeRamp(),   MakeLightPool()};
+                                      MakeShopfront(), MakeRamp(),   MakeSoftSpot()};
     auto copy = [](const std::shared_ptr<engine::Texture>& from) {
         auto t = std::make_shared<engine::Texture>(from->width(), from->height());
         t->repeat = from->repeat;

@@ -30,6 +30,9 @@ struct CityTextures {
     static CityTextures Create();
 };
 
+/// A new soft round spot, white, its strength in alpha: pools of light, shadows under bikes.
+std::shared_ptr<engine::Texture> MakeSoftSpot();
+
 inline constexpr float kAsphaltTile = 6;
 inline constexpr float kPavingTile = 2;
 inline constexpr float kFacadeTile = 12;
