@@ -132,6 +132,49 @@ std::shared_ptr<engine::Mesh> TexturedRamp(engine::Vec3 size) {
     return m;
 }
 
+// Appends a shadow patch as a fan of triangles facing along `normal`; `to_local` takes world
+// space into the mesh's own. Texture coordinates follow the world, as the street's own top does.
+void AppendPatch(engine::Mesh& mesh, const ShadowPatch& patch, const engine::Vec3& origin,
+                 engine::Quat to_local, engine::Vec3 normal, float tile, Color tint) {
+    const auto base = static_cast<uint32_t>(mesh.positions.size());
+    const engine::Vec3 n = to_local * normal;
+    for (const engine::Vec3& v : patch.outline) {
+        mesh.positions.push_back(to_local * (v - origin));
+        mesh.normals.push_back(n);
+        mesh.uvs.push_back({v.x / tile, v.z / tile});
+        mesh.colors.push_back(tint);
+    }
+    for (uint32_t i = 1; i + 1 < patch.outline.size(); ++i) {
+        uint32_t a = base, b = base + i, c = base + i + 1;
+        const engine::Vec3 pa = mesh.positions[a];
+        if (engine::Dot(engine::Cross(mesh.positions[b] - pa, mesh.positions[c] - pa), n) < 0)
+            std::swap(b, c);
+        mesh.indices.insert(mesh.indices.end(), {a, b, c});
+    }
+}
+
+// `box` with the shadows that fall on it laid over its top, drawn before the box itself: the
+// depth test then spares the street's pixels under them.
+std::shared_ptr<engine::Mesh> WithShade(const std::shared_ptr<engine::Mesh>& box,
+                                        const std::vector<const ShadowPatch*>& shade,
+                                        const CityPiece& piece, engine::Vec3 normal, float tile,
+                                        Color tint) {
+    if (shade.empty())
+        return box;
+    auto m = std::make_shared<engine::Mesh>();
+    const engine::Quat to_local = engine::Quat::Euler(piece.pitch, piece.yaw, 0).Inverse();
+    for (const ShadowPatch* patch : shade)
+        AppendPatch(*m, *patch, piece.center, to_local, normal, tile, tint);
+    const auto base = static_cast<uint32_t>(m->positions.size());
+    m->positions.insert(m->positions.end(), box->positions.begin(), box->positions.end());
+    m->normals.insert(m->normals.end(), box->normals.begin(), box->normals.end());
+    m->uvs.insert(m->uvs.end(), box->uvs.begin(), box->uvs.end());
+    m->colors.insert(m->colors.end(), box->colors.begin(), box->colors.end());
+    for (uint32_t i : box->indices) m->indices.push_back(base + i);
+    m->MarkDirty();
+    return m;
+}
+
 constexpr float kLampPoolRadius = 6;
 
 // Tall blocks well beyond the buildings that close the district, along its four sides and the
@@ -222,7 +265,14 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
     pool->lit = false;
     auto pool_mesh = engine::MakePlane(2 * kLampPoolRadius, 2 * kLampPoolRadius);
     const engine::Vec2 facade_tile{kFacadeTile, kFacadeFloors * kStoreyHeight};
+    // Shadows of the buildings, laid on the streets in each street's own material and colour so
+    // they batch with it.
+    const engine::Vec3 towards_sun = SunDirection(time), shadow_normal = ShadowNormal(towards_sun);
+    const std::vector<ShadowPatch> patches = BakeCityShadows(layout, towards_sun);
+    std::vector<std::vector<const ShadowPatch*>> shade(layout.pieces.size());
+    for (const ShadowPatch& patch : patches) shade[patch.receiver].push_back(&patch);
     for (const CityPiece& p : layout.pieces) {
+        const auto& shade_here = shade[static_cast<size_t>(&p - layout.pieces.data())];
         engine::GameObject& o = world.CreateObject(PieceName(p.kind), &root);
         o.layer = p.kind == CityPieceKind::kBuilding || p.kind == CityPieceKind::kLampPost ||
                           p.kind == CityPieceKind::kLampHead || p.kind == CityPieceKind::kBarrier
@@ -247,22 +297,31 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
         switch (p.kind) {
             case CityPieceKind::kRoad:
                 r = &o.AddComponent<engine::MeshRenderer>(
-                    TexturedBox(p.size, p.center, {kAsphaltTile, kAsphaltTile}, false,
-                                p.color * 1.5f),
+                    WithShade(TexturedBox(p.size, p.center, {kAsphaltTile, kAsphaltTile}, false,
+                                          p.color * 1.5f),
+                              shade_here, p, shadow_normal, kAsphaltTile, p.color * 1.5f),
                     material(3, Color::White(), textures.asphalt));
                 break;
             case CityPieceKind::kKerb:
                 r = &o.AddComponent<engine::MeshRenderer>(
-                    TexturedBox(p.size, p.center, {kPavingTile, kPavingTile}, false,
-                                p.color * 1.15f),
+                    WithShade(TexturedBox(p.size, p.center, {kPavingTile, kPavingTile}, false,
+                                          p.color * 1.15f),
+                              shade_here, p, shadow_normal, kPavingTile, p.color * 1.15f),
                     material(4, Color::White(), textures.paving));
                 break;
             case CityPieceKind::kBuilding: {
-                r = &o.AddComponent<engine::MeshRenderer>(
-                    TexturedBox(p.size, p.center, facade_tile, true, p.color), facade);
-                // Shops on the ground floor: a shallow shell round the foot of the building.
-                const float foot = p.center.y - p.size.y / 2;
-                if (p.size.y > 2 * kShopfrontHeight) {
+                // Shops on the ground floor: a shallow shell round the foot of the building, and
+                // the façade only above it, so no wall is drawn where the shops hide it.
+                const bool shops = p.size.y > 2 * kShopfrontHeight;
+                const float shop_h = shops ? kShopfrontHeight : 0;
+                auto walls = TexturedBox({p.size.x, p.size.y - shop_h, p.size.z},
+                                         p.center + engine::Vec3{0, shop_h / 2, 0}, facade_tile,
+                                         true, p.color);
+                for (engine::Vec3& v : walls->positions) v.y += shop_h / 2;
+                walls->MarkDirty();
+                r = &o.AddComponent<engine::MeshRenderer>(walls, facade);
+                if (shops) {
+                    const float foot = p.center.y - p.size.y / 2;
                     engine::GameObject& shop = world.CreateObject("Shopfront", &o);
                     const engine::Vec3 size{p.size.x + 0.16f, kShopfrontHeight, p.size.z + 0.16f};
                     const engine::Vec3 at{p.center.x, foot + kShopfrontHeight / 2, p.center.z};
@@ -273,7 +332,6 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
                                     night ? Color{0.8f, 0.75f, 0.7f, 1} : Color::White()),
                         material(5, Color::White(), textures.shopfront));
                     s.is_static = true;
-                    s.cast_shadows = false;  // the building's own shadow covers it
                 }
                 break;
             }
@@ -316,39 +374,18 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
             AddBoxTriangles(p, o.layer == kCityLayer ? obstacle_mesh : ground_mesh);
     }
     AddSkyline(world, root, layout, facade);
-    // The streets' shadows, drawn in each street's own material and colour so they batch with it.
-    const engine::Vec3 towards_sun = SunDirection(time), shadow_normal = ShadowNormal(towards_sun);
-    std::map<std::shared_ptr<engine::Material>, std::shared_ptr<engine::Mesh>> shadow_meshes;
-    for (const ShadowPatch& patch : BakeCityShadows(layout, towards_sun)) {
+    // Markings and grass share one box mesh each, so their shadows are objects of their own.
+    std::map<std::shared_ptr<engine::Material>, std::shared_ptr<engine::Mesh>> loose_shade;
+    for (const ShadowPatch& patch : patches) {
         const CityPiece& under = layout.pieces[patch.receiver];
-        auto& mesh = shadow_meshes[under.kind == CityPieceKind::kRoad
-                                       ? material(3, Color::White(), textures.asphalt)
-                                   : under.kind == CityPieceKind::kKerb
-                                       ? material(4, Color::White(), textures.paving)
-                                       : material(0, under.color, nullptr)];
+        if (under.kind == CityPieceKind::kRoad || under.kind == CityPieceKind::kKerb)
+            continue;
+        auto& mesh = loose_shade[material(0, under.color, nullptr)];
         if (!mesh)
             mesh = std::make_shared<engine::Mesh>();
-        const float tile = under.kind == CityPieceKind::kKerb ? kPavingTile : kAsphaltTile;
-        const Color tint = under.kind == CityPieceKind::kRoad   ? under.color * 1.5f
-                           : under.kind == CityPieceKind::kKerb ? under.color * 1.15f
-                                                                : Color::White();
-        const auto base = static_cast<uint32_t>(mesh->positions.size());
-        for (const engine::Vec3& v : patch.outline) {
-            mesh->positions.push_back(v);
-            mesh->normals.push_back(shadow_normal);
-            mesh->uvs.push_back({v.x / tile, v.z / tile});
-            mesh->colors.push_back(tint);
-        }
-        for (uint32_t i = 1; i + 1 < patch.outline.size(); ++i) {
-            uint32_t a = base, b = base + i, c = base + i + 1;
-            const engine::Vec3 pa = mesh->positions[a];
-            if (engine::Dot(engine::Cross(mesh->positions[b] - pa, mesh->positions[c] - pa),
-                            shadow_normal) < 0)
-                std::swap(b, c);
-            mesh->indices.insert(mesh->indices.end(), {a, b, c});
-        }
+        AppendPatch(*mesh, patch, {}, engine::Quat::Identity(), shadow_normal, 1, Color::White());
     }
-    for (auto& [m, mesh] : shadow_meshes) {
+    for (auto& [m, mesh] : loose_shade) {
         mesh->MarkDirty();
         engine::GameObject& o = world.CreateObject("Shadows", &root);
         o.layer = kRoadLayer;
