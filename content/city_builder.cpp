@@ -374,7 +374,7 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
             AddBoxTriangles(p, o.layer == kCityLayer ? obstacle_mesh : ground_mesh);
     }
     AddSkyline(world, root, layout, facade);
-    // Markings and grass share one box mesh each, so their shadows are objects of their own.
+    // Markings share one box mesh, so their shadows are objects of their own.
     std::map<std::shared_ptr<engine::Material>, std::shared_ptr<engine::Mesh>> loose_shade;
     for (const ShadowPatch& patch : patches) {
         const CityPiece& under = layout.pieces[patch.receiver];

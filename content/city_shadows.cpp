@@ -15,9 +15,11 @@ bool Casts(CityPieceKind kind) {
     return kind == CityPieceKind::kBuilding || kind == CityPieceKind::kLampPost;
 }
 
+// Not the grass: streets and pavements cover it wherever buildings stand, and shading it under
+// them would only be drawn over.
 bool Receives(CityPieceKind kind) {
-    return kind == CityPieceKind::kGround || kind == CityPieceKind::kRoad ||
-           kind == CityPieceKind::kKerb || kind == CityPieceKind::kMarking;
+    return kind == CityPieceKind::kRoad || kind == CityPieceKind::kKerb ||
+           kind == CityPieceKind::kMarking;
 }
 
 Quat Rotation(const CityPiece& p) {

@@ -14,7 +14,7 @@ namespace content {
 /// Where one caster's shadow falls on one receiving piece: a convex polygon just above the
 /// piece's top face, in world space, in order round its edge.
 struct ShadowPatch {
-    /// Index into the layout's pieces of the road, kerb, marking or ground it lies on.
+    /// Index into the layout's pieces of the road, kerb or marking it lies on.
     size_t receiver = 0;
     std::vector<engine::Vec3> outline;
 };
