@@ -219,60 +219,197 @@ void AddSkyline(engine::World& world, engine::GameObject& root, const CityLayout
         for (float side : {-1.0f, 1.0f}) tower(ax + side * (90 + 30 * hash()), z);
 }
 
+// Seen at night the façades are their own light: dark walls, lit windows.
+std::shared_ptr<engine::Texture> NightFacade(const engine::Texture& day) {
+    auto t = std::make_shared<engine::Texture>(day.width(), day.height());
+    t->repeat = true;
+    std::vector<uint8_t> px = day.pixels();
+    for (size_t i = 0; i < px.size(); i += 4) {
+        // Warm, bright texels are lit rooms; everything else falls into the dark.
+        const bool lit = px[i] > 230 && px[i + 2] < 180;
+        for (int c = 0; c < 3; ++c)
+            px[i + c] = static_cast<uint8_t>(lit ? px[i + c] : px[i + c] / 10);
+    }
+    t->SetPixels(std::move(px));
+    return t;
+}
+
+// Gives each piece its look: shared materials, textured meshes, the streets' shadows.
+class CityPainter {
+public:
+    CityPainter(engine::World& world, engine::GameObject& root, const CityLayout& layout,
+                TimeOfDay time)
+        : world_(world),
+          root_(root),
+          layout_(layout),
+          night_(time == TimeOfDay::kNight),
+          lamps_on_(time != TimeOfDay::kDay),
+          textures_(CityTextures::Create()),
+          unit_box_(engine::MakeBox()),
+          pool_mesh_(engine::MakePlane(2 * kLampPoolRadius, 2 * kLampPoolRadius)),
+          shadow_normal_(ShadowNormal(SunDirection(time))),
+          patches_(BakeCityShadows(layout, SunDirection(time))),
+          shade_(layout.pieces.size()) {
+        facade =
+            Material(1, Color::White(), night_ ? NightFacade(*textures_.facade) : textures_.facade);
+        facade->lit = !night_;
+        lamp_head_ = std::make_shared<engine::Material>(Color{1.0f, 0.92f, 0.7f, 1});
+        lamp_head_->emission =
+            lamps_on_ ? Color{1.0f, 0.9f, 0.65f, 1} : Color{0.5f, 0.48f, 0.42f, 1};
+        lamp_head_->lit = false;
+        pool_ =
+            std::make_shared<engine::Material>(Color{1.0f, 0.82f, 0.55f, night_ ? 0.75f : 0.45f});
+        pool_->texture = textures_.light_pool;
+        pool_->blend = engine::BlendMode::kAdditive;
+        pool_->lit = false;
+        for (const ShadowPatch& patch : patches_) shade_[patch.receiver].push_back(&patch);
+    }
+
+    std::shared_ptr<engine::Material> facade;
+
+    // One material per colour and surface, so the whole district batches into a few draw calls.
+    std::shared_ptr<engine::Material> Material(int surface, Color c,
+                                               const std::shared_ptr<engine::Texture>& texture) {
+        auto& m = materials_[std::make_tuple(surface, c.r, c.g, c.b)];
+        if (!m) {
+            m = std::make_shared<engine::Material>(c);
+            m->texture = texture;
+        }
+        return m;
+    }
+
+    std::shared_ptr<engine::Material> RampMaterial(Color c) {
+        return Material(2, c, textures_.ramp);
+    }
+
+    // The renderer of piece `index` (not a ramp) on its object `o`.
+    engine::MeshRenderer& Paint(engine::GameObject& o, size_t index) {
+        const CityPiece& p = layout_.pieces[index];
+        switch (p.kind) {
+            case CityPieceKind::kRoad:
+                return o.AddComponent<engine::MeshRenderer>(
+                    Street(p, index, kAsphaltTile, p.color * 1.5f),
+                    Material(3, Color::White(), textures_.asphalt));
+            case CityPieceKind::kKerb:
+                return o.AddComponent<engine::MeshRenderer>(
+                    Street(p, index, kPavingTile, p.color * 1.15f),
+                    Material(4, Color::White(), textures_.paving));
+            case CityPieceKind::kBuilding:
+                return Building(o, p);
+            case CityPieceKind::kLampHead:
+                o.transform().local_scale = p.size;
+                return o.AddComponent<engine::MeshRenderer>(unit_box_, lamp_head_);
+            case CityPieceKind::kGround:
+                // Drawn far wider than it collides, so the skyline stands on land; one piece
+                // rather than a second plane under it, which every ground pixel would pay for.
+                o.transform().local_scale = p.size + engine::Vec3{1200, 0, 1200};
+                break;
+            default:
+                o.transform().local_scale = p.size;
+                break;
+        }
+        return o.AddComponent<engine::MeshRenderer>(unit_box_, Material(0, p.color, nullptr));
+    }
+
+    // After dark: the head's pool of light on the road below, and a light the bikes ride
+    // through.
+    void AddLampLight(const CityPiece& head) {
+        if (!lamps_on_)
+            return;
+        engine::GameObject& light = world_.CreateObject("LampLight", &root_);
+        light.layer = kRoadLayer;
+        light.transform().local_position = {head.center.x, 0.045f, head.center.z};
+        auto& lr = light.AddComponent<engine::MeshRenderer>(pool_mesh_, pool_);
+        lr.is_static = true;
+        lr.cast_shadows = false;
+        engine::GameObject& bulb = world_.CreateObject("LampBulb", &light);
+        bulb.transform().local_position = {0, head.center.y - 0.6f, 0};
+        auto& l = bulb.AddComponent<engine::Light>();
+        l.type = engine::LightType::kPoint;
+        l.range = 14;
+        l.intensity = night_ ? 1.4f : 0.8f;
+        l.color = {1, 0.85f, 0.6f, 1};
+    }
+
+    // Markings share one box mesh, so their shadows are objects of their own.
+    void AddLooseShade() {
+        std::map<std::shared_ptr<engine::Material>, std::shared_ptr<engine::Mesh>> meshes;
+        for (const ShadowPatch& patch : patches_) {
+            const CityPiece& under = layout_.pieces[patch.receiver];
+            if (under.kind == CityPieceKind::kRoad || under.kind == CityPieceKind::kKerb)
+                continue;
+            auto& mesh = meshes[Material(0, under.color, nullptr)];
+            if (!mesh)
+                mesh = std::make_shared<engine::Mesh>();
+            AppendPatch(*mesh, patch, {}, engine::Quat::Identity(), shadow_normal_, 1,
+                        Color::White());
+        }
+        for (auto& [m, mesh] : meshes) {
+            mesh->MarkDirty();
+            engine::GameObject& o = world_.CreateObject("Shadows", &root_);
+            o.layer = kRoadLayer;
+            auto& r = o.AddComponent<engine::MeshRenderer>(mesh, m);
+            r.is_static = true;
+            r.cast_shadows = false;
+        }
+    }
+
+private:
+    // A street's box with the shadows that fall on it.
+    std::shared_ptr<engine::Mesh> Street(const CityPiece& p, size_t index, float tile, Color tint) {
+        return WithShade(TexturedBox(p.size, p.center, {tile, tile}, false, tint), shade_[index], p,
+                         shadow_normal_, tile, tint);
+    }
+
+    // Shops on the ground floor: a shallow shell round the foot of the building, and the façade
+    // only above it, so no wall is drawn where the shops hide it.
+    engine::MeshRenderer& Building(engine::GameObject& o, const CityPiece& p) {
+        const bool shops = p.size.y > 2 * kShopfrontHeight;
+        const float shop_h = shops ? kShopfrontHeight : 0;
+        auto walls = TexturedBox({p.size.x, p.size.y - shop_h, p.size.z},
+                                 p.center + engine::Vec3{0, shop_h / 2, 0},
+                                 {kFacadeTile, kFacadeFloors * kStoreyHeight}, true, p.color);
+        for (engine::Vec3& v : walls->positions) v.y += shop_h / 2;
+        walls->MarkDirty();
+        auto& r = o.AddComponent<engine::MeshRenderer>(walls, facade);
+        if (!shops)
+            return r;
+        const float foot = p.center.y - p.size.y / 2;
+        engine::GameObject& shop = world_.CreateObject("Shopfront", &o);
+        const engine::Vec3 size{p.size.x + 0.16f, kShopfrontHeight, p.size.z + 0.16f};
+        const engine::Vec3 at{p.center.x, foot + kShopfrontHeight / 2, p.center.z};
+        shop.layer = kCityLayer;
+        shop.transform().SetPosition(at);
+        auto& s = shop.AddComponent<engine::MeshRenderer>(
+            TexturedBox(size, at, {kShopfrontTile, kShopfrontHeight}, true,
+                        night_ ? Color{0.8f, 0.75f, 0.7f, 1} : Color::White()),
+            Material(5, Color::White(), textures_.shopfront));
+        s.is_static = true;
+        return r;
+    }
+
+    engine::World& world_;
+    engine::GameObject& root_;
+    const CityLayout& layout_;
+    const bool night_, lamps_on_;
+    const CityTextures textures_;
+    std::shared_ptr<engine::Mesh> unit_box_, pool_mesh_;
+    std::shared_ptr<engine::Material> lamp_head_, pool_;
+    const engine::Vec3 shadow_normal_;
+    const std::vector<ShadowPatch> patches_;
+    std::vector<std::vector<const ShadowPatch*>> shade_;
+    std::map<std::tuple<int, float, float, float>, std::shared_ptr<engine::Material>> materials_;
+};
+
 }  // namespace
 
 engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, TimeOfDay time) {
     engine::GameObject& root = world.CreateObject("City");
     // Ground the wheels ride on, and the obstacles a rider can crash into, on their own layers.
     engine::TriangleMesh ground_mesh, obstacle_mesh;
-    auto unit_box = engine::MakeBox();
-    const CityTextures textures = CityTextures::Create();
-    const bool night = time == TimeOfDay::kNight, lamps_on = time != TimeOfDay::kDay;
-    // Seen at night the façades are their own light: dark walls, lit windows.
-    std::shared_ptr<engine::Texture> facade_texture = textures.facade;
-    if (night) {
-        facade_texture =
-            std::make_shared<engine::Texture>(textures.facade->width(), textures.facade->height());
-        facade_texture->repeat = true;
-        std::vector<uint8_t> px = textures.facade->pixels();
-        for (size_t i = 0; i < px.size(); i += 4) {
-            // Warm, bright texels are lit rooms; everything else falls into the dark.
-            const bool lit = px[i] > 230 && px[i + 2] < 180;
-            for (int c = 0; c < 3; ++c)
-                px[i + c] = static_cast<uint8_t>(lit ? px[i + c] : px[i + c] / 10);
-        }
-        facade_texture->SetPixels(std::move(px));
-    }
-    // One material per colour and surface, so the whole district batches into a few draw calls.
-    std::map<std::tuple<int, float, float, float>, std::shared_ptr<engine::Material>> materials;
-    auto material = [&](int surface, Color c, const std::shared_ptr<engine::Texture>& texture) {
-        auto& m = materials[std::make_tuple(surface, c.r, c.g, c.b)];
-        if (!m) {
-            m = std::make_shared<engine::Material>(c);
-            m->texture = texture;
-        }
-        return m;
-    };
-    auto facade = material(1, Color::White(), facade_texture);
-    facade->lit = !night;
-    auto lamp_head = std::make_shared<engine::Material>(Color{1.0f, 0.92f, 0.7f, 1});
-    lamp_head->emission = lamps_on ? Color{1.0f, 0.9f, 0.65f, 1} : Color{0.5f, 0.48f, 0.42f, 1};
-    lamp_head->lit = false;
-    auto pool =
-        std::make_shared<engine::Material>(Color{1.0f, 0.82f, 0.55f, night ? 0.75f : 0.45f});
-    pool->texture = textures.light_pool;
-    pool->blend = engine::BlendMode::kAdditive;
-    pool->lit = false;
-    auto pool_mesh = engine::MakePlane(2 * kLampPoolRadius, 2 * kLampPoolRadius);
-    const engine::Vec2 facade_tile{kFacadeTile, kFacadeFloors * kStoreyHeight};
-    // Shadows of the buildings, laid on the streets in each street's own material and colour so
-    // they batch with it.
-    const engine::Vec3 towards_sun = SunDirection(time), shadow_normal = ShadowNormal(towards_sun);
-    const std::vector<ShadowPatch> patches = BakeCityShadows(layout, towards_sun);
-    std::vector<std::vector<const ShadowPatch*>> shade(layout.pieces.size());
-    for (const ShadowPatch& patch : patches) shade[patch.receiver].push_back(&patch);
-    for (const CityPiece& p : layout.pieces) {
-        const auto& shade_here = shade[static_cast<size_t>(&p - layout.pieces.data())];
+    CityPainter painter(world, root, layout, time);
+    for (size_t i = 0; i < layout.pieces.size(); ++i) {
+        const CityPiece& p = layout.pieces[i];
         engine::GameObject& o = world.CreateObject(PieceName(p.kind), &root);
         o.layer = p.kind == CityPieceKind::kBuilding || p.kind == CityPieceKind::kLampPost ||
                           p.kind == CityPieceKind::kLampHead || p.kind == CityPieceKind::kBarrier
@@ -283,7 +420,7 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
         o.transform().local_rotation = engine::Quat::Euler(p.pitch, p.yaw, 0);
         if (p.kind == CityPieceKind::kRamp) {
             auto& r = o.AddComponent<engine::MeshRenderer>(TexturedRamp(p.size),
-                                                           material(2, p.color, textures.ramp));
+                                                           painter.RampMaterial(p.color));
             r.is_static = true;
             // Only the slope collides: it meets the road flush, and a bike that sinks into it a
             // little on landing or take-off is never caught on the faces behind it.
@@ -293,106 +430,17 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
                 {0, 2, 1, 1, 2, 3});
             continue;
         }
-        engine::MeshRenderer* r = nullptr;
-        switch (p.kind) {
-            case CityPieceKind::kRoad:
-                r = &o.AddComponent<engine::MeshRenderer>(
-                    WithShade(TexturedBox(p.size, p.center, {kAsphaltTile, kAsphaltTile}, false,
-                                          p.color * 1.5f),
-                              shade_here, p, shadow_normal, kAsphaltTile, p.color * 1.5f),
-                    material(3, Color::White(), textures.asphalt));
-                break;
-            case CityPieceKind::kKerb:
-                r = &o.AddComponent<engine::MeshRenderer>(
-                    WithShade(TexturedBox(p.size, p.center, {kPavingTile, kPavingTile}, false,
-                                          p.color * 1.15f),
-                              shade_here, p, shadow_normal, kPavingTile, p.color * 1.15f),
-                    material(4, Color::White(), textures.paving));
-                break;
-            case CityPieceKind::kBuilding: {
-                // Shops on the ground floor: a shallow shell round the foot of the building, and
-                // the façade only above it, so no wall is drawn where the shops hide it.
-                const bool shops = p.size.y > 2 * kShopfrontHeight;
-                const float shop_h = shops ? kShopfrontHeight : 0;
-                auto walls = TexturedBox({p.size.x, p.size.y - shop_h, p.size.z},
-                                         p.center + engine::Vec3{0, shop_h / 2, 0}, facade_tile,
-                                         true, p.color);
-                for (engine::Vec3& v : walls->positions) v.y += shop_h / 2;
-                walls->MarkDirty();
-                r = &o.AddComponent<engine::MeshRenderer>(walls, facade);
-                if (shops) {
-                    const float foot = p.center.y - p.size.y / 2;
-                    engine::GameObject& shop = world.CreateObject("Shopfront", &o);
-                    const engine::Vec3 size{p.size.x + 0.16f, kShopfrontHeight, p.size.z + 0.16f};
-                    const engine::Vec3 at{p.center.x, foot + kShopfrontHeight / 2, p.center.z};
-                    shop.layer = kCityLayer;
-                    shop.transform().SetPosition(at);
-                    auto& s = shop.AddComponent<engine::MeshRenderer>(
-                        TexturedBox(size, at, {kShopfrontTile, kShopfrontHeight}, true,
-                                    night ? Color{0.8f, 0.75f, 0.7f, 1} : Color::White()),
-                        material(5, Color::White(), textures.shopfront));
-                    s.is_static = true;
-                }
-                break;
-            }
-            case CityPieceKind::kLampHead:
-                o.transform().local_scale = p.size;
-                r = &o.AddComponent<engine::MeshRenderer>(unit_box, lamp_head);
-                break;
-            case CityPieceKind::kGround:
-                // Drawn far wider than it collides, so the skyline stands on land; one piece
-                // rather than a second plane under it, which every ground pixel would pay for.
-                o.transform().local_scale = p.size + engine::Vec3{1200, 0, 1200};
-                r = &o.AddComponent<engine::MeshRenderer>(unit_box, material(0, p.color, nullptr));
-                break;
-            default:
-                o.transform().local_scale = p.size;
-                r = &o.AddComponent<engine::MeshRenderer>(unit_box, material(0, p.color, nullptr));
-                break;
-        }
-        r->is_static = true;
-        r->cast_shadows = p.kind == CityPieceKind::kBuilding ||
-                          p.kind == CityPieceKind::kLampPost || p.kind == CityPieceKind::kBarrier;
-        if (p.kind == CityPieceKind::kLampHead && lamps_on) {
-            // After dark: the head's pool of light on the road below, and a light the bikes ride
-            // through.
-            engine::GameObject& light = world.CreateObject("LampLight", &root);
-            light.layer = kRoadLayer;
-            light.transform().local_position = {p.center.x, 0.045f, p.center.z};
-            auto& lr = light.AddComponent<engine::MeshRenderer>(pool_mesh, pool);
-            lr.is_static = true;
-            lr.cast_shadows = false;
-            engine::GameObject& bulb = world.CreateObject("LampBulb", &light);
-            bulb.transform().local_position = {0, p.center.y - 0.6f, 0};
-            auto& l = bulb.AddComponent<engine::Light>();
-            l.type = engine::LightType::kPoint;
-            l.range = 14;
-            l.intensity = night ? 1.4f : 0.8f;
-            l.color = {1, 0.85f, 0.6f, 1};
-        }
+        engine::MeshRenderer& r = painter.Paint(o, i);
+        r.is_static = true;
+        r.cast_shadows = p.kind == CityPieceKind::kBuilding || p.kind == CityPieceKind::kLampPost ||
+                         p.kind == CityPieceKind::kBarrier;
+        if (p.kind == CityPieceKind::kLampHead)
+            painter.AddLampLight(p);
         if (p.solid)
             AddBoxTriangles(p, o.layer == kCityLayer ? obstacle_mesh : ground_mesh);
     }
-    AddSkyline(world, root, layout, facade);
-    // Markings share one box mesh, so their shadows are objects of their own.
-    std::map<std::shared_ptr<engine::Material>, std::shared_ptr<engine::Mesh>> loose_shade;
-    for (const ShadowPatch& patch : patches) {
-        const CityPiece& under = layout.pieces[patch.receiver];
-        if (under.kind == CityPieceKind::kRoad || under.kind == CityPieceKind::kKerb)
-            continue;
-        auto& mesh = loose_shade[material(0, under.color, nullptr)];
-        if (!mesh)
-            mesh = std::make_shared<engine::Mesh>();
-        AppendPatch(*mesh, patch, {}, engine::Quat::Identity(), shadow_normal, 1, Color::White());
-    }
-    for (auto& [m, mesh] : loose_shade) {
-        mesh->MarkDirty();
-        engine::GameObject& o = world.CreateObject("Shadows", &root);
-        o.layer = kRoadLayer;
-        auto& r = o.AddComponent<engine::MeshRenderer>(mesh, m);
-        r.is_static = true;
-        r.cast_shadows = false;
-    }
+    AddSkyline(world, root, layout, painter.facade);
+    painter.AddLooseShade();
     // Everything solid but the ramps is one static triangle mesh: ray casts against big thin boxes
     // are unreliable, and one tree of triangles is quicker to query than a thousand boxes.
     auto add_mesh = [&](const char* name, int layer, const char* tag, engine::TriangleMesh& mesh) {
