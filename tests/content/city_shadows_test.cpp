@@ -89,8 +89,9 @@ TEST(CityShadowsTest, PatchesCoverExactlyTheStreetWhereTheSunIsHidden) {
                                    SunHidden(p + Vec3{0.1f, 0, 0}, sun, city.pieces[3]) ||
                                    SunHidden(p + Vec3{0, 0, 0.1f}, sun, city.pieces[2]) ||
                                    SunHidden(p + Vec3{0, 0, 0.1f}, sun, city.pieces[3]));
-                    if (!near_edge)
+                    if (!near_edge) {
                         EXPECT_EQ(covered, hidden) << "at " << p.x << ", " << p.z;
+                    }
                     shaded += hidden;
                 }
         }
