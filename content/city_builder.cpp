@@ -132,12 +132,12 @@ std::shared_ptr<engine::Mesh> TexturedRamp(engine::Vec3 size) {
     return m;
 }
 
-// Appends a shadow patch as a fan of triangles facing along `normal`; `to_local` takes world
-// space into the mesh's own. Texture coordinates follow the world, as the street's own top does.
+// Appends a shadow patch as a fan of triangles facing up, lit along `normal`; `to_local` takes
+// world space into the mesh's own. Texture coordinates follow the world, as the street's top's do.
 void AppendPatch(engine::Mesh& mesh, const ShadowPatch& patch, const engine::Vec3& origin,
                  engine::Quat to_local, engine::Vec3 normal, float tile, Color tint) {
     const auto base = static_cast<uint32_t>(mesh.positions.size());
-    const engine::Vec3 n = to_local * normal;
+    const engine::Vec3 n = to_local * normal, up = to_local * engine::Vec3::Up();
     for (const engine::Vec3& v : patch.outline) {
         mesh.positions.push_back(to_local * (v - origin));
         mesh.normals.push_back(n);
@@ -147,7 +147,7 @@ void AppendPatch(engine::Mesh& mesh, const ShadowPatch& patch, const engine::Vec
     for (uint32_t i = 1; i + 1 < patch.outline.size(); ++i) {
         uint32_t a = base, b = base + i, c = base + i + 1;
         const engine::Vec3 pa = mesh.positions[a];
-        if (engine::Dot(engine::Cross(mesh.positions[b] - pa, mesh.positions[c] - pa), n) < 0)
+        if (engine::Dot(engine::Cross(mesh.positions[b] - pa, mesh.positions[c] - pa), up) < 0)
             std::swap(b, c);
         mesh.indices.insert(mesh.indices.end(), {a, b, c});
     }

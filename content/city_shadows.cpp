@@ -85,8 +85,8 @@ float Area(const std::vector<Vec2>& poly) {
 }  // namespace
 
 Vec3 ShadowNormal(Vec3 towards_sun) {
-    const Vec3 n = Vec3::Up() - towards_sun * Dot(Vec3::Up(), towards_sun);
-    return n.Length() < 1e-4f ? Vec3::Up() : n.Normalized();
+    const Vec3 n = towards_sun * Dot(Vec3::Up(), towards_sun) - Vec3::Up();
+    return n.Length() < 1e-4f ? Vec3::Down() : n.Normalized();
 }
 
 std::vector<ShadowPatch> BakeCityShadows(const CityLayout& layout, Vec3 towards_sun) {

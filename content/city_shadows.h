@@ -27,8 +27,9 @@ inline constexpr float kShadowLift = 0.008f;
 /// `towards_sun` (unit, pointing up to the sun); none when the sun is at or below the horizon.
 std::vector<ShadowPatch> BakeCityShadows(const CityLayout& layout, engine::Vec3 towards_sun);
 
-/// The normal a shadow patch is drawn with: as near to straight up as it can be while square to
-/// the sun, so the sun adds nothing to it but lamps still light it from above.
+/// The normal a shadow patch is lit with (its faces still look up): square to the sun and
+/// turned down, so neither the sun nor a lamp above adds to it. Lamps lit per vertex would
+/// otherwise shade overlapping patches apart, and those fight in the depth buffer.
 engine::Vec3 ShadowNormal(engine::Vec3 towards_sun);
 
 }  // namespace content

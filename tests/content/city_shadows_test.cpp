@@ -108,11 +108,11 @@ TEST(CityShadowsTest, NoShadowsFromASunAtTheHorizonOrOnPiecesAboveTheCaster) {
         EXPECT_NE(patch.receiver, 1u);
 }
 
-TEST(CityShadowsTest, ShadowNormalIsSquareToTheSunAndFacesUp) {
+TEST(CityShadowsTest, ShadowNormalIsSquareToTheSunAndTurnedFromLampsAbove) {
     for (Vec3 sun : {Vec3{-0.5f, 0.7f, 0.3f}, Vec3{0.1f, 0.95f, 0}, Vec3{0.9f, 0.2f, 0}}) {
         const Vec3 n = content::ShadowNormal(sun.Normalized());
         EXPECT_NEAR(engine::Dot(n, sun.Normalized()), 0, 1e-4f);
-        EXPECT_GT(n.y, 0);
+        EXPECT_LT(n.y, 0);
         EXPECT_NEAR(n.Length(), 1, 1e-4f);
     }
 }
