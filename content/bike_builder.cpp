@@ -5,8 +5,9 @@
 #include <string>
 
 #include "content/city_builder.h"
+#include "content/city_look.h"
 #include "content/city_textures.h"
-#include "content/ground_shadow.h"
+#include "content/ground_patch.h"
 #include "content/procedural_clips.h"
 #include "content/rider_figure.h"
 #include "content/sounds/sound_bank.h"
@@ -422,19 +423,34 @@ std::vector<vehicle::HitGround> BikeSurfaces() {
 
 }  // namespace
 
-// The patch of shade under the bike where no shadow map draws its shadow.
-void BuildGroundShadow(engine::World& world, GameObject& root, const BikeLook& look) {
-    GameObject& o = world.CreateObject("GroundShadow", &root);
-    auto shade = std::make_shared<engine::Material>(Color{0, 0, 0, 0.55f});
-    shade->texture = MakeSoftSpot();
-    shade->blend = engine::BlendMode::kTransparent;
-    shade->lit = false;
-    auto& r =
-        o.AddComponent<engine::MeshRenderer>(engine::MakePlane(0.9f, look.wheelbase + 0.9f), shade);
+// A soft patch on the road that follows the bike: its shade, or its headlight's pool.
+GroundPatch& BuildGroundPatch(engine::World& world, GameObject& root, const char* name, Color color,
+                              engine::BlendMode blend, engine::Vec2 size) {
+    GameObject& o = world.CreateObject(name, &root);
+    auto look = std::make_shared<engine::Material>(color);
+    look->texture = MakeSoftSpot();
+    look->blend = blend;
+    look->lit = false;
+    auto& r = o.AddComponent<engine::MeshRenderer>(engine::MakePlane(size.x, size.y), look);
     r.cast_shadows = false;
-    auto& shadow = o.AddComponent<GroundShadow>();
-    shadow.target = engine::Ref<GameObject>(root);
-    shadow.ground = engine::MaskOf(kRoadLayer);
+    auto& patch = o.AddComponent<GroundPatch>();
+    patch.target = engine::Ref<GameObject>(root);
+    patch.ground = engine::MaskOf(kRoadLayer);
+    patch.strength = color.a;
+    return patch;
+}
+
+// The shade under the bike where no shadow map draws its shadow and, after dark, the pool of
+// its headlight on the road ahead.
+void BuildGroundPatches(engine::World& world, GameObject& root, const BikeLook& look) {
+    BuildGroundPatch(world, root, "GroundShadow", {0, 0, 0, 0.55f}, engine::BlendMode::kTransparent,
+                     {0.9f, look.wheelbase + 0.9f});
+    if (RidingTimeOfDay() == TimeOfDay::kDay)
+        return;
+    GroundPatch& beam = BuildGroundPatch(world, root, "HeadlightPool", {1, 0.9f, 0.7f, 0.45f},
+                                         engine::BlendMode::kAdditive, {3.4f, 8});
+    beam.ahead = 5.5f;
+    beam.only_without_shadow_map = false;
 }
 
 BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 position, float yaw) {
@@ -495,7 +511,7 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
     manager.myBC = &bike;
 
     BuildRider(world, out, look, main_body, bar);
-    BuildGroundShadow(world, root, look);
+    BuildGroundPatches(world, root, look);
     return out;
 }
 

@@ -1,7 +1,7 @@
-// The patch of shade under a bike: on the ground straight below it, fading with height, and
-// only where no shadow map draws the bike's own shadow.
+// A patch on the ground that follows a bike: straight below it (or ahead), fading with height,
+// and, as its shade, only where no shadow map draws the bike's own shadow.
 
-#include "content/ground_shadow.h"
+#include "content/ground_patch.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kGroundLayer = 11;
 
-class GroundShadowTest : public testing::Test {
+class GroundPatchTest : public testing::Test {
 protected:
     void SetUp() override {
         world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
@@ -35,12 +35,12 @@ protected:
         sheet.AddComponent<engine::BoxCollider>().size = {40, 0.2f, 40};
         bike = &world.CreateObject("Bike");
         bike->transform().SetPositionAndRotation({3, 0.5f, -2}, engine::Quat::Euler(0, 90, 0));
-        engine::GameObject& o = world.CreateObject("GroundShadow", bike);
+        engine::GameObject& o = world.CreateObject("Patch", bike);
         patch = &o.AddComponent<engine::MeshRenderer>(
             engine::MakePlane(1, 2), std::make_shared<engine::Material>(engine::Color::Black()));
-        shadow = &o.AddComponent<content::GroundShadow>();
-        shadow->target = engine::Ref<engine::GameObject>(*bike);
-        shadow->ground = engine::MaskOf(kGroundLayer);
+        patch_of = &o.AddComponent<content::GroundPatch>();
+        patch_of->target = engine::Ref<engine::GameObject>(*bike);
+        patch_of->ground = engine::MaskOf(kGroundLayer);
         world.Frame(1.0f / 60);
     }
 
@@ -48,10 +48,10 @@ protected:
     engine::Renderer* renderer = nullptr;
     engine::GameObject* bike = nullptr;
     engine::MeshRenderer* patch = nullptr;
-    content::GroundShadow* shadow = nullptr;
+    content::GroundPatch* patch_of = nullptr;
 };
 
-TEST_F(GroundShadowTest, LiesUnderTheBikeAndFadesWithHeightWithoutAShadowMap) {
+TEST_F(GroundPatchTest, LiesUnderTheBikeAndFadesWithHeightWithoutAShadowMap) {
     struct Case {
         int quality;
         float height;  // of the bike over the ground's top
@@ -78,6 +78,20 @@ TEST_F(GroundShadowTest, LiesUnderTheBikeAndFadesWithHeightWithoutAShadowMap) {
         EXPECT_LT(alpha, last_alpha + 1e-6f);
         EXPECT_GT(alpha, 0);
         last_alpha = alpha;
+    }
+}
+
+TEST_F(GroundPatchTest, AHeadlightPoolLiesAheadAtEveryQuality) {
+    patch_of->ahead = 4;
+    patch_of->only_without_shadow_map = false;
+    for (int quality = 0; quality < engine::Renderer::kQualityLevels; ++quality) {
+        SCOPED_TRACE(quality);
+        renderer->SetQualityLevel(quality);
+        world.Frame(1.0f / 60);
+        ASSERT_TRUE(patch->enabled());
+        // The bike heads along +X.
+        EXPECT_NEAR(patch->transform().position().x, 7, 1e-3f);
+        EXPECT_NEAR(patch->transform().position().z, -2, 1e-3f);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "content/ground_shadow.h"
+#include "content/ground_patch.h"
 
 #include <algorithm>
 
@@ -11,17 +11,21 @@
 
 namespace content {
 
-void GroundShadow::LateUpdate() {
+void GroundPatch::LateUpdate() {
     auto* patch = game_object().GetComponent<engine::MeshRenderer>();
     if (!patch)
         return;
     const auto* renderer = world().Get<engine::Renderer>();
     auto* physics = world().Get<engine::PhysicsWorld>();
     engine::RaycastHit hit;
-    // Just above the wheels' contact, so the bike's own colliders are not what the ray meets.
-    const bool shown = target && renderer && physics && renderer->quality().shadow_map_size == 0 &&
-                       physics->Raycast(target->transform().position() + engine::Vec3{0, 0.5f, 0},
-                                        engine::Vec3::Down(), 0.5f + fade_height, hit, ground);
+    const bool wanted = target && renderer && physics &&
+                        (!only_without_shadow_map || renderer->quality().shadow_map_size == 0);
+    // From just above the wheels' contact, so the bike's own colliders are not what the ray meets.
+    const bool shown =
+        wanted &&
+        physics->Raycast(target->transform().position() + target->transform().forward() * ahead +
+                             engine::Vec3{0, 0.5f, 0},
+                         engine::Vec3::Down(), 0.5f + fade_height, hit, ground);
     patch->SetEnabled(shown);
     if (!shown)
         return;
