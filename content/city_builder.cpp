@@ -300,10 +300,8 @@ public:
                 o.transform().local_scale = p.size;
                 return o.AddComponent<engine::MeshRenderer>(unit_box_, lamp_head_);
             case CityPieceKind::kGround:
-                // Drawn far wider than it collides, so the skyline stands on land; one piece
-                // rather than a second plane under it, which every ground pixel would pay for.
-                o.transform().local_scale = p.size + engine::Vec3{1200, 0, 1200};
-                break;
+                return o.AddComponent<engine::MeshRenderer>(GrassRing(p),
+                                                            Material(0, p.color, nullptr));
             default:
                 o.transform().local_scale = p.size;
                 break;
@@ -355,6 +353,33 @@ public:
     }
 
 private:
+    // The grass, drawn far wider than it collides so the skyline stands on land, and not under
+    // the district, whose streets and blocks cover it: each pixel there would be drawn twice.
+    std::shared_ptr<engine::Mesh> GrassRing(const CityPiece& ground) const {
+        const engine::Vec3 half = (ground.size + engine::Vec3{1200, 0, 1200}) / 2;
+        const float lo_x = -half.x, hi_x = half.x, lo_z = -half.z, hi_z = half.z;
+        const engine::Vec3 d_lo = layout_.center - layout_.half_extents - ground.center,
+                           d_hi = layout_.center + layout_.half_extents - ground.center;
+        const float in_lo_x = std::clamp(d_lo.x, lo_x, hi_x),
+                    in_hi_x = std::clamp(d_hi.x, in_lo_x, hi_x),
+                    in_lo_z = std::clamp(d_lo.z, lo_z, hi_z),
+                    in_hi_z = std::clamp(d_hi.z, in_lo_z, hi_z);
+        auto m = std::make_shared<engine::Mesh>();
+        auto slab = [&](float x0, float x1, float z0, float z1) {
+            if (x1 - x0 < 1e-3f || z1 - z0 < 1e-3f)
+                return;
+            m->Append(*engine::MakeBox({x1 - x0, ground.size.y, z1 - z0}),
+                      engine::Mat4::TRS({(x0 + x1) / 2, 0, (z0 + z1) / 2}, engine::Quat::Identity(),
+                                        engine::Vec3::One()));
+        };
+        slab(lo_x, hi_x, lo_z, in_lo_z);
+        slab(lo_x, hi_x, in_hi_z, hi_z);
+        slab(lo_x, in_lo_x, in_lo_z, in_hi_z);
+        slab(in_hi_x, hi_x, in_lo_z, in_hi_z);
+        m->MarkDirty();
+        return m;
+    }
+
     // A street's box with the shadows that fall on it.
     std::shared_ptr<engine::Mesh> Street(const CityPiece& p, size_t index, float tile, Color tint) {
         return WithShade(TexturedBox(p.size, p.center, {tile, tile}, false, tint), shade_[index], p,
