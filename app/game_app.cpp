@@ -13,6 +13,7 @@
 #include "app/city_map.h"
 #include "app/ride_report.h"
 #include "content/autopilot.h"
+#include "content/city_look.h"
 #include "content/house_adverts.h"
 #include "content/route_builder.h"
 #include "content/scenes.h"
@@ -238,6 +239,8 @@ RideRecorder& CreateLaunchObjects(engine::World& world, const LaunchOptions& opt
 int Compose(engine::World& world, const engine::AppFolders& folders, const LaunchOptions& options,
             Composed& out) {
     content::RegisterScenes(world);
+    content::SetRidingTimeOfDay(
+        content::ParseTimeOfDay(options.time_of_day).value_or(content::TimeOfDay::kDay));
     if (!world.scenes().Has(options.scene)) {
         engine::Log::Error("no scene " + std::to_string(options.scene) +
                            " (scenes are 0, 1 and 2)");

@@ -10,6 +10,7 @@
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
 #include "content/city_layout.h"
+#include "content/city_look.h"
 #include "content/economy_builder.h"
 #include "content/level_builder.h"
 #include "content/level_layout.h"
@@ -53,21 +54,6 @@
 
 namespace content {
 namespace {
-
-void BuildSky(engine::World& world) {
-    if (auto* renderer = world.Get<engine::Renderer>()) {
-        engine::RenderSettings& s = renderer->settings;
-        s.ambient = {0.45f, 0.47f, 0.55f, 1};
-        s.fog = engine::FogMode::kLinear;
-        s.fog_start = 120;
-        s.fog_end = 650;
-        s.fog_color = {0.72f, 0.8f, 0.9f, 1};
-        s.sky_horizon = s.fog_color;
-    }
-    engine::GameObject& sun = world.CreateObject("Sun");
-    sun.transform().SetEulerAngles({50, -35, 0});
-    sun.AddComponent<engine::Light>().intensity = 1.1f;
-}
 
 // The game's reward values live in the data folder's table, one record per level.
 void LoadRewards(hud::GetRewards& rewards) {
@@ -247,8 +233,8 @@ void BuildRidingScene(engine::World& world) {
     world.layers().SetName(kHelmetLayer, "Helmet");
     CityLayoutSettings city_settings;
     CityLayout layout = BuildCityLayout(city_settings);
-    BuildCity(world, layout);
-    BuildSky(world);
+    BuildCity(world, layout, RidingTimeOfDay());
+    BuildSkyAndSun(world, RidingTimeOfDay());
     BuildEconomy(world);
     engine::GameObject& routes = world.CreateObject("AI Routes");
     for (const Route& route : BuildDistrictRoutes(city_settings, layout))
