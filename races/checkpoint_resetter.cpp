@@ -660,6 +660,7 @@ bool Checkpoint_Resetter::CallOperation(std::string_view name) {
         {"GiveRaceCompletePrompt_Checkpoint",
          &Checkpoint_Resetter::GiveRaceCompletePrompt_Checkpoint},
         {"Continue_CP_Mode", &Checkpoint_Resetter::Continue_CP_Mode},
+        {"SkipCPForParkour", &Checkpoint_Resetter::SkipCPForParkour},
         {"ConfigureCPData", &Checkpoint_Resetter::ConfigureCPData},
         {"Double_Rewarded_Ad", &Checkpoint_Resetter::Double_Rewarded_Ad},
         {"OKCompletedRace", &Checkpoint_Resetter::OKCompletedRace},
