@@ -304,6 +304,7 @@ void Checkpoint_Resetter::BeginCheckpointRace() {
 }
 
 void Checkpoint_Resetter::BeginParkourRace() {
+    RearmParkourCheckpoints();
     if (theSCUI)
         theSCUI->ShowParkourUI(true);
     SetText(raceTimerTxt, std::string(kTimerZero));

@@ -320,6 +320,9 @@ private:
     void HideRaceScreens();
     void BeginCheckpointRace();
     void BeginParkourRace();
+    // Every checkpoint of the parkour course counts again, as on a fresh showing: a retry
+    // shows the course that is already shown.
+    void RearmParkourCheckpoints();
     void BeginAIRace();
     // A new lastRace for the race just accepted.
     void RecordRaceStart();

@@ -8,6 +8,7 @@
 #include "engine/scene/time.h"
 #include "engine/scene/world.h"
 #include "hud/selected_car_ui.h"
+#include "races/checkpoint.h"
 #include "races/checkpoint_resetter.h"
 #include "services/sound_manager.h"
 
@@ -21,6 +22,13 @@ void Checkpoint_Resetter::Parkour_CollectCheckpoint() {
     checkpointsCollected += 1;
     if (theSM && theSM->cpSound)
         theSM->cpSound->Play();
+}
+
+void Checkpoint_Resetter::RearmParkourCheckpoints() {
+    for (const engine::Ref<engine::GameObject>& point : allCPs)
+        if (point)
+            if (auto* cp = point->GetComponent<Checkpoint>())
+                cp->collectedOnce = false;
 }
 
 void Checkpoint_Resetter::SkipCPForParkour() {
