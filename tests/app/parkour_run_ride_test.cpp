@@ -132,8 +132,8 @@ TEST(ParkourRunRide, TheSkipPutsTheBikeOnTheThirdCheckpointFacingItsWay) {
                              "7.0  control:right 1\n"
                              "7.6  control:right 0\n"
                              "9.0  control:brake 0\n"
-                             "9.1  pointer:1 down 927 40\n"  // SKIP (VIDEO), 1280×720
-                             "9.2  pointer:1 up 927 40\n"
+                             "9.1  pointer:1 down 640 97\n"  // SKIP (VIDEO), 1280×720
+                             "9.2  pointer:1 up 640 97\n"
                              "16.0 control:throttle 1\n";
     const auto away = [](const engine::Json& r) {
         return std::hypot(r["position"][0].get<double>(), r["position"][2].get<double>() - 129);
