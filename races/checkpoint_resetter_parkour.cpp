@@ -53,7 +53,7 @@ void Checkpoint_Resetter::SkipCPForParkour() {
 void Checkpoint_Resetter::GiveRaceCompletePrompt_Parkour() {
     // The bike rides on in slow motion and may come back into the finish: the result that
     // has been paid is not shown, or paid, a second time.
-    if (lastRace.state != RaceRecord::State::running)
+    if (!lastRace.ran || lastRace.state != RaceRecord::State::running)
         return;
     engine::Time& time = world().time();
     time.time_scale = kSlowMotion;
