@@ -303,6 +303,7 @@ void Checkpoint_Resetter::BeginCheckpointRace() {
 }
 
 void Checkpoint_Resetter::BeginParkourRace() {
+    RearmParkourCheckpoints();
     if (theSCUI)
         theSCUI->ShowParkourUI(true);
     SetText(raceTimerTxt, std::string(kTimerZero));
@@ -661,6 +662,7 @@ bool Checkpoint_Resetter::CallOperation(std::string_view name) {
         {"GiveRaceCompletePrompt_Checkpoint",
          &Checkpoint_Resetter::GiveRaceCompletePrompt_Checkpoint},
         {"Continue_CP_Mode", &Checkpoint_Resetter::Continue_CP_Mode},
+        {"SkipCPForParkour", &Checkpoint_Resetter::SkipCPForParkour},
         {"ConfigureCPData", &Checkpoint_Resetter::ConfigureCPData},
         {"Double_Rewarded_Ad", &Checkpoint_Resetter::Double_Rewarded_Ad},
         {"OKCompletedRace", &Checkpoint_Resetter::OKCompletedRace},
