@@ -106,7 +106,7 @@ void AI_Movement::Update() {
     // The opponent's manager runs no clock of its own; the rider's (a bike under the autopilot)
     // does.
     if (bike->theCR && bike->theCR->this_tag == races::Checkpoint_Resetter::kOpponentTag)
-        bike->theCR->raceTimer += world().time().fixed_delta;
+        bike->theCR->raceTimer += world().time().delta();
     if (currentIndex >= endIndex) {
         completedRace = true;
         return;

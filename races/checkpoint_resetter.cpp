@@ -394,12 +394,9 @@ bool Checkpoint_Resetter::AreWeOnLastCheckpoint() const {
 
 void Checkpoint_Resetter::Update() {
     if (startRecordingTime) {
-        // One physics step per frame, not the frame time: the clock stops with the physics
-        // step and runs at a tenth in slow motion. A paused game keeps its step but freezes
-        // time, and the clock with it.
-        const engine::Time& time = world().time();
-        if (time.time_scale > 0)
-            raceTimer += time.fixed_delta;
+        // Scaled game time, so a race takes as long on a fast screen as on a slow one; it
+        // stops with a pause or a lost race and runs at a tenth in slow motion.
+        raceTimer += world().time().delta();
         lastRace.time = raceTimer;
         if (raceType == race_code::kCheckpoint) {
             TimeLimitStep();
