@@ -214,8 +214,8 @@ engine::GameObject& BuildGuideArrow(engine::World& world, engine::GameObject& bi
     shape.AddComponent<engine::MeshRenderer>(engine::MakeExtrudedOutline(outline, 0.2f), glow)
         .cast_shadows = false;
     engine::GameObject& back = world.CreateObject("Rim", &shape);
-    back.transform().local_position = {0, 0, 0.04f};
-    back.AddComponent<engine::MeshRenderer>(engine::MakeExtrudedOutline(rim, 0.2f), dark)
+    back.transform().local_position = {0, 0, 0.05f};
+    back.AddComponent<engine::MeshRenderer>(engine::MakeExtrudedOutline(rim, 0.1f), dark)
         .cast_shadows = false;
     arrow.SetActive(false);
     return arrow;
@@ -249,6 +249,7 @@ races::GameManagerForRace& BuildAIRaces(engine::World& world, engine::GameObject
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): the scene is one list of parts, read top to bottom
 void BuildRidingScene(engine::World& world) {
     world.layers().SetName(kCityLayer, "City");
     world.layers().SetName(kBikeLayer, "Bike");
@@ -315,9 +316,8 @@ void BuildRidingScene(engine::World& world) {
     ui.theRADS = BuildRideAdverts(world);
     collector.theSCUI = ui;
     BuildAirTimeHud(world, *ui.gameUI);
-    // The thumb controls sit under the race prompts.
+    // The thumb controls sit under the race prompts; the NITRO button's bar is the HUD's gauge.
     auto& controls_canvas = engine::ui::CreateCanvas(world, "Riding Controls", 1);
-    // One nitro gauge: the HUD fills the bar on the NITRO button.
     ui.nitroFillImage = BuildRidingControls(controls_canvas.game_object(), bike_camera).nitro_bar;
     sound.gameSounds.theCS = selection;
     auto& settings = manager.AddComponent<services::Game_Settings>();
