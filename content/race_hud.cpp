@@ -184,10 +184,16 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
     ui.countDownScreen = countdown;
 
     // Race information along the top: the clock in the middle, the count under it.
+    // The clock belongs to every race type's group: outside a race it has nothing to show.
+    GameObject& timer_back =
+        engine::ui::CreateImage(game, "TimerBack", RectPlacement::At({0.5f, 0}, {0, 60}, {520, 84}),
+                                kPanel)
+            .game_object();
+    ui.timerText = &b.Label(timer_back, "Timer", {0.5f, 0.5f}, {0, 0}, {520, 84}, "", 52);
     GameObject& cp_group = engine::ui::CreateUiObject(game, "CheckpointUI", RectPlacement::Fill());
     GameObject& cp_arrow_group =
         engine::ui::CreateUiObject(game, "CheckpointUI2", RectPlacement::Fill());
-    ui.allCheckpointModeUI = {cp_group, cp_arrow_group};
+    ui.allCheckpointModeUI = {cp_group, cp_arrow_group, timer_back};
     GameObject& count_back =
         engine::ui::CreateImage(cp_group, "CheckpointBack",
                                 RectPlacement::At({0.5f, 0}, {0, 140}, {300, 64}), kPanel)
@@ -196,13 +202,13 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
         &b.Label(count_back, "CheckpointCount", {0.5f, 0.5f}, {0, 0}, {300, 64}, "0/0", 46);
     GameObject& parkour_group =
         engine::ui::CreateUiObject(game, "ParkourUI", RectPlacement::Fill());
-    ui.allParkoutUI = {parkour_group};
+    ui.allParkoutUI = {parkour_group, timer_back};
     // Under the clock, where a checkpoint race shows its count: a rewarded advert, then the
     // bike goes on to the next checkpoint.
     b.Button(parkour_group, "SkipCheckpoint", {0, 145}, "SKIP (VIDEO)", kAccent,
              call(&hud::Selected_Car_UI::SkipCP), {300, 64}, {0.5f, 0});
     GameObject& drift_group = engine::ui::CreateUiObject(game, "DriftUI", RectPlacement::Fill());
-    ui.allDriftModeUI = {drift_group};
+    ui.allDriftModeUI = {drift_group, timer_back};
     GameObject& place_back =
         engine::ui::CreateImage(drift_group, "PositionBack",
                                 RectPlacement::At({0.5f, 0}, {0, 140}, {300, 64}), kPanel)
@@ -225,13 +231,9 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
     ui.wrongSideDrift = &wrong.game_object();
     // Shown only while the rider heads away from the next checkpoint.
     wrong.game_object().SetActive(false);
-    GameObject& timer_back =
-        engine::ui::CreateImage(game, "TimerBack", RectPlacement::At({0.5f, 0}, {0, 60}, {520, 84}),
-                                kPanel)
-            .game_object();
-    ui.timerText = &b.Label(timer_back, "Timer", {0.5f, 0.5f}, {0, 0}, {520, 84}, "", 52);
 
-    // Top left: pause, coins and the frame rate; top right: the nitro reserve.
+    // Top left: pause, coins and the frame rate. The nitro reserve is the bar on the NITRO
+    // button, which the riding scene gives the HUD as its gauge.
     b.Button(game, "Pause", {80, 70}, "II", {0.08f, 0.09f, 0.12f, 0.7f},
              [hud] {
                  if (hud)
@@ -248,15 +250,6 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
                             Color::White(), TextAnchor::kMiddleLeft);
     ui.frameRateText = &b.Label(game, "FrameRate", {0, 0}, {120, 150}, {200, 44}, "", 32,
                                 {0.6f, 1, 0.6f, 1}, TextAnchor::kMiddleLeft);
-    GameObject& nitro_back =
-        engine::ui::CreateImage(game, "NitroGauge",
-                                RectPlacement::At({1, 0}, {-230, 70}, {380, 70}), kPanel)
-            .game_object();
-    b.Label(nitro_back, "Label", {0, 0.5f}, {70, 0}, {130, 60}, "NOS", 38, {0.5f, 0.85f, 1, 1});
-    auto& nitro_fill = engine::ui::CreateImage(
-        nitro_back, "Fill", RectPlacement::At({0, 0.5f}, {255, 0}, {230, 30}), {0.3f, 0.75f, 1, 1});
-    nitro_fill.type = engine::ui::ImageType::kFilled;
-    ui.nitroFillImage = &nitro_fill;
 
     // Results and losses. Their buttons call the race manager through the HUD; a lose screen's
     // leave also takes the screen away, as nothing else does.
@@ -477,7 +470,7 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
                  {"< and > lean the bike into a turn.", "H-BRAKE locks the back wheel for a drift.",
                   "Keyboard: A / D to steer, Space for the hand brake."});
     ui.part3 = top.Page(tutorial, "Part3", "NITRO AND RACES",
-                        {"NITRO (Shift) boosts in high gears; the NOS gauge refills.",
+                        {"NITRO (Shift) boosts in high gears; its bar refills.",
                          "RESET puts you back on the road (R). II or Esc pauses.",
                          "Stop in a glowing gate to be offered a race."});
     ui.part2->SetActive(false);

@@ -30,19 +30,32 @@ using engine::ui::RectPlacement;
 
 namespace {
 
-/// The button draws `rest`, and `held` while a finger is on it. The state tint multiplies the
-/// image's colour, so the image carries the bright held colour and the rest tint dims it.
+/// The button draws `rest`, and `held` while a finger is on it. The image stays white and the
+/// state tints carry both colours whole, so a rest colour brighter than the held one in any
+/// channel is drawn as it is.
 void PressedLook(engine::ui::Button& b, engine::Color rest, engine::Color held) {
     auto* image = b.game_object().GetComponent<engine::ui::Image>();
     if (!image)
         return;
-    image->color = held;
-    auto ratio = [](float r, float h) { return h > 0 ? std::min(1.0f, r / h) : 1.0f; };
-    const engine::Color dim{ratio(rest.r, held.r), ratio(rest.g, held.g), ratio(rest.b, held.b),
-                            ratio(rest.a, held.a)};
-    b.colors.normal = b.colors.highlighted = dim;
-    b.colors.pressed = engine::Color::White();
-    b.colors.disabled = engine::ui::Multiply(dim, engine::Color{1, 1, 1, 0.5f});
+    image->color = engine::Color::White();
+    b.colors.normal = b.colors.highlighted = rest;
+    b.colors.pressed = held;
+    b.colors.disabled = engine::ui::Multiply(rest, engine::Color{1, 1, 1, 0.5f});
+}
+
+/// A light frame inside the button's edge: the dark face shows over bright ground, the frame
+/// over dark road and shadow.
+void AddBorder(engine::ui::Button& b, const RidingControlsSetting& s) {
+    const float w = s.border_width;
+    const RectPlacement edges[] = {
+        {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, w}},
+        {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, w}},
+        {{0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {w, 0}},
+        {{1, 0}, {1, 1}, {1, 0.5f}, {0, 0}, {w, 0}},
+    };
+    for (const RectPlacement& edge : edges)
+        engine::ui::CreateImage(b.game_object(), "Border", edge, s.border_color).raycast_target =
+            false;
 }
 
 /// A round face: a white disc with a soft edge, for tinting.
@@ -161,6 +174,10 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
                           input, RideControl::view);
     out.reset = &TapButton(root, "Reset", RectPlacement::At({1, 0}, {-2 * m - small.x, 170}, small),
                            "RESET", s, input, RideControl::reset);
+    for (engine::ui::Button* button :
+         {out.left.get(), out.right.get(), out.throttle.get(), out.brake.get(), out.handbrake.get(),
+          out.nitro.get(), out.view.get(), out.reset.get()})
+        AddBorder(*button, s);
     for (engine::ui::Button* button : {out.left.get(), out.right.get()}) StyleLabel(*button, s, 96);
     for (engine::ui::Button* button : {out.throttle.get(), out.brake.get()})
         StyleLabel(*button, s, 44);

@@ -37,10 +37,13 @@ struct RidingControlsSetting {
     float margin = 36;
     /// Colour of the control buttons at rest (see-through so the road shows), and while a
     /// finger holds them.
-    engine::Color button_color{0.08f, 0.09f, 0.12f, 0.45f};
+    engine::Color button_color{0.04f, 0.05f, 0.07f, 0.55f};
     engine::Color held_color{0.95f, 0.6f, 0.1f, 0.8f};
     engine::Color nitro_color{0.1f, 0.35f, 0.75f, 0.55f};
     engine::Color nitro_held_color{0.35f, 0.8f, 1, 0.9f};
+    /// Frame inside every button's edge, light so it shows where the dark face does not.
+    engine::Color border_color{1, 1, 1, 0.7f};
+    float border_width = 5;
     /// Rev dial: side of its round face, and the face's colour.
     float dial_size = 250;
     engine::Color dial_color{0.04f, 0.05f, 0.07f, 0.6f};

@@ -177,23 +177,45 @@ void BuildOpponents(engine::World& world, races::GameManagerForRace& gmr, engine
 }
 
 // The arrow over the rider's head that turns toward the next checkpoint of a checkpoint race;
-// hidden outside one. A flat arrow pointing along its object's forward.
+// hidden outside one. An arrow pointing along its object's forward.
 engine::GameObject& BuildGuideArrow(engine::World& world, engine::GameObject& bike) {
     engine::GameObject& arrow = world.CreateObject("GuideArrow", &bike);
-    // Low over the road ahead of the bike, where the camera behind sees its face.
-    arrow.transform().local_position = {0, 0.9f, 4.5f};
+    // Floating just ahead of the rider's head: the follow camera sees it above the bike, clear of
+    // the road the rider steers by. Laid flat on the road it read as a smear.
+    arrow.transform().local_position = {0, 2.3f, 1.5f};
     const std::vector<engine::Vec2> outline = {{-0.12f, -0.45f}, {0.12f, -0.45f}, {0.12f, 0.05f},
                                                {0.32f, 0.05f},   {0, 0.5f},       {-0.32f, 0.05f},
                                                {-0.12f, 0.05f}};
+    // A dark rim round the arrow: it stands out over a bright sky or a lit wall as over the road.
+    std::vector<engine::Vec2> rim;
+    constexpr float kRim = 0.06f;
+    const size_t n = outline.size();
+    for (size_t i = 0; i < n; ++i) {
+        const engine::Vec2 a = outline[(i + n - 1) % n], p = outline[i], c = outline[(i + 1) % n];
+        auto normal = [](engine::Vec2 from, engine::Vec2 to) {
+            const engine::Vec2 d = (to - from).Normalized();
+            return engine::Vec2{d.y, -d.x};
+        };
+        const engine::Vec2 n1 = normal(a, p), n2 = normal(p, c);
+        // The mitre: both edges move out by the same width.
+        rim.push_back(p + (n1 + n2) * (kRim / (1 + n1.x * n2.x + n1.y * n2.y)));
+    }
     constexpr engine::Color kArrowColor{0.2f, 1, 0.45f, 1};
     auto glow = std::make_shared<engine::Material>(kArrowColor);
     glow->emission = kArrowColor * 0.8f;
     glow->lit = false;
-    // The outline points up its plane's +Y; laid down, that is the arrow object's forward.
+    auto dark = std::make_shared<engine::Material>(engine::Color{0.02f, 0.08f, 0.04f, 1});
+    dark->lit = false;
+    // The outline points up its plane's +Y. Tipped 55 degrees forward from upright, the tip
+    // points along the arrow object's forward and the face leans back toward the camera behind.
     engine::GameObject& shape = world.CreateObject("Shape", &arrow);
-    shape.transform().local_rotation = engine::Quat::Euler(90, 0, 0);
-    shape.transform().local_scale = {2, 2, 2};
-    shape.AddComponent<engine::MeshRenderer>(engine::MakeExtrudedOutline(outline, 0.1f), glow)
+    shape.transform().local_rotation = engine::Quat::Euler(55, 0, 0);
+    shape.transform().local_scale = {1.5f, 1.5f, 1.5f};
+    shape.AddComponent<engine::MeshRenderer>(engine::MakeExtrudedOutline(outline, 0.2f), glow)
+        .cast_shadows = false;
+    engine::GameObject& back = world.CreateObject("Rim", &shape);
+    back.transform().local_position = {0, 0, 0.05f};
+    back.AddComponent<engine::MeshRenderer>(engine::MakeExtrudedOutline(rim, 0.1f), dark)
         .cast_shadows = false;
     arrow.SetActive(false);
     return arrow;
@@ -227,6 +249,7 @@ races::GameManagerForRace& BuildAIRaces(engine::World& world, engine::GameObject
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-size): the scene is one list of parts, read top to bottom
 void BuildRidingScene(engine::World& world) {
     world.layers().SetName(kCityLayer, "City");
     world.layers().SetName(kBikeLayer, "Bike");
@@ -293,9 +316,9 @@ void BuildRidingScene(engine::World& world) {
     ui.theRADS = BuildRideAdverts(world);
     collector.theSCUI = ui;
     BuildAirTimeHud(world, *ui.gameUI);
-    // The thumb controls sit under the race prompts.
+    // The thumb controls sit under the race prompts; the NITRO button's bar is the HUD's gauge.
     auto& controls_canvas = engine::ui::CreateCanvas(world, "Riding Controls", 1);
-    BuildRidingControls(controls_canvas.game_object(), bike_camera);
+    ui.nitroFillImage = BuildRidingControls(controls_canvas.game_object(), bike_camera).nitro_bar;
     sound.gameSounds.theCS = selection;
     auto& settings = manager.AddComponent<services::Game_Settings>();
     settings.theSM = sound;

@@ -123,7 +123,8 @@ TEST(CheckpointRaceRide, ALevelLeftAloneIsLostOnTimeAndPaysNothing) {
     EXPECT_EQ(race["wallet"], kStartingCoins);
     EXPECT_TRUE(Has(r["hud"]["shown"], "checkpointLose_Screen"));
     EXPECT_TRUE(Has(r["hud"]["shown"], "continueRewarded_CP"));
-    EXPECT_EQ(r["hud"]["timer"], "TIMER: 00m 00s");
+    // The race HUD, its clock included, makes way for the lose screen.
+    EXPECT_EQ(r["hud"]["timer"], "");
     auto store = engine::OpenSqliteStore((run / "data").string());
     EXPECT_EQ(store->GetFloat("ppf_Time_11"), 0);
     EXPECT_EQ(store->GetInt("ModeComplete"), 0);

@@ -49,6 +49,7 @@ TEST(RaceLeaveRide, LeavingFromThePauseMenuEndsTheRaceAndTheBikeRidesOn) {
     ASSERT_TRUE(paused.is_object() && paused.contains("hud"));
     ASSERT_TRUE(Has(paused["hud"]["shown"], "pauseUI")) << paused["hud"].dump();
     ASSERT_GT(paused["hud"]["race_timer"].get<double>(), 0.5);
+    EXPECT_EQ(paused["hud"]["timer"].get<std::string>().rfind("TIMER: ", 0), 0u);
 
     const std::string leave = std::string(kAcceptAndPause) + kTapLeave + kThrottleAfter;
     engine::Json left = RideFor("left", 17.0f, leave);
@@ -60,6 +61,8 @@ TEST(RaceLeaveRide, LeavingFromThePauseMenuEndsTheRaceAndTheBikeRidesOn) {
                                   "allDriftModeUI", "countDownScreen"})
             EXPECT_FALSE(Has(shown, group)) << group << " " << shown.dump();
         EXPECT_EQ((*r)["hud"]["race_timer"], 0.0);
+        // Out of the race the clock has nothing to show: no stale time, no empty panel.
+        EXPECT_EQ((*r)["hud"]["timer"], "") << (*r)["hud"].dump();
     }
     // Every start shows again: the one the bike stands in offers its race once more.
     EXPECT_TRUE(Has(left["hud"]["shown"], "raceStartPrompt")) << left["hud"].dump();

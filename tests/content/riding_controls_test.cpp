@@ -163,6 +163,36 @@ TEST_F(ControlsTest, HeldButtonsLookPressed) {
     }
 }
 
+// Each held control draws exactly its rest and held colours, also a rest colour brighter than
+// the held one in some channel (a tint derived from their ratio clamped it to another colour).
+TEST_F(ControlsTest, ControlsDrawTheirSetColoursAtRestAndHeld) {
+    content::RidingControlsSetting s;
+    s.button_color = {0.9f, 0.9f, 0.9f, 0.5f};
+    s.held_color = {0.95f, 0.6f, 0.1f, 0.8f};
+    s.nitro_color = {0.6f, 0.9f, 1, 0.5f};
+    s.nitro_held_color = {0.35f, 0.8f, 1, 0.9f};
+    content::RidingControls c = content::BuildRidingControls(root(), *follow, s);
+    Frame();
+    Frame();
+    struct Case {
+        engine::ui::Button* button;
+        engine::Color rest, held;
+    };
+    for (const Case& k : {Case{c.throttle.get(), s.button_color, s.held_color},
+                          Case{c.left.get(), s.button_color, s.held_color},
+                          Case{c.handbrake.get(), s.button_color, s.held_color},
+                          Case{c.nitro.get(), s.nitro_color, s.nitro_held_color}}) {
+        SCOPED_TRACE(k.button->game_object().name);
+        auto* image = k.button->game_object().GetComponent<engine::ui::Image>();
+        EXPECT_EQ(image->draw_color(), k.rest);
+        Down(1, Centre(k.button));
+        Frame();
+        EXPECT_EQ(image->draw_color(), k.held);
+        Up(1, Centre(k.button));
+        Frame();
+    }
+}
+
 // Over the whole rev range the needle stays on the dial's face and never crosses the speed
 // digits, their unit or the gear letter.
 TEST_F(ControlsTest, RevNeedleSweepsClearOfTheDigits) {
