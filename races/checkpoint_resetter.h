@@ -257,6 +257,10 @@ public:
     void ConfigureCPData();
     /// The result's stars one by one, in real time.
     engine::Routine GiveStars_CP();
+    /// Fills the AI race result screen, stores the best time and pays the wallet.
+    void ConfigureAIRaceData();
+    /// The AI race result's stars one by one, in real time.
+    engine::Routine GiveStars_AIRace();
     /// Pays the result's total once more after a rewarded advert.
     void Double_Rewarded_Ad();
     /// Back to the garage, or in free ride to riding with every start shown.
@@ -329,6 +333,13 @@ private:
     static std::optional<float> StoredBestTime(int level);
     // Pays `coins` into the wallet, when there is one, and counts them for this race.
     void Pay(int32_t coins);
+    // One mode's result screen: its labels and what it logs.
+    struct ResultScreen;
+    // The result of a mode race on `screen`: best time, rewards, payment and stars.
+    void ConfigureResult(const ResultScreen& screen);
+    engine::Routine GiveStars(Panel star1, Panel star2, Panel star3);
+    // The AI race's opponent goes: it lets go of its bike and is removed.
+    void RemoveOpponent();
     bool OfferAllowed() const;
     // Shows the start prompt for a race of `kind` and keeps what accepting it needs; false
     // when no offer may be made now. Without a time limit the last one stays.

@@ -74,6 +74,7 @@ engine::Routine Checkpoint_Resetter::Waited_RaceWin(float f) {
     } else if (holder->gameMode == gameModes::AIRace) {
         Show(raceNextBTN_DriftMode, HasNextLevel(holder->levelChoice));
         Show(raceEndPrompt_Drift, true);
+        ConfigureAIRaceData();
     }
     if (theSCUI) {
         theSCUI->ShowParkourUI(false);
@@ -85,20 +86,71 @@ engine::Routine Checkpoint_Resetter::Waited_RaceWin(float f) {
         theIAC->SetEnabled(true);
 }
 
-// NOLINTNEXTLINE(readability-function-size): one pass down the result screen, label by label
+struct Checkpoint_Resetter::ResultScreen {
+    std::string_view level_log;
+    std::string_view time_log;
+    // Without the best-time store the result cannot have come from the garage: logged as an
+    // error, the best label left as it was.
+    bool needs_best_times = false;
+    engine::ui::Text* time = nullptr;
+    engine::ui::Text* best = nullptr;
+    engine::ui::Text* completion = nullptr;
+    engine::ui::Text* no_reset = nullptr;
+    engine::ui::Text* no_nitro = nullptr;
+    engine::ui::Text* level = nullptr;
+    engine::ui::Text* total = nullptr;
+    engine::ui::Text* doubled = nullptr;
+    engine::GameObject* claim = nullptr;
+};
+
 void Checkpoint_Resetter::ConfigureCPData() {
+    hud::Selected_Car_UI* ui = theSCUI.get();
+    ConfigureResult({.level_log = "Getting data for level : ",
+                     .time_log = "Race time;",
+                     .time = ui ? ui->completionTimeCPTxt.get() : nullptr,
+                     .best = ui ? ui->bestCompletionTimeCPTxt.get() : nullptr,
+                     .completion = ui ? ui->completionRewardCPTxt.get() : nullptr,
+                     .no_reset = ui ? ui->noDamageTxt.get() : nullptr,
+                     .no_nitro = ui ? ui->driftTimeRewardTxt.get() : nullptr,
+                     .level = ui ? ui->CP_Level_num_txt.get() : nullptr,
+                     .total = ui ? ui->totalRewardCPTxt.get() : nullptr,
+                     .doubled = ui ? ui->doubleRewardTxt_CP.get() : nullptr,
+                     .claim = ui ? ui->claim2x_CP.get() : nullptr});
+    StartRoutine(GiveStars_CP());
+}
+
+void Checkpoint_Resetter::ConfigureAIRaceData() {
+    hud::Selected_Car_UI* ui = theSCUI.get();
+    ConfigureResult({.level_log = "Getting data for drift level : ",
+                     .time_log = "Race",
+                     .needs_best_times = true,
+                     .time = ui ? ui->driftPointsTxt.get() : nullptr,
+                     .best = ui ? ui->bestDriftPointsTxt.get() : nullptr,
+                     .completion = ui ? ui->completionRewardDriftTxt.get() : nullptr,
+                     .no_reset = ui ? ui->noDamageDriftRewardTxt.get() : nullptr,
+                     .no_nitro = ui ? ui->noNOSDriftRewardTxt.get() : nullptr,
+                     .level = ui ? ui->AI_Level_num_txt.get() : nullptr,
+                     .total = ui ? ui->totalRewardDriftTxt.get() : nullptr,
+                     .doubled = ui ? ui->doubleRewardTxt_Drift.get() : nullptr,
+                     .claim = ui ? ui->claim2x_Drift.get() : nullptr});
+    StartRoutine(GiveStars_AIRace());
+}
+
+// NOLINTNEXTLINE(readability-function-size): one pass down the result screen, label by label
+void Checkpoint_Resetter::ConfigureResult(const ResultScreen& screen) {
     const int level = theWOM ? theWOM->lastPlayedLevel : raceLevel;
-    engine::Log::Info("Getting data for level : " + std::to_string(level));
+    engine::Log::Info(std::string(screen.level_log) + std::to_string(level));
     totalReward = 0;
     rewardDoubled = false;
     if (auto* store = world().Get<engine::KeyValueStore>())
         store->SetInt(economy::keys::kModeComplete,
                       store->GetInt(economy::keys::kModeComplete) + 1);
     const std::string finish = GetTimeFromFloat(raceTimer);
-    SetText(theSCUI ? theSCUI->completionTimeCPTxt : nullptr, finish);
+    if (screen.time)
+        screen.time->text = finish;
 
     bool first = true;
-    std::string best_text = finish;
+    std::optional<std::string> best_text = finish;
     if (Best_Times* times = Best_Times::instance.get()) {
         const std::optional<float> best = StoredBestTime(level);
         first = !best;
@@ -108,6 +160,9 @@ void Checkpoint_Resetter::ConfigureCPData() {
             best_text = GetTimeFromFloat(*best);
         }
         lastRace.best_time_after = StoredBestTime(level);
+    } else if (screen.needs_best_times) {
+        engine::Log::Error("Its impossible to be here!");
+        best_text.reset();
     }
     const hud::RewardClass* reward = theGR ? theGR->Record(level) : nullptr;
     const hud::RewardClass none;
@@ -118,29 +173,43 @@ void Checkpoint_Resetter::ConfigureCPData() {
     const int32_t no_nitro = stats && !stats->usedNOSLastRace ? r.tertiaryReward / kShare : 0;
     totalReward = completion + no_reset + no_nitro;
 
-    if (hud::Selected_Car_UI* ui = theSCUI.get()) {
-        SetText(ui->bestCompletionTimeCPTxt, best_text);
-        SetText(ui->completionRewardCPTxt, std::to_string(completion));
-        SetText(ui->noDamageTxt, std::to_string(no_reset));
-        SetText(ui->driftTimeRewardTxt, std::to_string(no_nitro));
-        SetText(ui->CP_Level_num_txt, LevelLabel(level));
-        SetText(ui->totalRewardCPTxt, std::to_string(totalReward));
-        if (ui->doubleRewardTxt_CP)
-            ui->doubleRewardTxt_CP->game_object().SetActive(false);
-        Show(ui->claim2x_CP, true);
-    }
+    auto set = [](engine::ui::Text* label, std::string text) {
+        if (label)
+            label->text = std::move(text);
+    };
+    if (best_text)
+        set(screen.best, *best_text);
+    set(screen.completion, std::to_string(completion));
+    set(screen.no_reset, std::to_string(no_reset));
+    set(screen.no_nitro, std::to_string(no_nitro));
+    set(screen.level, LevelLabel(level));
+    set(screen.total, std::to_string(totalReward));
+    if (screen.doubled)
+        screen.doubled->game_object().SetActive(false);
+    if (screen.claim)
+        screen.claim->SetActive(true);
     Pay(totalReward);
-    engine::Log::Info("Race time;" + finish);
+    engine::Log::Info(std::string(screen.time_log) + finish);
     starsScored = raceTimer <= val3Stars ? 3 : raceTimer <= val2Stars ? 2 : 1;
     lastRace.stars = starsScored;
-    StartRoutine(GiveStars_CP());
 }
 
 engine::Routine Checkpoint_Resetter::GiveStars_CP() {
+    return GiveStars(theSCUI ? theSCUI->star1CP : nullptr, theSCUI ? theSCUI->star2CP : nullptr,
+                     theSCUI ? theSCUI->star3CP : nullptr);
+}
+
+engine::Routine Checkpoint_Resetter::GiveStars_AIRace() {
+    return GiveStars(theSCUI ? theSCUI->star1Drift : nullptr,
+                     theSCUI ? theSCUI->star2Drift : nullptr,
+                     theSCUI ? theSCUI->star3Drift : nullptr);
+}
+
+engine::Routine Checkpoint_Resetter::GiveStars(Panel star1, Panel star2, Panel star3) {
     engine::Log::Info("Giving " + std::to_string(starsScored) + " stars!");
     const engine::ui::Slider* volume =
         parentBike && parentBike->theGS ? parentBike->theGS->soundsSlider.get() : nullptr;
-    auto show = [volume](const engine::Ref<engine::GameObject>& star) {
+    auto show = [volume](const Panel& star) {
         if (!star)
             return;
         if (volume)
@@ -148,18 +217,16 @@ engine::Routine Checkpoint_Resetter::GiveStars_CP() {
                 sound->volume = volume->value();
         star->SetActive(true);
     };
-    if (!theSCUI)
-        co_return;
     co_await engine::WaitRealSeconds(kFirstStarWait);
-    show(theSCUI->star1CP);
+    show(star1);
     if (starsScored < 2)
         co_return;
     co_await engine::WaitRealSeconds(kNextStarWait);
-    show(theSCUI->star2CP);
+    show(star2);
     if (starsScored != 3)
         co_return;
     co_await engine::WaitRealSeconds(kNextStarWait);
-    show(theSCUI->star3CP);
+    show(star3);
 }
 
 void Checkpoint_Resetter::Double_Rewarded_Ad() {
@@ -172,12 +239,16 @@ void Checkpoint_Resetter::Double_Rewarded_Ad() {
     if (rewardDoubled)
         return;
     rewardDoubled = true;
-    if (holder->gameMode == gameModes::checkpoint && theSCUI) {
-        if (theSCUI->doubleRewardTxt_CP) {
-            theSCUI->doubleRewardTxt_CP->text = std::to_string(2 * totalReward);
-            theSCUI->doubleRewardTxt_CP->game_object().SetActive(true);
+    if (theSCUI &&
+        (holder->gameMode == gameModes::checkpoint || holder->gameMode == gameModes::AIRace)) {
+        const bool ai = holder->gameMode == gameModes::AIRace;
+        engine::ui::Text* doubled =
+            (ai ? theSCUI->doubleRewardTxt_Drift : theSCUI->doubleRewardTxt_CP).get();
+        if (doubled) {
+            doubled->text = std::to_string(2 * totalReward);
+            doubled->game_object().SetActive(true);
         }
-        Show(theSCUI->claim2x_CP, false);
+        Show(ai ? theSCUI->claim2x_Drift : theSCUI->claim2x_CP, false);
     }
     Pay(totalReward);
     engine::Log::Info("We claimed the double reward!");
@@ -202,6 +273,11 @@ void Checkpoint_Resetter::OKCompletedRace() {
     if (raceType == race_code::kCheckpoint || raceType == race_code::kAIRace) {
         for (auto& cp : allCPs) Show(cp, false);
         CheckpointRace_RaceEnd();
+    }
+    if (raceType == race_code::kAIRace) {
+        RemoveOpponent();
+        if (myBC)
+            myBC->activeControl = true;
     }
     if (theSM) {
         theSM->DullBG(false);
