@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/service_settings.h"
 
@@ -48,6 +49,9 @@ struct LaunchOptions {
     bool verbose = false;
     /// Write a PNG map of the riding city here instead of running the game.
     std::string map;
+    /// Ride these levels headless with the autopilot, each from a fresh scene on progress kept
+    /// in memory, and print a verdict on each instead of running the game.
+    std::vector<int> check_levels;
 };
 
 /// The largest window --resolution accepts, in screen units per side.
