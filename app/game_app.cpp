@@ -7,10 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "app/city_map.h"
+#include "app/level_check.h"
 #include "app/ride_report.h"
 #include "content/autopilot.h"
 #include "content/city_look.h"
@@ -34,6 +37,7 @@
 #include "engine/platform/app_services.h"
 #include "engine/platform/desktop_url_opener.h"
 #include "engine/platform/key_value_store.h"
+#include "engine/platform/memory_store.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/scene/world.h"
@@ -41,6 +45,8 @@
 #include "engine/sqlite/sqlite_store.h"
 #include "engine/ui/ui_system.h"
 #include "hud/selected_car_ui.h"
+#include "races/game_manager_for_race.h"
+#include "races/game_modes.h"
 #include "races/inter_level_info.h"
 #include "services/service_settings.h"
 
@@ -148,7 +154,11 @@ bool ProvideServices(engine::World& world, const engine::AppFolders& folders,
     services::ServiceSettings service_settings;
     if (!LoadServiceSettings(folders.persistent_data, options, service_settings))
         return false;
-    world.Provide<engine::KeyValueStore>(engine::OpenSqliteStore(folders.persistent_data));
+    // A level check starts every level on a new player's progress and leaves the player's own.
+    if (options.check_levels.empty())
+        world.Provide<engine::KeyValueStore>(engine::OpenSqliteStore(folders.persistent_data));
+    else
+        world.Provide<engine::KeyValueStore>(std::make_unique<engine::MemoryStore>());
     // Our own house adverts: nothing here ever contacts an advert network.
     world.Provide<engine::AdvertService>(
         std::make_unique<content::HouseAdverts>(world, service_settings));
@@ -258,13 +268,17 @@ int Compose(engine::World& world, const engine::AppFolders& folders, const Launc
     return 0;
 }
 
-// Loads the scene and runs frames until the world quits or the frame or time limit is reached.
-// Headless frames are a fixed length; windowed ones take the real time between them. Returns
-// the number of frames run.
-long RunLoop(engine::World& world, const LaunchOptions& options, content::SoundBank& sounds) {
+void LoadFirstScene(engine::World& world, const LaunchOptions& options) {
     world.LoadScene(options.scene);
     engine::Log::Info("Scene " + std::to_string(options.scene) + " (" +
                       world.scenes().Name(options.scene) + ") loaded");
+}
+
+// Runs frames of the loaded scene until the world quits, the frame or time limit is reached or
+// `done` holds after a frame. Headless frames are a fixed length; windowed ones take the real
+// time between them. Returns the number of frames run.
+long RunLoop(engine::World& world, const LaunchOptions& options, content::SoundBank& sounds,
+             const std::function<bool()>& done = {}) {
     long frames = 0;
     auto last = std::chrono::steady_clock::now();
     while (!world.quit_requested()) {
@@ -286,6 +300,8 @@ long RunLoop(engine::World& world, const LaunchOptions& options, content::SoundB
                           SecondsSinceLaunch());
             engine::Log::Info(line);
         }
+        if (done && done())
+            break;
     }
     return frames;
 }
@@ -321,6 +337,70 @@ int WriteOutputs(engine::World& world, const LaunchOptions& options, const Compo
     return code;
 }
 
+// One checked ride of `level` in a world of its own; an AI race against opponent template
+// `opponent` (−1: as drawn). `opponents` gets the number of templates the scene holds.
+std::optional<LevelCheck> RideLevel(const LaunchOptions& options, const engine::AppFolders& folders,
+                                    content::SoundBank& sounds, int level, int opponent,
+                                    int& opponents) {
+    LaunchOptions ride = options;
+    ride.level = level;
+    ride.check_levels = {level};
+    if (ride.bike < 0)
+        ride.bike = kLevelCheckBike;
+    ride.seconds = options.seconds.value_or(kLevelCheckSeconds);
+    engine::World world;
+    Composed composed;
+    if (Compose(world, folders, ride, composed) != 0)
+        return std::nullopt;
+    LoadFirstScene(world, ride);
+    opponents = 0;
+    if (auto* race = world.FindFirst<races::GameManagerForRace>()) {
+        race->opponentChoice = opponent;
+        opponents = static_cast<int>(race->opponents.size());
+    }
+    double route_end = -1;
+    RunLoop(world, ride, sounds, [&] {
+        const RideReport& report = composed.recorder->report();
+        const double now = world.time().unscaled_time();
+        if (!report.autopilot_completed)
+            route_end = -1;
+        else if (route_end < 0)
+            route_end = now;
+        return LevelRideOver(report, route_end < 0 ? 0 : static_cast<float>(now - route_end));
+    });
+    return JudgeLevelRide(level, composed.recorder->report());
+}
+
+// Rides each level of the check and prints its verdict; an AI race is ridden against every
+// opponent, as any of them may be drawn. Exit code 0 when every level was finished, 1 when one
+// was not, 2 when a world could not be composed.
+int CheckLevels(const LaunchOptions& options, const engine::AppFolders& folders,
+                content::SoundBank& sounds) {
+    bool all_finished = true;
+    for (const int level : options.check_levels) {
+        int opponents = 0;
+        std::optional<LevelCheck> check = RideLevel(options, folders, sounds, level, 0, opponents);
+        if (!check)
+            return 2;
+        if (races::ModeOfLevel(level) == races::gameModes::AIRace && opponents > 1) {
+            std::vector<LevelCheck> rides{*check};
+            for (int i = 1; i < opponents; ++i) {
+                std::optional<LevelCheck> ride =
+                    RideLevel(options, folders, sounds, level, i, opponents);
+                if (!ride)
+                    return 2;
+                rides.push_back(*ride);
+            }
+            check = CombineOpponentRides(rides);
+        }
+        std::printf("%s\n", LevelCheckJson(*check).c_str());
+        std::fflush(stdout);
+        all_finished = all_finished && check->finished;
+    }
+    engine::Log::CloseFile();
+    return all_finished ? 0 : 1;
+}
+
 }  // namespace
 
 int RunGame(const LaunchOptions& options) {
@@ -335,10 +415,13 @@ int RunGame(const LaunchOptions& options) {
     // Sounds take longest to make: start them first, so the first frame need not wait for them.
     content::SoundBank& sounds = content::SoundBank::Shared();
     sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds");
+    if (!options.check_levels.empty())
+        return CheckLevels(options, folders, sounds);
     engine::World world;
     Composed composed;
     if (const int code = Compose(world, folders, options, composed))
         return code;
+    LoadFirstScene(world, options);
     const long frames = RunLoop(world, options, sounds);
     return WriteOutputs(world, options, composed, frames);
 }

@@ -43,7 +43,10 @@ std::string UsageText() {
            "  --tutorial on|off   show the first-run tutorial (default: on, off with --headless)\n"
            "  --verbose           also write debug lines (the bike's input) to the log file\n"
            "  --map FILE          write a PNG map of the city (streets, route network, levels)\n"
-           "  --time-of-day T     ride at day, dusk or night\n";
+           "  --time-of-day T     ride at day, dusk or night\n"
+           "  --check-level N     ride level N headless with the autopilot and print its verdict\n"
+           "                      as JSON; the exit status is 1 when it cannot be finished\n"
+           "  --check-levels      the same for every level, one line each\n";
 }
 
 // NOLINTNEXTLINE(readability-function-size): one flat pass over argv, one branch per option
@@ -196,6 +199,18 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             out.tutorial = v == "on";
         } else if (arg == "--verbose") {
             out.verbose = true;
+        } else if (arg == "--check-level") {
+            int n;
+            if (!value(v))
+                return false;
+            if (!ParseNumber(v, n) || n < 0 || n > kLastLevel) {
+                error = "--check-level needs a level number 0 to 34, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.check_levels = {n};
+        } else if (arg == "--check-levels") {
+            out.check_levels.clear();
+            for (int n = 0; n <= kLastLevel; ++n) out.check_levels.push_back(n);
         } else if (arg == "--map") {
             if (!name(out.map, "a file name"))
                 return false;
@@ -203,6 +218,14 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
             error = "unknown option '" + std::string(arg) + "' (see --help)";
             return false;
         }
+    }
+    if (!out.check_levels.empty()) {
+        if (out.level || (scene_given && out.scene != kRidingScene)) {
+            error = "--check-level rides its levels in the riding scene; drop --level and --scene";
+            return false;
+        }
+        out.headless = true;
+        out.autopilot = true;
     }
     if ((out.autopilot || out.level) && !scene_given)
         out.scene = kRidingScene;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/service_settings.h"
 
@@ -50,6 +51,9 @@ struct LaunchOptions {
     std::string map;
     /// "day", "dusk" or "night": the light the riding scene loads in.
     std::string time_of_day = "day";
+    /// Ride these levels headless with the autopilot, each from a fresh scene on progress kept
+    /// in memory, and print a verdict on each instead of running the game.
+    std::vector<int> check_levels;
 };
 
 /// The largest window --resolution accepts, in screen units per side.

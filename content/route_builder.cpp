@@ -222,7 +222,11 @@ Route BuildCourseRoute(std::string name, const LevelLayout& level, const CityLay
         }
         corners.push_back(points[i]);
     }
-    return BuildStreetRoute(std::move(name), corners, city);
+    // A course's gates span 12 m of the street's middle: beside a ramp, which stands 6 m wide on
+    // the middle where a gate is, its lane keeps well inside them.
+    RouteSettings settings;
+    settings.ramp_clearance = 4.5f;
+    return BuildStreetRoute(std::move(name), corners, city, settings);
 }
 
 Route BuildCourseMarkers(std::string name, const LevelLayout& level, float side,

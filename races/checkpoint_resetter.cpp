@@ -593,8 +593,8 @@ void Checkpoint_Resetter::RetryCompletedRace() {
         }
         StartRoutine(TurnRBsBackToNormalAfter(kPutBackFreeze, &parentBike->game_object()));
     }
-    if (raceType == race_code::kAIRace && theGMR && theGMR->RaceOpponent)
-        theGMR->RaceOpponent->SetActive(false);
+    if (raceType == race_code::kAIRace)
+        RemoveOpponent();
     else if (raceType == race_code::kCheckpoint)
         timeToComplete = initTTC;
     if (theSM) {
@@ -629,13 +629,9 @@ void Checkpoint_Resetter::LeaveCurrentRace() {
         CheckpointRace_RaceEnd();
     }
     Show(tempRaceObj, false);
-    if (raceType == race_code::kAIRace && theGMR) {
-        if (theGMR->RaceOpponent) {
-            if (auto* opponent = theGMR->RaceOpponent->GetComponent<vehicle::BikeControl>())
-                opponent->isAIControlled = false;
-            theGMR->RaceOpponent->SetActive(false);
-        }
-        theGMR->SetEnabled(false);
+    if (raceType == race_code::kAIRace) {
+        RemoveOpponent();
+        StopAIRace();
     }
     // The race HUD held the controls through the countdown; the rider rides on from here.
     if (theSCUI)

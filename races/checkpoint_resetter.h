@@ -273,6 +273,10 @@ public:
     /// Fills the parkour result screen, stores the best time and pays the wallet.
     void ConfigureParkourData();
     engine::Routine GiveStars_Parkour();
+    /// Fills the AI race result screen, stores the best time and pays the wallet.
+    void ConfigureAIRaceData();
+    /// The AI race result's stars one by one, in real time.
+    engine::Routine GiveStars_AIRace();
     /// Pays the result's total once more after a rewarded advert.
     void Double_Rewarded_Ad();
     /// Back to the garage, or in free ride to riding with every start shown.
@@ -360,6 +364,8 @@ private:
     engine::Routine StarsOneByOne(Panel star1, Panel star2, Panel star3);
     // Pays `coins` into the wallet, when there is one, and counts them for this race.
     void Pay(int32_t coins);
+    // The AI race's opponent goes: it lets go of its bike and is removed.
+    void RemoveOpponent();
     bool OfferAllowed() const;
     // Shows the start prompt for a race of `kind` and keeps what accepting it needs; false
     // when no offer may be made now. Without a time limit the last one stays.

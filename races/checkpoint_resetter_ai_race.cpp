@@ -126,6 +126,17 @@ void Checkpoint_Resetter::StopAIRace() {
             tracker->SetEnabled(false);
 }
 
+void Checkpoint_Resetter::RemoveOpponent() {
+    vehicle::BikeControl* opponent = AIRacer.get();
+    if (!opponent)
+        return;
+    opponent->isAIControlled = false;
+    engine::GameObject& bike = opponent->game_object();
+    if (auto* rider = bike.GetComponent<AIRaceRider>())
+        rider->InvokeDestroy();
+    bike.SetActive(false);
+}
+
 void Checkpoint_Resetter::GiveAIRaceLosePrompt() {
     world().time().time_scale = 0;
     world().time().fixed_delta = 0;

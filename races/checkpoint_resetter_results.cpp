@@ -75,6 +75,7 @@ engine::Routine Checkpoint_Resetter::Waited_RaceWin(float f) {
     } else if (holder->gameMode == gameModes::AIRace) {
         Show(raceNextBTN_DriftMode, HasNextLevel(holder->levelChoice));
         Show(raceEndPrompt_Drift, true);
+        ConfigureAIRaceData();
     } else if (holder->gameMode == gameModes::parkour) {
         Show(raceNextBTN_Parkour, HasNextLevel(holder->levelChoice));
         Show(raceEndPrompt_Parkour, true);
@@ -118,6 +119,26 @@ void Checkpoint_Resetter::ConfigureParkourData() {
                   ui->claim2x_Parkour};
     ConfigureResult(screen, level, ThirdBonus::kAirTime);
     StartRoutine(GiveStars_Parkour());
+}
+
+void Checkpoint_Resetter::ConfigureAIRaceData() {
+    const int level = theWOM ? theWOM->lastPlayedLevel : raceLevel;
+    engine::Log::Info("Getting data for drift level : " + std::to_string(level));
+    ResultScreen screen;
+    if (hud::Selected_Car_UI* ui = theSCUI.get())
+        screen = {
+            ui->driftPointsTxt,         ui->bestDriftPointsTxt,    ui->completionRewardDriftTxt,
+            ui->noDamageDriftRewardTxt, ui->noNOSDriftRewardTxt,   ui->AI_Level_num_txt,
+            ui->totalRewardDriftTxt,    ui->doubleRewardTxt_Drift, ui->claim2x_Drift};
+    // Without the best-time store the result cannot have come from the garage: the best label
+    // is left as it was.
+    if (!Best_Times::instance) {
+        engine::Log::Error("Its impossible to be here!");
+        screen.best = {};
+    }
+    ConfigureResult(screen, level, ThirdBonus::kNoNitro);
+    engine::Log::Info("Race" + GetTimeFromFloat(raceTimer));
+    StartRoutine(GiveStars_AIRace());
 }
 
 void Checkpoint_Resetter::ConfigureResult(const ResultScreen& screen, int level, ThirdBonus third) {
@@ -187,6 +208,11 @@ engine::Routine Checkpoint_Resetter::GiveStars_Parkour() {
                : StarsOneByOne({}, {}, {});
 }
 
+engine::Routine Checkpoint_Resetter::GiveStars_AIRace() {
+    return theSCUI ? StarsOneByOne(theSCUI->star1Drift, theSCUI->star2Drift, theSCUI->star3Drift)
+                   : StarsOneByOne({}, {}, {});
+}
+
 engine::Routine Checkpoint_Resetter::StarsOneByOne(Panel star1, Panel star2, Panel star3) {
     engine::Log::Info("Giving " + std::to_string(starsScored) + " stars!");
     const engine::ui::Slider* volume =
@@ -233,6 +259,8 @@ void Checkpoint_Resetter::Double_Rewarded_Ad() {
             doubled(ui->doubleRewardTxt_CP, ui->claim2x_CP);
         else if (holder->gameMode == gameModes::parkour)
             doubled(ui->doubleRewardTxt_Parkour, ui->claim2x_Parkour);
+        else if (holder->gameMode == gameModes::AIRace)
+            doubled(ui->doubleRewardTxt_Drift, ui->claim2x_Drift);
     }
     Pay(totalReward);
     engine::Log::Info("We claimed the double reward!");
@@ -257,6 +285,11 @@ void Checkpoint_Resetter::OKCompletedRace() {
     if (raceType == race_code::kCheckpoint || raceType == race_code::kAIRace) {
         for (auto& cp : allCPs) Show(cp, false);
         CheckpointRace_RaceEnd();
+    }
+    if (raceType == race_code::kAIRace) {
+        RemoveOpponent();
+        if (myBC)
+            myBC->activeControl = true;
     }
     if (theSM) {
         theSM->DullBG(false);

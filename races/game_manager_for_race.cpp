@@ -41,9 +41,11 @@ void GameManagerForRace::OnEnable() {
         if (o)
             o->SetActive(false);
     // A new opponent for every start, retries included.
-    opponent_Index = opponents.empty() ? 0
-                                       : std::uniform_int_distribution<int>(
-                                             0, static_cast<int>(opponents.size()) - 1)(draw_);
+    const int count = static_cast<int>(opponents.size());
+    if (opponentChoice >= 0 && opponentChoice < count)
+        opponent_Index = opponentChoice;
+    else
+        opponent_Index = count == 0 ? 0 : std::uniform_int_distribution<int>(0, count - 1)(draw_);
     StartRace();
 }
 

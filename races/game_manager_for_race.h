@@ -53,6 +53,8 @@ public:
     /// Editor: opponent bike templates.
     std::vector<engine::Ref<engine::GameObject>> opponents;
     int32_t opponent_Index = 0;
+    /// Template of every opponent from now on, for a repeatable race; −1 draws one for each start.
+    int32_t opponentChoice = -1;
     /// The rider's bike in this race; empty before one is built.
     engine::Ref<vehicle::BikeControl> thePlayerBike;
     /// The opponent created for this race; empty before one is built.

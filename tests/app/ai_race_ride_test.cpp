@@ -1,6 +1,7 @@
 // AI races ridden headless by the real binary (--level), read back from their reports.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "gate_race_ride.h"
@@ -11,7 +12,8 @@ constexpr const char* kPrefix = "wheelie-ai-race-";
 
 // The autopilot against the opponent of the first AI race: on the fast Mamba it is at the finish
 // first and wins; on the slow Sparrow the opponent is, and the rider's own finish loses the race
-// and freezes the world.
+// and freezes the world. The win pays level 25's first completion (rewards 1000 / 400 / 200, no
+// resets, no nitro) and stores its time; the loss pays and stores nothing.
 TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
     struct Case {
         const char* bike;
@@ -19,16 +21,19 @@ TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
         const char* screen;
         int place;
         bool frozen;
+        int coins;
     };
     const Case cases[] = {
-        {"3", "won", "raceEndPrompt_Drift", 1, false},
-        {"0", "lost", "driftLose_Screen", 2, true},
+        {"3", "won", "raceEndPrompt_Drift", 1, false, 1150},
+        {"0", "lost", "driftLose_Screen", 2, true, 0},
     };
     constexpr float kSeconds = 60;
     for (const Case& c : cases) {
         const std::string args = std::string(" --level 25 --autopilot --bike ") + c.bike;
-        engine::Json r =
-            gate_ride::Ride(kPrefix, std::string("decided-") + c.bike, kSeconds, "", args);
+        const std::string name = std::string("decided-") + c.bike;
+        // A first completion: no progress left from an earlier run.
+        std::filesystem::remove_all(::testing::TempDir() + kPrefix + name + ".data");
+        engine::Json r = gate_ride::Ride(kPrefix, name, kSeconds, "", args);
         ASSERT_TRUE(r.is_object()) << args;
         const engine::Json& race = r["race"];
         EXPECT_EQ(race["mode"], "ai") << args;
@@ -40,6 +45,16 @@ TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
         const double finish = race["time"].get<double>();
         EXPECT_GT(finish, 10) << args;
         EXPECT_LT(finish, kSeconds - 10) << args;
+        EXPECT_EQ(race["coins"], c.coins) << args;
+        // On top of a new player's 500 coins.
+        EXPECT_EQ(race["wallet"], 500 + c.coins) << args;
+        if (c.coins > 0) {
+            EXPECT_NEAR(race["best_time_after"].get<double>(), finish, 1e-3) << args;
+            EXPECT_GE(race["stars"].get<int>(), 1) << args;
+        } else {
+            EXPECT_TRUE(race["best_time_after"].is_null()) << args;
+            EXPECT_EQ(race["stars"], 0) << args;
+        }
         // A loss stops the game's time with it; after a win the ride goes on.
         const double seconds = r["seconds"].get<double>();
         EXPECT_EQ(seconds < kSeconds - 1, c.frozen) << args;

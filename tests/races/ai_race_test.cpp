@@ -7,6 +7,7 @@
 #include "ai/ai_movement.h"
 #include "ai/ai_path.h"
 #include "content/route_builder.h"
+#include "economy/stored_keys.h"
 #include "race_scene.h"
 #include "races/player_position.h"
 #include "races/route_chain.h"
@@ -23,7 +24,8 @@ bool Shown(const engine::Ref<GameObject>& o) {
 // with its own manager and AI rider, linked to the rider as the race set-up links them. A finish
 // gate stands far down the road.
 struct AIRaceScene {
-    AIRaceScene() : scene(Options()), rider(*scene.bikes[0].cr), opponent(scene.bikes[1]) {
+    explicit AIRaceScene(bool economy = false)
+        : scene(Options(economy)), rider(*scene.bikes[0].cr), opponent(scene.bikes[1]) {
         scene.Run(3.5f);
         opponent.root->SetActive(true);
         opponent.control->activeControl = false;
@@ -43,10 +45,11 @@ struct AIRaceScene {
         cp.race = races::RaceType::AIRace;
         scene.Run(0.1f);
     }
-    static SceneOptions Options() {
+    static SceneOptions Options(bool economy) {
         SceneOptions o;
         o.mode = races::gameModes::AIRace;
         o.level = RaceScene::kAILevel;
+        o.economy = economy;
         return o;
     }
     void Put(const Bike& bike, Vec3 at) { bike.root->transform().SetPosition(at); }
@@ -87,6 +90,98 @@ TEST(AIRaceFinish, TheRidersFinishWinsUnlessTheOpponentWasThereFirst) {
             EXPECT_EQ(race.scene.ui->AI_Level_num_failed_txt->text, "LEVEL03");
         }
     }
+}
+
+// The result of a finish on level 27 with rewards 1000 / 400 / 200, no resets and no nitro: the
+// completion reward in full the first time and a quarter on a repeat, the bonuses a quarter; the
+// best time kept unless beaten or equalled; a loss pays and stores nothing.
+TEST(AIRaceResult, AWinPaysAndStoresTheBestTimeALossNeither) {
+    using races::Checkpoint_Resetter;
+    constexpr int kLevel = RaceScene::kAILevel;
+    struct Case {
+        const char* name;
+        float stored_best;  // 0: never finished
+        float finish;
+        float opponent;  // the rider's clock at the opponent's finish; 0 when it did not
+        int32_t paid;
+        float best_after;
+        float best_shown;
+        int stars;
+    } cases[] = {
+        {"first", 0, 50, 0, 1150, 50, 50, 2},
+        {"slower repeat", 45, 50, 0, 400, 45, 45, 2},
+        {"opponent later", 60, 50, 55, 400, 50, 50, 2},
+        {"faster repeat", 60, 39.5f, 0, 400, 39.5f, 39.5f, 3},
+        {"slowest", 0, 70, 0, 1150, 70, 70, 1},
+        {"lost", 45, 50, 49, 0, 45, 0, 0},
+    };
+    for (const Case& c : cases) {
+        AIRaceScene race(true);
+        auto& record = race.scene.rewards->allRewards[kLevel];
+        record.completionReward = 1000;
+        record.secondaryReward = 400;
+        record.tertiaryReward = 200;
+        if (c.stored_best > 0)
+            race.scene.times->SetTimeForLevel(kLevel, c.stored_best);
+        race.rider.val3Stars = 40;
+        race.rider.val2Stars = 60;
+        const int32_t before = race.scene.wallet->money();
+        race.rider.raceTimer = c.finish;
+        race.rider.raceTimer1 = c.opponent;
+        race.EnterFinish(race.scene.bikes[0]);
+        race.scene.Run(0.5f);
+        const bool won = c.paid > 0;
+        const hud::Selected_Car_UI& ui = *race.scene.ui;
+        EXPECT_EQ(Shown(ui.raceEndPrompt_Drift), won) << c.name;
+        EXPECT_EQ(race.scene.wallet->money() - before, c.paid) << c.name;
+        EXPECT_EQ(race.rider.lastRace.coins, c.paid) << c.name;
+        EXPECT_NEAR(race.scene.times->allTimes[kLevel], c.best_after, 0.05f) << c.name;
+        EXPECT_EQ(race.scene.store->GetInt(economy::keys::kModeComplete), won ? 1 : 0) << c.name;
+        EXPECT_EQ(race.rider.lastRace.stars, c.stars) << c.name;
+        if (!won)
+            continue;
+        // The reach time is the clock at the finish's frame, a step past the set time.
+        const float finish = race.rider.reachTime;
+        EXPECT_EQ(ui.driftPointsTxt->text, Checkpoint_Resetter::GetTimeFromFloat(finish));
+        EXPECT_EQ(
+            ui.bestDriftPointsTxt->text,
+            Checkpoint_Resetter::GetTimeFromFloat(c.best_shown == c.finish ? finish : c.best_shown))
+            << c.name;
+        EXPECT_EQ(ui.AI_Level_num_txt->text, "LEVEL03");
+        EXPECT_EQ(ui.totalRewardDriftTxt->text, std::to_string(c.paid));
+        EXPECT_EQ(ui.noDamageDriftRewardTxt->text, "100");
+        EXPECT_EQ(ui.noNOSDriftRewardTxt->text, "50");
+        EXPECT_TRUE(Shown(ui.claim2x_Drift));
+    }
+}
+
+// The advert doubles an AI race result once, on its own screen; OK then removes the opponent
+// and gives the rider the bike.
+TEST(AIRaceResult, TheDoubleIsPaidOnceAndOKRemovesTheOpponent) {
+    AIRaceScene race(true);
+    auto& record = race.scene.rewards->allRewards[RaceScene::kAILevel];
+    record.completionReward = 1000;
+    record.secondaryReward = 400;
+    record.tertiaryReward = 200;
+    race.rider.raceTimer = 50;
+    race.EnterFinish(race.scene.bikes[0]);
+    race.scene.Run(0.5f);
+    const int32_t paid = race.scene.wallet->money();
+    race.rider.Double_Rewarded_Ad();
+    race.rider.Double_Rewarded_Ad();
+    const hud::Selected_Car_UI& ui = *race.scene.ui;
+    EXPECT_EQ(race.scene.wallet->money(), paid + 1150);
+    EXPECT_EQ(ui.doubleRewardTxt_Drift->text, "2300");
+    EXPECT_TRUE(ui.doubleRewardTxt_Drift->game_object().active_self());
+    EXPECT_FALSE(Shown(ui.claim2x_Drift));
+    EXPECT_FALSE(ui.doubleRewardTxt_CP->game_object().active_self());
+
+    race.scene.bikes[0].control->activeControl = false;
+    race.opponent.control->isAIControlled = true;
+    race.rider.OKCompletedRace();
+    EXPECT_FALSE(race.opponent.root->active_self());
+    EXPECT_FALSE(race.opponent.control->isAIControlled);
+    EXPECT_TRUE(race.scene.bikes[0].control->activeControl);
 }
 
 TEST_F(AIRace, AFinishAfterTheLossChangesNothing) {

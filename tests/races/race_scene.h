@@ -223,6 +223,16 @@ private:
         ui->star3CP = Panel("Star3", end);
         ui->raceEndPrompt_Drift = Panel("EndDrift", canvas);
         ui->raceNextBTN_Drift = Panel("NextDrift", canvas);
+        GameObject* drift_end = ui->raceEndPrompt_Drift.get();
+        ui->claim2x_Drift = Panel("Claim2xDrift", drift_end);
+        ui->driftPointsTxt = Label("TimeDrift", drift_end);
+        ui->bestDriftPointsTxt = Label("BestDrift", drift_end);
+        ui->completionRewardDriftTxt = Label("RewardDrift", drift_end);
+        ui->noDamageDriftRewardTxt = Label("NoResetDrift", drift_end);
+        ui->noNOSDriftRewardTxt = Label("NoNitroDrift", drift_end);
+        ui->totalRewardDriftTxt = Label("TotalDrift", drift_end);
+        ui->doubleRewardTxt_Drift = Label("DoubleDrift", drift_end);
+        ui->AI_Level_num_txt = Label("LevelDrift", drift_end);
         ui->checkpointLose_Screen = Panel("LoseCP", canvas);
         ui->driftLose_Screen = Panel("LoseDrift", canvas);
         ui->freeRoamLose_Screen_CP = Panel("LoseFRCP", canvas);
