@@ -136,7 +136,7 @@ TEST(LevelCheck, OptionErrors) {
 // finished with a time and stars, and an exit status that says whether every level was.
 TEST(LevelCheck, EveryLevelIsRiddenAndTheFinishableOnesFinish) {
     std::set<int> finishable;
-    for (int level = 10; level <= 28; ++level) finishable.insert(level);
+    for (int level = 0; level <= 28; ++level) finishable.insert(level);
     finishable.insert({31, 33});
     const std::string cmd = std::string(WHEELIE_BINARY) + " --check-levels --data-dir " +
                             ::testing::TempDir() + "wheelie-level-check 2>/dev/null";
