@@ -15,6 +15,12 @@ bool InMask(const ColliderRec* c, LayerMask mask) {
     return c && (mask & MaskOf(c->object->layer)) != 0;
 }
 
+// A body whose solids are all off the mask can give no hit: its narrow phase is skipped.
+bool AnySolidIn(const BodyRec& body, LayerMask mask) {
+    return std::any_of(body.solids.begin(), body.solids.end(),
+                       [mask](const ColliderRec* c) { return InMask(c, mask); });
+}
+
 class RayFilter final : public btCollisionWorld::RayResultCallback {
 public:
     RayFilter(LayerMask mask, bool triggers, const BodyRec* exclude)
@@ -34,7 +40,7 @@ public:
         if (rec->kind == RecKind::kTrigger && !triggers_)
             return false;
         if (rec->kind == RecKind::kBody)
-            return !rec->body->solids.empty();
+            return AnySolidIn(*rec->body, mask_);
         return InMask(rec->collider, mask_);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
@@ -68,7 +74,7 @@ bool Overlappable(const ObjectRec* rec, LayerMask mask, bool triggers) {
     if (rec->kind == RecKind::kTrigger && !triggers)
         return false;
     if (rec->kind == RecKind::kBody)
-        return !rec->body->solids.empty();
+        return AnySolidIn(*rec->body, mask);
     return InMask(rec->collider, mask);
 }
 
