@@ -18,7 +18,8 @@
 
 namespace engine {
 class GameObject;
-}
+class WheelCollider;
+}  // namespace engine
 namespace engine::ui {
 class Text;
 }
@@ -396,6 +397,14 @@ private:
     // Where the moved object's root stands, wheels on the road under `spot`, with room around
     // it; false when there is no such road there.
     bool StandOnRoad(const RoadSpot& spot, engine::Vec3& root) const;
+    // How high the bike's root stands over the road on its wheels; zero without wheels.
+    float RideHeight(const engine::GameObject& bike) const;
+
+    // The wheels found under `wheels_of_` at `wheels_version_` of the world's hierarchy: the
+    // search of the whole bike and rider is only redone after the hierarchy changed.
+    mutable const engine::GameObject* wheels_of_ = nullptr;
+    mutable uint64_t wheels_version_ = 0;
+    mutable std::vector<const engine::WheelCollider*> wheels_;
 
     // The bike held kinematic by a put-back until its release routine runs.
     engine::Ref<engine::GameObject> frozen_bike_;

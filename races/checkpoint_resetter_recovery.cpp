@@ -71,18 +71,27 @@ bool Covered(engine::PhysicsWorld& physics, engine::Vec3 point, engine::LayerMas
            hit.collider && !physics.AttachedBody(*hit.collider);
 }
 
-// How high a bike's root stands over the road with its springs fully out: every wheel touches
-// then, and the bike settles onto them without a drop. Zero for a body without wheels.
-float RideHeight(const engine::GameObject& bike) {
+}  // namespace
+
+// With the springs fully out every wheel touches the road, and the bike settles onto them
+// without a drop.
+float Checkpoint_Resetter::RideHeight(const engine::GameObject& bike) const {
+    const uint64_t version = world().hierarchy_version();
+    if (wheels_of_ != &bike || wheels_version_ != version) {
+        wheels_.clear();
+        for (const engine::WheelCollider* wheel :
+             bike.GetComponentsInChildren<engine::WheelCollider>(true))
+            wheels_.push_back(wheel);
+        wheels_of_ = &bike;
+        wheels_version_ = version;
+    }
     float height = 0;
-    for (const engine::WheelCollider* wheel :
-         bike.GetComponentsInChildren<engine::WheelCollider>(true)) {
+    for (const engine::WheelCollider* wheel : wheels_) {
         engine::Vec3 mount = bike.transform().InverseTransformPoint(wheel->transform().position());
         height = std::max(height, wheel->suspension_distance + wheel->radius - mount.y);
     }
     return height;
 }
-}  // namespace
 
 void Checkpoint_Resetter::PutVehicleOnLastCheckpoint() {
     PutBikeBack(false, {}, {});

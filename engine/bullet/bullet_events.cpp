@@ -65,16 +65,21 @@ private:
 
 // First static triangle mesh surface on a part centre's path. Convex shapes push a part out the
 // nearest way however deep it sinks; only a mesh can take it in.
-class CentrePath final : public btCollisionWorld::ClosestRayResultCallback {
+// The fixed triangle meshes whose bounds meet a box: all that the centres' paths inside the box
+// can cross. One broadphase query for all of a body's parts; each path is then cast at these
+// alone.
+class SurfacesNear final : public btBroadphaseAabbCallback {
 public:
-    CentrePath(const BulletPhysicsWorld& w, BodyRec& b, const btVector3& from, const btVector3& to)
-        : ClosestRayResultCallback(from, to), world_(w), body_(b) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    SurfacesNear(const BulletPhysicsWorld& w, BodyRec& b) : world_(w), body_(b) {}
+    bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         const ObjectRec* rec = BulletPhysicsWorld::RecOf(o);
-        return rec && rec->kind == RecKind::kStatic && o->hasContactResponse() &&
-               o->getCollisionShape()->isConcave() && world_.PairAllowed(&body_.rec, rec);
+        if (rec && rec->kind == RecKind::kStatic && o->hasContactResponse() &&
+            o->getCollisionShape()->isConcave() && world_.PairAllowed(&body_.rec, rec))
+            found.push_back(o);
+        return true;
     }
+    std::vector<btCollisionObject*> found;
 
 private:
     const BulletPhysicsWorld& world_;
@@ -208,13 +213,34 @@ bool BulletPhysicsWorld::CrossesSurface(BodyRec& b, const btTransform& end) {
     // sweeps leave out), can carry a centre across however slowly the body moves, so the
     // centres' paths are checked every step, and a step that takes one across a face is undone.
     btRigidBody& body = *b.body;
-    for (int i = 0; i < b.compound->getNumChildShapes(); ++i) {
+    const int parts = b.compound->getNumChildShapes();
+    std::vector<std::pair<btVector3, btVector3>> paths;
+    paths.reserve(parts);
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < parts; ++i) {
         const btTransform& child = b.compound->getChildTransform(i);
         const btVector3 from = (b.pre_step * child).getOrigin(), to = (end * child).getOrigin();
         if ((to - from).length2() < 1e-8f)
             continue;
-        CentrePath path(*this, b, from, to);
-        dynamics_->rayTest(from, to, path);
+        paths.emplace_back(from, to);
+        lo.setMin(from);
+        lo.setMin(to);
+        hi.setMax(from);
+        hi.setMax(to);
+    }
+    if (paths.empty())
+        return false;
+    SurfacesNear near(*this, b);
+    dynamics_->getBroadphase()->aabbTest(lo, hi, near);
+    if (near.found.empty())
+        return false;
+    for (const auto& [from, to] : paths) {
+        btCollisionWorld::ClosestRayResultCallback path(from, to);
+        const btTransform from_t(btQuaternion::getIdentity(), from);
+        const btTransform to_t(btQuaternion::getIdentity(), to);
+        for (btCollisionObject* o : near.found)
+            btCollisionWorld::rayTestSingle(from_t, to_t, o, o->getCollisionShape(),
+                                            o->getWorldTransform(), path);
         if (!path.hasHit())
             continue;
         body.setWorldTransform(b.pre_step);

@@ -15,6 +15,12 @@ bool InMask(const ColliderRec* c, LayerMask mask) {
     return c && (mask & MaskOf(c->object->layer)) != 0;
 }
 
+// A body whose solids are all off the mask can give no hit: its narrow phase is skipped.
+bool AnySolidIn(const BodyRec& body, LayerMask mask) {
+    return std::any_of(body.solids.begin(), body.solids.end(),
+                       [mask](const ColliderRec* c) { return InMask(c, mask); });
+}
+
 class RayFilter final : public btCollisionWorld::RayResultCallback {
 public:
     RayFilter(LayerMask mask, bool triggers, const BodyRec* exclude)
@@ -34,7 +40,7 @@ public:
         if (rec->kind == RecKind::kTrigger && !triggers_)
             return false;
         if (rec->kind == RecKind::kBody)
-            return !rec->body->solids.empty();
+            return AnySolidIn(*rec->body, mask_);
         return InMask(rec->collider, mask_);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
@@ -68,7 +74,7 @@ bool Overlappable(const ObjectRec* rec, LayerMask mask, bool triggers) {
     if (rec->kind == RecKind::kTrigger && !triggers)
         return false;
     if (rec->kind == RecKind::kBody)
-        return !rec->body->solids.empty();
+        return AnySolidIn(*rec->body, mask);
     return InMask(rec->collider, mask);
 }
 
@@ -221,12 +227,94 @@ private:
     bool triggers_;
 };
 
+// Where the segment from `from` to `to` (in the box's frame) enters the box, as a fraction of
+// the segment, and the face it enters by; false when it misses or starts inside, as a convex
+// cast does.
+bool EntersBox(const btVector3& from, const btVector3& to, const btVector3& half,
+               btScalar& fraction, btVector3& normal) {
+    const btVector3 d = to - from;
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int face = -1;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (d[axis] == 0) {
+            if (std::fabs(from[axis]) > half[axis])
+                return false;
+            continue;
+        }
+        btScalar near_t = (-half[axis] - from[axis]) / d[axis];
+        btScalar far_t = (half[axis] - from[axis]) / d[axis];
+        if (near_t > far_t)
+            std::swap(near_t, far_t);
+        if (near_t > enter) {
+            enter = near_t;
+            face = axis;
+        }
+        leave = std::min(leave, far_t);
+    }
+    if (face < 0 || enter < 0 || enter > 1 || enter > leave)
+        return false;
+    fraction = enter;
+    normal.setZero();
+    normal[face] = d[face] > 0 ? -1 : 1;
+    return true;
+}
+
+// The broadphase walk of a ray, as Bullet's own, except that a plain box is met exactly by its
+// slabs: the convex cast iterates GJK to a box rounded by its margin, many times the cost, and
+// long sight lines across a street of boxes spent most of their time there.
+class RayWalk final : public btBroadphaseRayCallback {
+public:
+    RayWalk(const btVector3& from, const btVector3& to, RayFilter& filter)
+        : from_(from), to_(to), filter_(filter) {
+        from_t_.setIdentity();
+        from_t_.setOrigin(from);
+        to_t_.setIdentity();
+        to_t_.setOrigin(to);
+        btVector3 dir = (to - from).normalized();
+        for (int axis = 0; axis < 3; ++axis) {
+            m_rayDirectionInverse[axis] = dir[axis] == 0 ? BT_LARGE_FLOAT : 1 / dir[axis];
+            m_signs[axis] = m_rayDirectionInverse[axis] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (filter_.m_closestHitFraction == 0)
+            return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!filter_.needsCollision(object->getBroadphaseHandle()))
+            return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            btCollisionWorld::rayTestSingle(from_t_, to_t_, object, shape,
+                                            object->getWorldTransform(), filter_);
+            return true;
+        }
+        const btTransform& t = object->getWorldTransform();
+        btScalar fraction;
+        btVector3 normal;
+        if (EntersBox(t.invXform(from_), t.invXform(to_),
+                      static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), fraction,
+                      normal) &&
+            fraction < filter_.m_closestHitFraction) {
+            btCollisionWorld::LocalRayResult hit(object, nullptr, t.getBasis() * normal, fraction);
+            filter_.addSingleResult(hit, true);
+        }
+        return true;
+    }
+
+private:
+    btVector3 from_, to_;
+    btTransform from_t_, to_t_;
+    RayFilter& filter_;
+};
+
 }  // namespace
 
 bool BulletPhysicsWorld::RayClosest(const btVector3& from, const btVector3& to, LayerMask mask,
                                     bool triggers, const BodyRec* exclude, RayResult& out) {
     RayFilter filter(mask, triggers, exclude);
-    dynamics_->rayTest(from, to, filter);
+    RayWalk walk(from, to, filter);
+    dynamics_->getBroadphase()->rayTest(from, to, walk);
     if (!filter.hasHit())
         return false;
     out = filter.result;

@@ -24,6 +24,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::OnParentChanged() {
+    ++world_->hierarchy_version_;
     GameObject* parent = transform_.parent();
     bool should = active_self_ && (!parent || parent->active_in_hierarchy_);
     if (should == active_in_hierarchy_)
@@ -46,6 +47,7 @@ void GameObject::Remember(const std::type_info* type, Component* component, void
 void GameObject::Attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
     ++component_version_;
+    ++world_->hierarchy_version_;
     Component& c = *component;
     components_.push_back(std::move(component));
     if (active_in_hierarchy_)

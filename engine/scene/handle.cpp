@@ -22,6 +22,8 @@ ObjectId ObjectRegistry::Register(Object* object) {
     } else {
         index = static_cast<uint32_t>(s.size());
         s.emplace_back();
+        table_ = s.data();
+        size_ = static_cast<uint32_t>(s.size());
     }
     s[index].object = object;
     return {index, s[index].generation};

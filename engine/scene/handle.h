@@ -24,10 +24,9 @@ public:
     static void Unregister(ObjectId id);
     /// The live object with this id, or null.
     static Object* Lookup(ObjectId id) {
-        auto& s = slots();
-        if (id.index == 0 || id.index >= s.size())
+        if (id.index == 0 || id.index >= size_)
             return nullptr;
-        const Slot& slot = s[id.index];
+        const Slot& slot = table_[id.index];
         return slot.generation == id.generation ? slot.object : nullptr;
     }
 
@@ -38,6 +37,11 @@ private:
     };
     static std::vector<Slot>& slots();
     static std::vector<uint32_t>& free_list();
+    // The slots as Lookup reads them, kept by Register: every Ref read goes through here, and
+    // the table's own accessor costs a call and an initialisation check each time. Constant
+    // initialised, so a lookup before any object exists reads empty.
+    static inline const Slot* table_ = nullptr;
+    static inline uint32_t size_ = 0;
 };
 
 /// Anything a Ref can name. Copies get an identity of their own.

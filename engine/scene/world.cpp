@@ -29,6 +29,7 @@ World::~World() {
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
     auto object = std::make_unique<GameObject>(*this, std::move(name));
     GameObject& ref = *object;
+    ++hierarchy_version_;
     if (parent) {
         ref.transform_.parent_ = parent;
         parent->transform_.children_.push_back(&ref);
@@ -83,6 +84,7 @@ GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
 void World::Destroy(GameObject& object) {
     if (object.destroy_pending_)
         return;
+    ++hierarchy_version_;
     std::vector<GameObject*> stack{&object};
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -99,6 +101,7 @@ void World::Destroy(Component& component) {
     if (component.destroy_pending_)
         return;
     component.destroy_pending_ = true;
+    ++hierarchy_version_;
     component_destroy_queue_.push_back(&component);
     if (busy_ == 0)
         ProcessDestroys();
@@ -322,6 +325,7 @@ void World::DestroyNow(GameObject& object) {
 void World::DestroyTree(GameObject& object) {
     for (GameObject* child : std::vector<GameObject*>(object.transform_.children_))
         DestroyTree(*child);
+    ++hierarchy_version_;
     object.destroy_pending_ = true;
     for (size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
@@ -527,6 +531,7 @@ void World::UnloadScene() {
                 x->destroy_pending_ = true;
                 for (GameObject* c : x->transform_.children_) stack.push_back(c);
             }
+            ++hierarchy_version_;
             destroy_queue_.push_back(o.get());
         }
     ProcessDestroys();

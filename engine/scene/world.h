@@ -2,6 +2,7 @@
 // The world: every scene object, the frame loop, time, input, scenes and the engine services.
 // Everything runs on one thread; callbacks happen inside World::Frame.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,9 @@ public:
     void DestroyImmediate(GameObject& object);
     /// Keeps this object's root across scene loads.
     void DontDestroyOnLoad(GameObject& object);
+    /// Changes whenever an object or a component is added, marked for destruction or destroyed,
+    /// or an object changes parent: what a search of a hierarchy found holds until then.
+    uint64_t hierarchy_version() const { return hierarchy_version_; }
 
     /// First component of type T in the scene on a shown object (hidden ones when asked).
     template <class T>
@@ -237,6 +241,7 @@ private:
     bool quit_requested_ = false;
     bool in_frame_ = false;
     int busy_ = 0;
+    uint64_t hierarchy_version_ = 1;
 };
 
 /// The single-instance pattern: publish `self` in `instance` and keep it across scene loads;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/wheel_collider.h"
 #include "race_scene.h"
 
 using namespace race_test;
@@ -59,6 +60,36 @@ TEST(Recovery, FreeRideResetStandsTheBikeUprightOnTheGroundFacingTheWayItRode) {
     scene.cr().PutVehicleOnLastCheckpoint();
     ExpectNear(bike.root->transform().position(), {-300, 0, -300});
     EXPECT_NEAR(Yaw(*bike.root), 40, 1e-3);
+}
+
+// The put-back height follows the bike's wheels as they are now: one fitted, moved under
+// another part, or taken off between two resets.
+TEST(Recovery, ResetHeightFollowsTheWheelsTheBikeHasNow) {
+    RaceScene scene;
+    scene.Run(0.1f);
+    const Bike& bike = scene.current();
+    auto reset_height = [&] {
+        bike.root->transform().SetPositionAndRotation({0, 2, 30}, engine::Quat::Euler(0, 90, 0));
+        scene.cr().PutVehicleOnLastCheckpoint();
+        return bike.root->transform().position().y;
+    };
+    EXPECT_NEAR(reset_height(), 0, 1e-3);
+
+    GameObject& fork = scene.world.CreateObject("fork", bike.root);
+    fork.transform().local_position = {0, 0.5f, 0};
+    GameObject& wheel = scene.world.CreateObject("wheel", &fork);
+    auto& collider = wheel.AddComponent<engine::WheelCollider>();
+    collider.radius = 0.4f;
+    collider.suspension_distance = 0.2f;
+    EXPECT_NEAR(reset_height(), 0.1f, 1e-3);  // 0.4 + 0.2 - 0.5 over its mount
+
+    GameObject& low = scene.world.CreateObject("low", bike.root);
+    low.transform().local_position = {0, 0.1f, 0};
+    wheel.transform().SetParent(&low, false);
+    EXPECT_NEAR(reset_height(), 0.5f, 1e-3);
+
+    scene.world.Destroy(wheel);
+    EXPECT_NEAR(reset_height(), 0, 1e-3);
 }
 
 // Where the bike is has no room or no road, a reset takes it back to the newest spot it rode.

@@ -27,6 +27,41 @@ TEST_F(QueryTest, RaycastReportsTheClosestHit) {
     EXPECT_FALSE(physics->Raycast({0, 1, 0}, {0, 0, 0}, 10, hit));
 }
 
+// A sight line along a row of boxes: a box's faces are flat right to its edges, a ray starting
+// inside a box sees past it, and one beside a box misses it.
+TEST_F(QueryTest, RaysMeetBoxFacesToTheirEdgesAndSeePastTheBoxTheyStartIn) {
+    GameObject& near_box = world.CreateObject("near");
+    near_box.transform().SetPosition({0, 1, 0});
+    near_box.AddComponent<BoxCollider>().size = {2, 2, 2};
+    GameObject& far_box = world.CreateObject("far");
+    far_box.transform().SetPosition({0, 1, 10});
+    far_box.AddComponent<BoxCollider>().size = {2, 2, 2};
+    Step();
+    struct Case {
+        const char* name;
+        Vec3 origin;
+        float reach;
+        GameObject* seen;
+        float distance;
+    } cases[] = {
+        {"from inside the near box", {0, 1, 0}, 100, &far_box, 9},
+        {"a centimetre inside the near box's edge", {0.99f, 1.99f, -5}, 100, &near_box, 4},
+        {"a centimetre beside both boxes", {1.01f, 1, -5}, 100, nullptr, 0},
+        {"short of the far box", {0, 1, 5}, 3.9f, nullptr, 0},
+        {"just reaching the far box", {0, 1, 5}, 4.1f, &far_box, 4},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        const bool found = physics->Raycast(c.origin, {0, 0, 1}, c.reach, hit);
+        ASSERT_EQ(found, c.seen != nullptr) << c.name;
+        if (!found)
+            continue;
+        EXPECT_EQ(hit.collider.get(), c.seen->GetComponent<Collider>()) << c.name;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f) << c.name;
+        EXPECT_NEAR(hit.normal.z, -1, 1e-5f) << c.name;
+    }
+}
+
 TEST_F(QueryTest, LayerMasksAndTriggersFilterRays) {
     GameObject& near_wall = world.CreateObject("near");
     near_wall.transform().SetPosition({0, 0, 3});
