@@ -135,7 +135,8 @@ void ZelMesh::FindNeighbours(ZelMeshAgent& agent, int layer) {
         if (&other == &agent || !other.me)
             continue;
         const engine::Vec3 d = (other.me->transform().position() - from).Normalized();
-        engine::Log::Debug("start two one" + Text(d));
+        if (engine::Log::DebugWanted())
+            engine::Log::Debug("start two one" + Text(d));
         engine::RaycastHit hit;
         if (!physics->Raycast(from, d, kSightReach, hit, rayCollisionLayers))
             continue;
@@ -181,7 +182,8 @@ const ZelMeshAgent* ZelMesh::GetAgentByCode(std::string_view code) const {
 }
 
 std::vector<ZelMesh::budData> ZelMesh::GenerateBudData(std::string_view bud) const {
-    engine::Log::Debug("Getting bud data from : " + std::string(bud));
+    if (engine::Log::DebugWanted())
+        engine::Log::Debug("Getting bud data from : " + std::string(bud));
     std::vector<budData> out;
     int index = 0;
     for (size_t i = 0; i + 1 < bud.size(); i += 2) {

@@ -98,7 +98,13 @@ void Log::Error(std::string_view line) {
     Write(LogLevel::kError, line);
 }
 void Log::Debug(std::string_view line) {
-    Write(LogLevel::kDebug, line);
+    if (DebugWanted())
+        Write(LogLevel::kDebug, line);
+}
+
+bool Log::DebugWanted() {
+    const LogState& s = state();
+    return (s.file && s.verbose) || !s.sinks.empty();
 }
 
 bool Log::OpenFile(const std::string& folder, int keep) {

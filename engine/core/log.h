@@ -18,6 +18,8 @@ public:
     static void Error(std::string_view line);
     /// A trace line: to the log file only, and only when verbose; sinks always see it.
     static void Debug(std::string_view line);
+    /// Whether a debug line would reach anyone; lets hot loops skip building one.
+    static bool DebugWanted();
 
     /// Also write to a file in `folder` (created if needed), keeping the newest `keep` run logs.
     /// Run logs are named by a run number that grows by one each run; the lowest go first.
