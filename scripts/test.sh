@@ -53,5 +53,8 @@ run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWHEELIE_WERROR=
 # checks everything).
 "$root/scripts/tidy.sh"
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# The rasteriser draws on the calling thread here: LeakSanitizer's exit-time scan of a process
+# with llvmpipe's worker threads still up now and then crashes its own tracer (signal 11) after
+# every test passed.
+LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DWHEELIE_SANITIZE=ON -DWHEELIE_BENCH=OFF -DWHEELIE_WERROR=ON
