@@ -18,14 +18,16 @@ std::string Temp(const std::string& name) {
     return ::testing::TempDir() + "wheelie-air-" + std::to_string(getpid()) + "-" + name;
 }
 
-engine::Json Ride(const std::string& name, const std::string& timeline, int seconds, int bike) {
+engine::Json Ride(const std::string& name, const std::string& timeline, float seconds, int bike,
+                  const std::string& extra = "") {
     const std::string report = Temp(name + ".json"), input = report + ".input.txt";
     std::remove(report.c_str());
     std::ofstream(input) << timeline;
     const std::string cmd = "XDG_STATE_HOME=" + Temp(name + "-state") + " " + WHEELIE_BINARY +
                             " --headless --scene 2 --seconds " + std::to_string(seconds) +
                             " --bike " + std::to_string(bike) + " --data-dir " + report +
-                            ".data --input " + input + " --report " + report + " >/dev/null 2>&1";
+                            ".data --input " + input + " --report " + report + extra +
+                            " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return nullptr;
@@ -72,6 +74,26 @@ TEST(AirTimeRide, TheJumpPaysOnlyWhenItsPopUpCloses) {
     ASSERT_EQ(r["jumps"].size(), 1u) << r["jumps"].dump();
     EXPECT_EQ(r["jumps"][0]["grade"], "AMAZING JUMP!");
     EXPECT_EQ(r["wallet"], 500);
+}
+
+// Level 20 starts 23 m short of the north street's jump, a take-off and a landing behind a gap:
+// from that standing start every bike flies the gap, lands on the landing level for a GOOD jump,
+// is paid for it and rides on to the next checkpoint, never caught short under the landing.
+TEST(AirTimeRide, TheNorthStreetJumpIsClearedFromARaceStartOnEveryBike) {
+    for (int bike = 0; bike < 5; ++bike) {
+        SCOPED_TRACE("bike " + std::to_string(bike));
+        engine::Json r =
+            Ride("north-" + std::to_string(bike), kOverTheRamp, 9.5f, bike, " --level 20");
+        ASSERT_TRUE(r.is_object()) << "no report";
+        ASSERT_EQ(r["jumps"].size(), 1u) << r["jumps"].dump();
+        EXPECT_TRUE(r["jumps"][0]["level"].get<bool>());
+        EXPECT_EQ(r["jumps"][0]["grade"], "GOOD JUMP!");
+        EXPECT_EQ(r["wallet"], 550);
+        EXPECT_EQ(r["crashes"], 0);
+        EXPECT_EQ(r["hud"]["checkpoints"], "2/8");
+        EXPECT_GT(r["position"][0].get<double>(), 120);
+        EXPECT_GT(r["speed"].get<double>(), 100);
+    }
 }
 
 // RESET on the ramp's slope, near its lip: the bike stands at rest there and rolls off the lip
