@@ -103,8 +103,10 @@ void AI_Movement::Update() {
     maxLeavableDist = temp_maxLeavableDist * (grounded ? 1 : kAirborneReach);
     if (!startRacing)
         return;
-    if (bike->theCR)
-        bike->theCR->raceTimer += world().time().fixed_delta;
+    // The opponent's manager runs no clock of its own; the rider's (a bike under the autopilot)
+    // does.
+    if (bike->theCR && bike->theCR->this_tag == races::Checkpoint_Resetter::kOpponentTag)
+        bike->theCR->raceTimer += world().time().delta();
     if (currentIndex >= endIndex) {
         completedRace = true;
         return;
@@ -221,10 +223,9 @@ void AI_Movement::OnTriggerEnter(engine::Collider& other) {
 }
 
 void AI_Movement::RemapRefs(const engine::RefRemap& remap) {
+    races::AIRaceRider::RemapRefs(remap);
     remap.Apply(myBC);
-    remap.Apply(myPath);
     remap.Apply(abs);
-    remap.Apply(curTarget);
 }
 
 }  // namespace ai

@@ -11,6 +11,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/handle.h"
+#include "races/ai_race_rider.h"
 
 namespace vehicle {
 class BikeControl;
@@ -18,14 +19,13 @@ class BikeControl;
 
 namespace ai {
 
-class AI_Path;
 class AI_Bike_Settings;
 class Node_Speed_Info;
 
-class AI_Movement : public engine::Cloneable<AI_Movement> {
+class AI_Movement : public engine::Cloneable<AI_Movement, races::AIRaceRider> {
 public:
     /// Tag of the rider's route markers.
-    static constexpr std::string_view kPlayerPathTag = "Player_Path";
+    static constexpr std::string_view kPlayerPathTag = races::kPlayerPathTag;
     /// At or below this speed (km/h) the stuck timer runs.
     static constexpr float kStuckSpeed = 2;
     /// A Decrease node's braking ends at this share of the speed limit.
@@ -33,19 +33,12 @@ public:
 
     /// The AI's own bike, taken from its object at start.
     engine::Ref<vehicle::BikeControl> myBC;
-    /// The route being ridden.
-    engine::Ref<AI_Path> myPath;
     /// Difficulty table on the same object.
     engine::Ref<AI_Bike_Settings> abs;
     /// Difficulty level, 1-based index into abs.difficultyLevels.
     int Skill = 1;
-    int startIndex = 0;
-    /// Number of route nodes; reaching this index ends the ride.
-    int endIndex = 0;
-    int currentIndex = 0;
     /// currentIndex at the previous reset.
     int lastCurrentIndex = 0;
-    engine::Ref<engine::GameObject> curTarget;
     /// The target node in the bike's local frame.
     engine::Vec3 turningAngle;
     float temp_nodeFollowDistance = 0.1f;
@@ -64,22 +57,16 @@ public:
     float timer = 0;
     bool useSpeedUp = true;
     bool useSpeedDown = true;
-    /// Rides only while true.
-    bool startRacing = true;
-    bool completedRace = false;
-    /// Progress along the rider's route markers.
-    int positionIndex = 0;
     /// Log the nodes reached; also skips a node passed without reaching it.
     bool enablePositionLogging = false;
 
-    /// Back on the route at the node before the target, facing it.
-    void ResetPosition();
-    /// Stopped, on the current node, facing the next.
-    void ResetAiBikeForStaringRace();
+    // myPath, startIndex, endIndex, currentIndex, curTarget, startRacing, completedRace and
+    // positionIndex come with the race-facing base.
+    void ResetPosition() override;
+    void ResetAiBikeForStaringRace() override;
+    void InvokeDestroy() override;
     /// The bike is fallDistance or more above or below its target node.
     bool requireReseting() const;
-    /// Destroys this bike's object half a second later.
-    void InvokeDestroy();
 
     void Start() override;
     void Update() override;

@@ -4,31 +4,22 @@
 // characters of its name, and the rider's route markers follow the same scheme.
 
 #include <string_view>
-#include <vector>
 
 #include "engine/core/math.h"
-#include "engine/scene/component.h"
-#include "engine/scene/game_object.h"
-#include "engine/scene/handle.h"
+#include "races/route_chain.h"
 
 namespace ai {
 
 /// Prefix of every node name; the number after it is the node's index.
 inline constexpr std::string_view kNodePrefix = "Node_";
-/// Length of the prefix every node and route-marker name starts with.
-inline constexpr size_t kNodePrefixLength = 5;
+using races::kNodePrefixLength;
+using races::NodeNumber;
 
-/// The number after the first five characters of `name`, or `fallback` when there is none.
-int NodeNumber(std::string_view name, int fallback);
-
-class AI_Path : public engine::Cloneable<AI_Path> {
+class AI_Path : public engine::Cloneable<AI_Path, races::RouteChain> {
 public:
     /// Drawing colour of the chain in level tools.
     engine::Color lineColor{1, 1, 1, 1};
-    /// The route's nodes in riding order.
-    std::vector<engine::Ref<engine::GameObject>> nodes;
 
-    void RemapRefs(const engine::RefRemap& remap) override;
     std::string_view type_name() const override { return "AI_Path"; }
 };
 

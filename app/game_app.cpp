@@ -13,6 +13,7 @@
 #include "app/city_map.h"
 #include "app/ride_report.h"
 #include "content/autopilot.h"
+#include "content/city_look.h"
 #include "content/house_adverts.h"
 #include "content/route_builder.h"
 #include "content/scenes.h"
@@ -159,7 +160,7 @@ bool ProvideServices(engine::World& world, const engine::AppFolders& folders,
 
 // The backends for display, input, UI, physics and sound. Null when one of them cannot start.
 engine::Renderer* ProvideBackends(engine::World& world, const LaunchOptions& options,
-                                  engine::InputTimeline timeline) {
+                                  engine::InputTimeline timeline, const std::string& cache) {
     // Order matters: the frame loop calls services in the order they are provided. Devices are
     // read first, then the script, then the UI routes what they produced.
     Presentation display;
@@ -179,7 +180,8 @@ engine::Renderer* ProvideBackends(engine::World& world, const LaunchOptions& opt
     // Headless, nothing draws the UI: its widgets are laid out for input but never turned into
     // triangles, unless a screenshot will show them.
     ui_system.build_draw_lists = !options.headless || !options.screenshot.empty();
-    world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
+    world.Provide<engine::PhysicsWorld>(
+        engine::CreateBulletPhysics(world, cache.empty() ? std::string() : cache + "/shapes"));
     if (options.headless)
         world.Provide(engine::CreateSilentAudio(world));
     else
@@ -237,6 +239,8 @@ RideRecorder& CreateLaunchObjects(engine::World& world, const LaunchOptions& opt
 int Compose(engine::World& world, const engine::AppFolders& folders, const LaunchOptions& options,
             Composed& out) {
     content::RegisterScenes(world);
+    content::SetRidingTimeOfDay(
+        content::ParseTimeOfDay(options.time_of_day).value_or(content::TimeOfDay::kDay));
     if (!world.scenes().Has(options.scene)) {
         engine::Log::Error("no scene " + std::to_string(options.scene) +
                            " (scenes are 0, 1 and 2)");
@@ -247,7 +251,7 @@ int Compose(engine::World& world, const engine::AppFolders& folders, const Launc
         return 2;
     if (!ProvideServices(world, folders, options))
         return 2;
-    out.renderer = ProvideBackends(world, options, std::move(timeline));
+    out.renderer = ProvideBackends(world, options, std::move(timeline), folders.cache);
     if (!out.renderer)
         return 1;
     out.recorder = &CreateLaunchObjects(world, options);

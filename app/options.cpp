@@ -39,10 +39,11 @@ std::string UsageText() {
            "  --out FILE          with --play-clip: write the sound to a WAV file instead\n"
            "  --adverts MODE      adverts are ready, none (never available) or fail (fail when "
            "shown)\n"
-           "  --autopilot         the AI rider rides the bike round the district (riding scene)\n"
+           "  --autopilot         the AI rider rides the level's course, or round the district\n"
            "  --tutorial on|off   show the first-run tutorial (default: on, off with --headless)\n"
            "  --verbose           also write debug lines (the bike's input) to the log file\n"
-           "  --map FILE          write a PNG map of the city (streets, route network, levels)\n";
+           "  --map FILE          write a PNG map of the city (streets, route network, levels)\n"
+           "  --time-of-day T     ride at day, dusk or night\n";
 }
 
 // NOLINTNEXTLINE(readability-function-size): one flat pass over argv, one branch per option
@@ -111,6 +112,14 @@ bool ParseOptions(int argc, const char* const* argv, LaunchOptions& out, std::st
                 return false;
             }
             scene_given = true;
+        } else if (arg == "--time-of-day") {
+            if (!value(v))
+                return false;
+            if (v != "day" && v != "dusk" && v != "night") {
+                error = "--time-of-day needs day, dusk or night, not '" + std::string(v) + "'";
+                return false;
+            }
+            out.time_of_day = std::string(v);
         } else if (arg == "--input") {
             if (!name(out.input_file, "a file name"))
                 return false;

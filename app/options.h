@@ -48,6 +48,8 @@ struct LaunchOptions {
     bool verbose = false;
     /// Write a PNG map of the riding city here instead of running the game.
     std::string map;
+    /// "day", "dusk" or "night": the light the riding scene loads in.
+    std::string time_of_day = "day";
 };
 
 /// The largest window --resolution accepts, in screen units per side.

@@ -66,7 +66,7 @@ void RideRecorder::RecordRace(const races::Checkpoint_Resetter& cr) {
     const races::Checkpoint_Resetter::RaceRecord& r = cr.lastRace;
     if (!r.ran)
         return;
-    RideReport::Race& out = report_.race ? *report_.race : report_.race.emplace();
+    RideReport::Race& out = report_.race ? *report_.race : report_.race.emplace(RideReport::Race{});
     switch (r.code) {
         case races::race_code::kParkour:
             out.mode = "parkour";
@@ -94,6 +94,17 @@ void RideRecorder::RecordRace(const races::Checkpoint_Resetter& cr) {
     const auto [end, error] = std::from_chars(shown.data(), shown.data() + shown.size(), place);
     if (error == std::errc() && end != shown.data())
         out.place = place;
+    out.checkpoints.reset();
+    if (r.code != races::race_code::kParkour) {
+        out.finished_at.reset();
+        return;
+    }
+    out.checkpoints = cr.checkpointsCollected;
+    // The finish slows the world to a tenth; the result follows in real time from here.
+    if (r.state != State::won)
+        out.finished_at.reset();
+    else if (!out.finished_at)
+        out.finished_at = cr.world().time().unscaled_time();
 }
 
 void RideRecorder::LateUpdate() {
@@ -179,6 +190,7 @@ void RideRecorder::RecordHud() {
         {"continueRewarded_CP", &ui.continueRewarded_CP},
         {"freeRoamLose_Screen_CP", &ui.freeRoamLose_Screen_CP},
         {"driftLose_Screen", &ui.driftLose_Screen},
+        {"wrongSideDrift", &ui.wrongSideDrift},
     };
     out.shown.clear();
     for (auto& [name, panel] : panels)
@@ -265,6 +277,10 @@ std::string RideReportJson(const RideReport& r) {
         out["wallet"] = race.wallet ? engine::Json(*race.wallet) : engine::Json(nullptr);
         if (race.place)
             out["place"] = *race.place;
+        if (race.checkpoints)
+            out["checkpoints"] = *race.checkpoints;
+        if (race.finished_at)
+            out["finished_at"] = round3(static_cast<float>(*race.finished_at));
         j["race"] = std::move(out);
     }
     return j.dump(2) + "\n";

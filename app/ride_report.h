@@ -103,6 +103,11 @@ struct RideReport {
         std::optional<int32_t> wallet;
         /// The rider's place as the AI race's HUD shows it; empty outside one.
         std::optional<int> place;
+        /// Checkpoints a parkour run has counted (its HUD shows no count); empty in other modes.
+        std::optional<int> checkpoints;
+        /// Real seconds into the run at which a parkour run was finished; empty before that and
+        /// in other modes.
+        std::optional<double> finished_at;
     };
     std::optional<Race> race;
 };

@@ -1,5 +1,5 @@
 // The riding scene's frame at 1280 × 720 (a shown window, software GL under Xvfb), HUD included,
-// at quality 0 and 2, against a clear-only frame in the same run; reports frames per second,
+// at each quality level, against a clear-only frame in the same run; reports frames per second,
 // the median and 99th-percentile frame times and draw calls. The fixed cost of a frame is taken
 // apart too: present alone, clear and present, and those with the benchmark's read-back.
 // LP_NUM_THREADS sets the software rasteriser's threads.
@@ -121,7 +121,7 @@ void BM_FixedCost(benchmark::State& state) {
 void QualityArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"scene", "quality"});
     for (int scene : {0, 1})
-        for (int quality : {0, 2}) b->Args({scene, quality});
+        for (int quality : {0, 1, 2}) b->Args({scene, quality});
 }
 
 BENCHMARK(BM_RidingFrame)

@@ -6,12 +6,21 @@
 // bikes are the scene's other bikes and copies of them, three abreast in rows, each given the
 // chosen bike's controls; bikes pass through each other on both sides.
 // Targets: one bike at most 2x the bare world; each added bike at most 2x a bare bike.
+//
+// The AI race world: the first AI race as the level select starts it, the rider's bike under the
+// autopilot and the race's opponent, both riding the course; with more riders, more opponents
+// copied from the templates onto the same route (one rider: the race's opponent removed). Each
+// run rides 12 s from the go and starts the race over; countdowns are not timed. Against it, the
+// same world's shapes written directly against Bullet. Target: rider and opponent at most 2x the
+// bare world with two bikes; the cost of each added rider the same at 2, 4 and 8 riders.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <set>
 
+#include "ai/ai_movement.h"
 #include "bench/support/reference_world.h"
+#include "content/autopilot.h"
 #include "content/bike_builder.h"
 #include "content/scenes.h"
 #include "engine/audio/audio_device.h"
@@ -24,6 +33,10 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "engine/ui/ui_system.h"
+#include "races/car_selection.h"
+#include "races/checkpoint_resetter.h"
+#include "races/game_manager_for_race.h"
+#include "races/inter_level_info.h"
 #include "vehicle/bike_control.h"
 
 namespace {
@@ -128,11 +141,81 @@ struct RidingWorld {
     }
 };
 
-// The scene's static colliders and triggers, as the bare world takes them.
-bullet::ReferenceScene BareSceneOf(RidingWorld& w, int bike_count) {
+constexpr int kAIRaceLevel = 25;
+constexpr int kCountdownSteps = 170;  // 3.4 s: past the go
+constexpr int kRaceSteps = 600;       // 12 s of racing, well short of the finish
+
+struct AIRaceWorld {
+    World world;
+    races::GameManagerForRace* gmr = nullptr;
+    races::Checkpoint_Resetter* rider = nullptr;
+    int riders = 1;
+    std::vector<Ref<GameObject>> extras;
+    Vec3 start_position;
+    Quat start_rotation;
+
+    explicit AIRaceWorld(int rider_count) : riders(rider_count) {
+        world.time().fixed_delta = kStep;
+        world.Provide(ui::UiSystem::Create(world)).build_draw_lists = false;
+        world.Provide<PhysicsWorld>(CreateBulletPhysics(world));
+        world.Provide(CreateSilentAudio(world));
+        world.Provide(CreateHeadlessRenderer(world));
+        content::RegisterScenes(world);
+        // The garage's choice and --autopilot, as the command line sets them up.
+        GameObject& holder = world.CreateObject("InterLevelInfo");
+        auto& info = holder.AddComponent<races::InterLevelInfo>();
+        info.gameMode = races::gameModes::AIRace;
+        info.levelChoice = kAIRaceLevel;
+        GameObject& pilot = world.CreateObject("Autopilot");
+        world.DontDestroyOnLoad(pilot);
+        pilot.AddComponent<content::Autopilot>();
+        world.LoadScene(content::kRidingScene);
+        // The added opponents start where the race's does and ride through one another.
+        world.layers().SetCollides(content::kBikeLayer, content::kBikeLayer, false);
+        world.Frame(kStep);
+        gmr = world.FindFirst<races::GameManagerForRace>(true);
+        rider = world.FindFirst<races::Car_Selection>()->currentBikeCR.get();
+        start_position = rider->parentBike->transform().position();
+        start_rotation = rider->parentBike->transform().rotation();
+        Restart(false);
+    }
+    // A new start of the race (a retry after the first), its opponents as many as asked, run
+    // through the countdown.
+    void Restart(bool retry) {
+        for (auto& e : extras)
+            if (e)
+                world.Destroy(*e);
+        extras.clear();
+        if (retry)
+            rider->RetryCompletedRace();
+        if (riders == 1 && gmr->RaceOpponent) {
+            world.Destroy(*gmr->RaceOpponent);
+            rider->AIRacer.reset();
+        }
+        const engine::Ref<GameObject> opponent = gmr->RaceOpponent;
+        for (int i = 2; i < riders; ++i) {
+            gmr->AIBikeReset(i % static_cast<int>(gmr->opponents.size()), gmr->Race_Level);
+            extras.push_back(gmr->RaceOpponent);
+        }
+        gmr->RaceOpponent = opponent;
+        if (opponent)
+            rider->AIRacer = opponent->GetComponent<vehicle::BikeControl>();
+        for (int i = 0; i < kCountdownSteps; ++i) world.Frame(kStep);
+        // The race lets its own opponent go; the added ones go with it.
+        for (auto& e : extras) {
+            auto* ai = e->GetComponent<ai::AI_Movement>();
+            ai->startRacing = true;
+            ai->ResetPosition();
+            e->GetComponent<vehicle::BikeControl>()->isAIControlled = true;
+        }
+    }
+};
+
+// The static colliders and triggers of `world`, as the bare world takes them.
+bullet::ReferenceScene BareSceneOf(World& world, int bike_count, Vec3 first, Quat facing) {
     bullet::ReferenceScene scene;
     std::set<GameObject*> roots;
-    for (GameObject* o : w.world.FindAllWithTag("Untagged")) roots.insert(o->transform().root());
+    for (GameObject* o : world.FindAllWithTag("Untagged")) roots.insert(o->transform().root());
     for (GameObject* r : roots)
         for (Collider* c : r->GetComponentsInChildren<Collider>()) {
             if (!c->enabled() || c->attached_rigidbody())
@@ -151,11 +234,14 @@ bullet::ReferenceScene BareSceneOf(RidingWorld& w, int bike_count) {
                     scene.boxes.push_back(b);
             }
         }
-    for (int i = 0; i < bike_count; ++i)
-        scene.bikes.push_back(StartOf(i, w.start_position, w.start_rotation));
-    scene.bike_rotation = w.start_rotation;
+    for (int i = 0; i < bike_count; ++i) scene.bikes.push_back(StartOf(i, first, facing));
+    scene.bike_rotation = facing;
     scene.bikes_collide = false;
     return scene;
+}
+
+bullet::ReferenceScene BareSceneOf(RidingWorld& w, int bike_count) {
+    return BareSceneOf(w.world, bike_count, w.start_position, w.start_rotation);
 }
 
 void BM_BareBullet(benchmark::State& state) {
@@ -192,6 +278,42 @@ void BM_RidingScene(benchmark::State& state) {
         static_cast<double>(state.iterations()) * kStep, benchmark::Counter::kIsRate);
 }
 
+// The AI race world's shapes with as many bare bikes as riders, driven flat out.
+void BM_BareAIRace(benchmark::State& state) {
+    const int bikes = static_cast<int>(state.range(0));
+    AIRaceWorld w(1);  // only for its shapes
+    bullet::ReferenceWorld bare(BareSceneOf(w.world, bikes, w.start_position, w.start_rotation));
+    int steps = 0;
+    for (auto _ : state) {
+        bare.Step(kStep, 2000);
+        if (++steps % kRaceSteps == 0) {
+            state.PauseTiming();
+            bare.ResetBikes();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["bikes"] = bikes;
+}
+
+void BM_AIRace(benchmark::State& state) {
+    const int riders = static_cast<int>(state.range(0));
+    AIRaceWorld w(riders);
+    int steps = 0;
+    for (auto _ : state) {
+        w.world.Frame(kStep);
+        if (++steps % kRaceSteps == 0) {
+            state.PauseTiming();
+            w.Restart(true);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["riders"] = riders;
+    state.counters["sim_s_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kStep, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_BareAIRace)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AIRace)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareBullet)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RidingScene)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
 

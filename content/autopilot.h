@@ -1,7 +1,8 @@
 #pragma once
 // Hands the rider's bike to the AI rider: once the riding scene has a current bike, the bike
-// rides route `routeName` (an AI_Path object of that name) at difficulty `Skill`. Lives across
-// scene loads, so it can be set up before the riding scene starts.
+// rides the chosen level's route, or in free ride route `routeName` (an AI_Path object of that
+// name), at difficulty `Skill`. It waits while a race counts down and lets go at the route's
+// end. Lives across scene loads, so it can be set up before the riding scene starts.
 
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ namespace content {
 
 class Autopilot : public engine::Cloneable<Autopilot> {
 public:
-    /// Name of the route's object; a level's route or, in free ride, the district's longest.
+    /// Name of the route's object ridden in free ride.
     std::string routeName;
     int Skill = 3;
 
@@ -35,6 +36,8 @@ private:
     engine::Ref<ai::AI_Movement> rider_;
     engine::Ref<races::Car_Selection> selection_;
     engine::Ref<vehicle::BikeControl> bike_;
+    // A race's countdown held the bike last frame.
+    bool held_ = false;
 };
 
 }  // namespace content

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "content/city_builder.h"
+#include "content/city_look.h"
+#include "content/city_textures.h"
+#include "content/ground_patch.h"
 #include "content/procedural_clips.h"
 #include "content/rider_figure.h"
 #include "content/sounds/sound_bank.h"
@@ -76,6 +79,60 @@ void BuildWheelLook(Painter& p, GameObject& wheel, const BikeLook& look) {
     for (int i = 0; i < 3; ++i)
         p.Part(wheel, "Spoke", engine::MakeBox({0.03f, 2 * (r - 0.1f), 0.04f}), rim, {},
                {60.0f * i, 0, 0});
+}
+
+// What gives each style its outline beyond the bodywork: screens, boxes, bars and guards, and a
+// stripe in the accent colour along the tank.
+void BuildStyleDetails(Painter& p, GameObject& body, GameObject& bar, const BikeLook& look) {
+    const float seat_y = kAxleDrop + look.seat_height;
+    auto accent = p.Solid(look.accent);
+    auto chrome = p.Solid({0.8f, 0.8f, 0.85f, 1});
+    auto black = p.Solid({0.06f, 0.06f, 0.07f, 1});
+    auto screen = p.Solid({0.2f, 0.26f, 0.32f, 1});
+    p.Part(body, "TankStripe", engine::MakeBox({0.08f, 0.21f, 0.47f}), accent,
+           {0, seat_y + 0.005f, 0.28f}, {-6, 0, 0});
+    switch (look.style) {
+        case FairingStyle::kNaked:
+            p.Part(bar, "HeadlightBezel", engine::MakeTorus(0.1f, 0.022f, 16, 6), chrome,
+                   {0, -0.12f, 0.14f}, {90, 0, 0});
+            p.Part(body, "Radiator", engine::MakeBox({0.3f, 0.24f, 0.05f}), black,
+                   {0, kAxleDrop + 0.3f, 0.36f}, {-10, 0, 0});
+            break;
+        case FairingStyle::kSport:
+            p.Part(body, "Windscreen", engine::MakeBox({0.34f, 0.2f, 0.02f}), screen,
+                   {0, seat_y + 0.22f, 0.72f}, {-55, 0, 0});
+            p.Part(body, "TailHump", engine::MakeBox({0.24f, 0.12f, 0.22f}), accent,
+                   {0, seat_y + 0.1f, -0.45f}, {8, 0, 0});
+            break;
+        case FairingStyle::kTourer:
+            p.Part(body, "Windscreen", engine::MakeBox({0.5f, 0.4f, 0.02f}), screen,
+                   {0, seat_y + 0.4f, 0.72f}, {-25, 0, 0});
+            p.Part(body, "TopBox", engine::MakeBox({0.42f, 0.3f, 0.36f}), p.Solid(look.paint),
+                   {0, seat_y + 0.2f, -0.78f});
+            for (float side : {-1.0f, 1.0f})
+                p.Part(body, "CrashBar", engine::MakeCylinder(0.025f, 0.3f, 8), chrome,
+                       {side * 0.26f, kAxleDrop + 0.25f, 0.3f});
+            break;
+        case FairingStyle::kCruiser:
+            p.Part(body, "Backrest", engine::MakeBox({0.24f, 0.36f, 0.05f}), chrome,
+                   {0, seat_y + 0.22f, -0.55f}, {-10, 0, 0});
+            for (float side : {-1.0f, 1.0f})
+                p.Part(bar, "Spotlight", engine::MakeSphere(0.06f, 10, 6),
+                       p.Glow({1, 0.95f, 0.8f, 1}, 1), {side * 0.2f, -0.22f, 0.14f});
+            p.Part(body, "Footboard", engine::MakeBox({0.7f, 0.03f, 0.22f}), black,
+                   {0, kAxleDrop + 0.02f, 0.2f});
+            break;
+        case FairingStyle::kDirt:
+            for (float side : {-1.0f, 1.0f}) {
+                p.Part(bar, "HandGuard", engine::MakeBox({0.16f, 0.08f, 0.03f}), accent,
+                       {side * 0.36f, 0.02f, 0.06f}, {0, side * 20, 0});
+                p.Part(body, "Shroud", engine::MakeBox({0.04f, 0.24f, 0.34f}), p.Solid(look.paint),
+                       {side * 0.2f, seat_y - 0.05f, 0.3f}, {-15, 0, 0});
+            }
+            p.Part(body, "SkidPlate", engine::MakeBox({0.26f, 0.04f, 0.4f}), chrome,
+                   {0, kAxleDrop - 0.02f, 0.05f}, {5, 0, 0});
+            break;
+    }
 }
 
 void BuildBodyLook(Painter& p, GameObject& body, GameObject& bar, const BikeLook& look,
@@ -155,6 +212,7 @@ void BuildBodyLook(Painter& p, GameObject& body, GameObject& bar, const BikeLook
     if (dirt)
         p.Part(bar, "FrontFender", engine::MakeBox({0.16f, 0.04f, 0.5f}), p.Solid(look.accent),
                {0, -0.3f, 0.25f}, {15, 0, 0});
+    BuildStyleDetails(p, body, bar, look);
 }
 
 // The rider sits on the seat with hands on the grips and feet on the pegs.
@@ -368,6 +426,36 @@ std::vector<vehicle::HitGround> BikeSurfaces() {
 
 }  // namespace
 
+// A soft patch on the road that follows the bike: its shade, or its headlight's pool.
+GroundPatch& BuildGroundPatch(engine::World& world, GameObject& root, const char* name, Color color,
+                              engine::BlendMode blend, engine::Vec2 size) {
+    GameObject& o = world.CreateObject(name, &root);
+    auto look = std::make_shared<engine::Material>(color);
+    look->texture = MakeSoftSpot();
+    look->blend = blend;
+    look->lit = false;
+    auto& r = o.AddComponent<engine::MeshRenderer>(engine::MakePlane(size.x, size.y), look);
+    r.cast_shadows = false;
+    auto& patch = o.AddComponent<GroundPatch>();
+    patch.target = engine::Ref<GameObject>(root);
+    patch.ground = engine::MaskOf(kRoadLayer);
+    patch.strength = color.a;
+    return patch;
+}
+
+// The shade under the bike where no shadow map draws its shadow and, after dark, the pool of
+// its headlight on the road ahead.
+void BuildGroundPatches(engine::World& world, GameObject& root, const BikeLook& look) {
+    BuildGroundPatch(world, root, "GroundShadow", {0, 0, 0, 0.55f}, engine::BlendMode::kTransparent,
+                     {0.9f, look.wheelbase + 0.9f});
+    if (RidingTimeOfDay() == TimeOfDay::kDay)
+        return;
+    GroundPatch& beam = BuildGroundPatch(world, root, "HeadlightPool", {1, 0.9f, 0.7f, 0.45f},
+                                         engine::BlendMode::kAdditive, {3.4f, 8});
+    beam.ahead = 5.5f;
+    beam.only_without_shadow_map = false;
+}
+
 BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 position, float yaw) {
     const BikeLook& look = BikeLooks()[std::clamp(index, 0, kBikeCount - 1)];
     Painter p{world};
@@ -429,6 +517,7 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
     manager.myBC = &bike;
 
     BuildRider(world, out, look, main_body, bar);
+    BuildGroundPatches(world, root, look);
     return out;
 }
 

@@ -6,10 +6,14 @@
 #include <memory>
 #include <tuple>
 
+#include "content/city_shadows.h"
+#include "content/city_textures.h"
 #include "engine/physics/collider.h"
+#include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_builders.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/scene/world.h"
 
 namespace content {
@@ -90,28 +94,347 @@ void AddBoxTriangles(const CityPiece& p, engine::TriangleMesh& out) {
         out.indices.insert(out.indices.end(), {base + f[0], base + f[1], base + f[2]});
 }
 
+// A box of `size` whose texture repeats every `tile` metres (u across a face, v up it, or over
+// the ground on top), laid out in world space from `origin` so neighbouring pieces run on
+// seamlessly. Sides start the texture at their foot; a `plain_top` samples only the corner texel.
+std::shared_ptr<engine::Mesh> TexturedBox(engine::Vec3 size, engine::Vec3 origin, engine::Vec2 tile,
+                                          bool plain_top, Color color) {
+    auto m = engine::MakeBox(size);
+    // The colour rides on the vertices, so every piece of a surface shares one material and
+    // the district draws in few batches.
+    m->colors.assign(m->positions.size(), color);
+    for (size_t i = 0; i < m->positions.size(); ++i) {
+        const engine::Vec3 p = m->positions[i] + origin, n = m->normals[i];
+        const float from_foot = m->positions[i].y + size.y / 2;
+        engine::Vec2& uv = m->uvs[i];
+        if (std::fabs(n.y) > 0.5f)
+            uv = plain_top ? engine::Vec2{0.01f, 0.01f} : engine::Vec2{p.x / tile.x, p.z / tile.x};
+        else
+            uv = {(std::fabs(n.z) > 0.5f ? p.x : p.z) / tile.x, -from_foot / tile.y};
+    }
+    m->MarkDirty();
+    return m;
+}
+
+// A ramp's wedge: grip plate up the slope with hazard stripes on its edges, and the stripe
+// colours running diagonally over the sides and the back, so it reads as a solid block.
+std::shared_ptr<engine::Mesh> TexturedRamp(engine::Vec3 size) {
+    auto m = engine::MakeRamp(size);
+    for (size_t i = 0; i < m->positions.size(); ++i) {
+        const engine::Vec3 p = m->positions[i], n = m->normals[i];
+        engine::Vec2& uv = m->uvs[i];
+        if (n.y > 0.3f)
+            uv = {p.x / size.x + 0.5f, p.z / 2};
+        else
+            uv = {0.06f, (std::fabs(n.x) > 0.5f ? p.z : p.x) / 1.2f + p.y / 1.2f};
+    }
+    m->MarkDirty();
+    return m;
+}
+
+// Appends a shadow patch as a fan of triangles facing up, lit along `normal`; `to_local` takes
+// world space into the mesh's own. Texture coordinates follow the world, as the street's top's do.
+void AppendPatch(engine::Mesh& mesh, const ShadowPatch& patch, const engine::Vec3& origin,
+                 engine::Quat to_local, engine::Vec3 normal, float tile, Color tint) {
+    const auto base = static_cast<uint32_t>(mesh.positions.size());
+    const engine::Vec3 n = to_local * normal, up = to_local * engine::Vec3::Up();
+    for (const engine::Vec3& v : patch.outline) {
+        mesh.positions.push_back(to_local * (v - origin));
+        mesh.normals.push_back(n);
+        mesh.uvs.push_back({v.x / tile, v.z / tile});
+        mesh.colors.push_back(tint);
+    }
+    for (uint32_t i = 1; i + 1 < patch.outline.size(); ++i) {
+        uint32_t a = base, b = base + i, c = base + i + 1;
+        const engine::Vec3 pa = mesh.positions[a];
+        if (engine::Dot(engine::Cross(mesh.positions[b] - pa, mesh.positions[c] - pa), up) < 0)
+            std::swap(b, c);
+        mesh.indices.insert(mesh.indices.end(), {a, b, c});
+    }
+}
+
+// `box` with the shadows that fall on it laid over its top, drawn before the box itself: the
+// depth test then spares the street's pixels under them.
+std::shared_ptr<engine::Mesh> WithShade(const std::shared_ptr<engine::Mesh>& box,
+                                        const std::vector<const ShadowPatch*>& shade,
+                                        const CityPiece& piece, engine::Vec3 normal, float tile,
+                                        Color tint) {
+    if (shade.empty())
+        return box;
+    auto m = std::make_shared<engine::Mesh>();
+    const engine::Quat to_local = engine::Quat::Euler(piece.pitch, piece.yaw, 0).Inverse();
+    for (const ShadowPatch* patch : shade)
+        AppendPatch(*m, *patch, piece.center, to_local, normal, tile, tint);
+    const auto base = static_cast<uint32_t>(m->positions.size());
+    m->positions.insert(m->positions.end(), box->positions.begin(), box->positions.end());
+    m->normals.insert(m->normals.end(), box->normals.begin(), box->normals.end());
+    m->uvs.insert(m->uvs.end(), box->uvs.begin(), box->uvs.end());
+    m->colors.insert(m->colors.end(), box->colors.begin(), box->colors.end());
+    for (uint32_t i : box->indices) m->indices.push_back(base + i);
+    m->MarkDirty();
+    return m;
+}
+
+constexpr float kLampPoolRadius = 6;
+
+// Tall blocks well beyond the buildings that close the district, along its four sides and the
+// avenue: never reached, seen through the fog as the rest of the city.
+void AddSkyline(engine::World& world, engine::GameObject& root, const CityLayout& layout,
+                const std::shared_ptr<engine::Material>& facade) {
+    uint32_t n = 0;
+    auto hash = [&n]() {
+        uint32_t h = ++n * 2654435761u;
+        h ^= h >> 15;
+        h *= 2246822519u;
+        return ((h ^ (h >> 13)) & 0xFFFF) / 65535.0f;
+    };
+    auto tower = [&](float x, float z) {
+        const float w = 18 + 20 * hash(), d = 18 + 20 * hash(), h = 30 + 70 * hash();
+        engine::GameObject& o = world.CreateObject("Skyline", &root);
+        o.layer = kCityLayer;
+        o.transform().local_position = {x, h / 2, z};
+        auto& r = o.AddComponent<engine::MeshRenderer>(
+            TexturedBox({w, h, d}, {x, h / 2, z}, {kFacadeTile, kFacadeFloors * kStoreyHeight},
+                        true, Color{0.62f, 0.66f, 0.74f, 1} * (0.85f + 0.3f * hash())),
+            facade);
+        r.is_static = true;
+        r.cast_shadows = false;
+    };
+    const engine::Vec3 lo = layout.center - layout.half_extents,
+                       hi = layout.center + layout.half_extents;
+    for (float out : {75.0f, 130.0f}) {
+        for (float x = lo.x - out; x <= hi.x + out; x += 40) {
+            tower(x + 10 * hash(), lo.z - out);
+            if (std::fabs(x - layout.spawn_point.x) > out)
+                tower(x + 10 * hash(), hi.z + out);
+        }
+        for (float z = lo.z - out + 40; z < hi.z + out; z += 40) {
+            tower(lo.x - out, z + 10 * hash());
+            tower(hi.x + out, z + 10 * hash());
+        }
+    }
+    // Along the avenue, which runs on from the middle street beyond the district's far side.
+    const float ax = layout.spawn_point.x;
+    for (float z = hi.z + 60; z < hi.z + 1250; z += 50)
+        for (float side : {-1.0f, 1.0f}) tower(ax + side * (90 + 30 * hash()), z);
+}
+
+// Seen at night the façades are their own light: dark walls, lit windows.
+std::shared_ptr<engine::Texture> NightFacade(const engine::Texture& day) {
+    auto t = std::make_shared<engine::Texture>(day.width(), day.height());
+    t->repeat = true;
+    std::vector<uint8_t> px = day.pixels();
+    for (size_t i = 0; i < px.size(); i += 4) {
+        // Warm, bright texels are lit rooms; everything else falls into the dark.
+        const bool lit = px[i] > 230 && px[i + 2] < 180;
+        for (int c = 0; c < 3; ++c)
+            px[i + c] = static_cast<uint8_t>(lit ? px[i + c] : px[i + c] / 10);
+    }
+    t->SetPixels(std::move(px));
+    return t;
+}
+
+// Gives each piece its look: shared materials, textured meshes, the streets' shadows.
+class CityPainter {
+public:
+    CityPainter(engine::World& world, engine::GameObject& root, const CityLayout& layout,
+                TimeOfDay time)
+        : world_(world),
+          root_(root),
+          layout_(layout),
+          night_(time == TimeOfDay::kNight),
+          lamps_on_(time != TimeOfDay::kDay),
+          textures_(CityTextures::Create()),
+          unit_box_(engine::MakeBox()),
+          pool_mesh_(engine::MakePlane(2 * kLampPoolRadius, 2 * kLampPoolRadius)),
+          shadow_normal_(ShadowNormal(SunDirection(time))),
+          patches_(BakeCityShadows(layout, SunDirection(time))),
+          shade_(layout.pieces.size()) {
+        facade =
+            Material(1, Color::White(), night_ ? NightFacade(*textures_.facade) : textures_.facade);
+        facade->lit = !night_;
+        lamp_head_ = std::make_shared<engine::Material>(Color{1.0f, 0.92f, 0.7f, 1});
+        lamp_head_->emission =
+            lamps_on_ ? Color{1.0f, 0.9f, 0.65f, 1} : Color{0.5f, 0.48f, 0.42f, 1};
+        lamp_head_->lit = false;
+        pool_ =
+            std::make_shared<engine::Material>(Color{1.0f, 0.82f, 0.55f, night_ ? 0.75f : 0.45f});
+        pool_->texture = textures_.light_pool;
+        pool_->blend = engine::BlendMode::kAdditive;
+        pool_->lit = false;
+        for (const ShadowPatch& patch : patches_) shade_[patch.receiver].push_back(&patch);
+    }
+
+    std::shared_ptr<engine::Material> facade;
+
+    // One material per colour and surface, so the whole district batches into a few draw calls.
+    std::shared_ptr<engine::Material> Material(int surface, Color c,
+                                               const std::shared_ptr<engine::Texture>& texture) {
+        auto& m = materials_[std::make_tuple(surface, c.r, c.g, c.b)];
+        if (!m) {
+            m = std::make_shared<engine::Material>(c);
+            m->texture = texture;
+        }
+        return m;
+    }
+
+    std::shared_ptr<engine::Material> RampMaterial(Color c) {
+        return Material(2, c, textures_.ramp);
+    }
+
+    // The renderer of piece `index` (not a ramp) on its object `o`.
+    engine::MeshRenderer& Paint(engine::GameObject& o, size_t index) {
+        const CityPiece& p = layout_.pieces[index];
+        switch (p.kind) {
+            case CityPieceKind::kRoad:
+                return o.AddComponent<engine::MeshRenderer>(
+                    Street(p, index, kAsphaltTile, p.color * 1.5f),
+                    Material(3, Color::White(), textures_.asphalt));
+            case CityPieceKind::kKerb:
+                return o.AddComponent<engine::MeshRenderer>(
+                    Street(p, index, kPavingTile, p.color * 1.15f),
+                    Material(4, Color::White(), textures_.paving));
+            case CityPieceKind::kBuilding:
+                return Building(o, p);
+            case CityPieceKind::kLampHead:
+                o.transform().local_scale = p.size;
+                return o.AddComponent<engine::MeshRenderer>(unit_box_, lamp_head_);
+            case CityPieceKind::kGround:
+                return o.AddComponent<engine::MeshRenderer>(GrassRing(p),
+                                                            Material(0, p.color, nullptr));
+            default:
+                o.transform().local_scale = p.size;
+                break;
+        }
+        return o.AddComponent<engine::MeshRenderer>(unit_box_, Material(0, p.color, nullptr));
+    }
+
+    // After dark: the head's pool of light on the road below, and a light the bikes ride
+    // through.
+    void AddLampLight(const CityPiece& head) {
+        if (!lamps_on_)
+            return;
+        engine::GameObject& light = world_.CreateObject("LampLight", &root_);
+        light.layer = kRoadLayer;
+        light.transform().local_position = {head.center.x, 0.045f, head.center.z};
+        auto& lr = light.AddComponent<engine::MeshRenderer>(pool_mesh_, pool_);
+        lr.is_static = true;
+        lr.cast_shadows = false;
+        engine::GameObject& bulb = world_.CreateObject("LampBulb", &light);
+        bulb.transform().local_position = {0, head.center.y - 0.6f, 0};
+        auto& l = bulb.AddComponent<engine::Light>();
+        l.type = engine::LightType::kPoint;
+        l.range = 14;
+        l.intensity = night_ ? 1.4f : 0.8f;
+        l.color = {1, 0.85f, 0.6f, 1};
+    }
+
+    // Markings share one box mesh, so their shadows are objects of their own.
+    void AddLooseShade() {
+        std::map<std::shared_ptr<engine::Material>, std::shared_ptr<engine::Mesh>> meshes;
+        for (const ShadowPatch& patch : patches_) {
+            const CityPiece& under = layout_.pieces[patch.receiver];
+            if (under.kind == CityPieceKind::kRoad || under.kind == CityPieceKind::kKerb)
+                continue;
+            auto& mesh = meshes[Material(0, under.color, nullptr)];
+            if (!mesh)
+                mesh = std::make_shared<engine::Mesh>();
+            AppendPatch(*mesh, patch, {}, engine::Quat::Identity(), shadow_normal_, 1,
+                        Color::White());
+        }
+        for (auto& [m, mesh] : meshes) {
+            mesh->MarkDirty();
+            engine::GameObject& o = world_.CreateObject("Shadows", &root_);
+            o.layer = kRoadLayer;
+            auto& r = o.AddComponent<engine::MeshRenderer>(mesh, m);
+            r.is_static = true;
+            r.cast_shadows = false;
+        }
+    }
+
+private:
+    // The grass, drawn far wider than it collides so the skyline stands on land, and not under
+    // the district, whose streets and blocks cover it: each pixel there would be drawn twice.
+    std::shared_ptr<engine::Mesh> GrassRing(const CityPiece& ground) const {
+        const engine::Vec3 half = (ground.size + engine::Vec3{1200, 0, 1200}) / 2;
+        const float lo_x = -half.x, hi_x = half.x, lo_z = -half.z, hi_z = half.z;
+        const engine::Vec3 d_lo = layout_.center - layout_.half_extents - ground.center,
+                           d_hi = layout_.center + layout_.half_extents - ground.center;
+        const float in_lo_x = std::clamp(d_lo.x, lo_x, hi_x),
+                    in_hi_x = std::clamp(d_hi.x, in_lo_x, hi_x),
+                    in_lo_z = std::clamp(d_lo.z, lo_z, hi_z),
+                    in_hi_z = std::clamp(d_hi.z, in_lo_z, hi_z);
+        auto m = std::make_shared<engine::Mesh>();
+        auto slab = [&](float x0, float x1, float z0, float z1) {
+            if (x1 - x0 < 1e-3f || z1 - z0 < 1e-3f)
+                return;
+            m->Append(*engine::MakeBox({x1 - x0, ground.size.y, z1 - z0}),
+                      engine::Mat4::TRS({(x0 + x1) / 2, 0, (z0 + z1) / 2}, engine::Quat::Identity(),
+                                        engine::Vec3::One()));
+        };
+        slab(lo_x, hi_x, lo_z, in_lo_z);
+        slab(lo_x, hi_x, in_hi_z, hi_z);
+        slab(lo_x, in_lo_x, in_lo_z, in_hi_z);
+        slab(in_hi_x, hi_x, in_lo_z, in_hi_z);
+        m->MarkDirty();
+        return m;
+    }
+
+    // A street's box with the shadows that fall on it.
+    std::shared_ptr<engine::Mesh> Street(const CityPiece& p, size_t index, float tile, Color tint) {
+        return WithShade(TexturedBox(p.size, p.center, {tile, tile}, false, tint), shade_[index], p,
+                         shadow_normal_, tile, tint);
+    }
+
+    // Shops on the ground floor: a shallow shell round the foot of the building, and the façade
+    // only above it, so no wall is drawn where the shops hide it.
+    engine::MeshRenderer& Building(engine::GameObject& o, const CityPiece& p) {
+        const bool shops = p.size.y > 2 * kShopfrontHeight;
+        const float shop_h = shops ? kShopfrontHeight : 0;
+        auto walls = TexturedBox({p.size.x, p.size.y - shop_h, p.size.z},
+                                 p.center + engine::Vec3{0, shop_h / 2, 0},
+                                 {kFacadeTile, kFacadeFloors * kStoreyHeight}, true, p.color);
+        for (engine::Vec3& v : walls->positions) v.y += shop_h / 2;
+        walls->MarkDirty();
+        auto& r = o.AddComponent<engine::MeshRenderer>(walls, facade);
+        if (!shops)
+            return r;
+        const float foot = p.center.y - p.size.y / 2;
+        engine::GameObject& shop = world_.CreateObject("Shopfront", &o);
+        const engine::Vec3 size{p.size.x + 0.16f, kShopfrontHeight, p.size.z + 0.16f};
+        const engine::Vec3 at{p.center.x, foot + kShopfrontHeight / 2, p.center.z};
+        shop.layer = kCityLayer;
+        shop.transform().SetPosition(at);
+        auto& s = shop.AddComponent<engine::MeshRenderer>(
+            TexturedBox(size, at, {kShopfrontTile, kShopfrontHeight}, true,
+                        night_ ? Color{0.8f, 0.75f, 0.7f, 1} : Color::White()),
+            Material(5, Color::White(), textures_.shopfront));
+        s.is_static = true;
+        return r;
+    }
+
+    engine::World& world_;
+    engine::GameObject& root_;
+    const CityLayout& layout_;
+    const bool night_, lamps_on_;
+    const CityTextures textures_;
+    std::shared_ptr<engine::Mesh> unit_box_, pool_mesh_;
+    std::shared_ptr<engine::Material> lamp_head_, pool_;
+    const engine::Vec3 shadow_normal_;
+    const std::vector<ShadowPatch> patches_;
+    std::vector<std::vector<const ShadowPatch*>> shade_;
+    std::map<std::tuple<int, float, float, float>, std::shared_ptr<engine::Material>> materials_;
+};
+
 }  // namespace
 
-engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout) {
+engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, TimeOfDay time) {
     engine::GameObject& root = world.CreateObject("City");
     // Ground the wheels ride on, and the obstacles a rider can crash into, on their own layers.
     engine::TriangleMesh ground_mesh, obstacle_mesh;
-    auto unit_box = engine::MakeBox();
-    // One material per colour, so the whole district batches into a few draw calls.
-    std::map<std::tuple<float, float, float, float>, std::shared_ptr<engine::Material>> materials;
-    auto material_for = [&](const CityPiece& p) {
-        auto key = std::make_tuple(p.color.r, p.color.g, p.color.b, p.color.a);
-        auto& m = materials[key];
-        if (!m) {
-            m = std::make_shared<engine::Material>(p.color);
-            if (p.kind == CityPieceKind::kLampHead) {
-                m->emission = p.color * 0.8f;
-                m->lit = false;
-            }
-        }
-        return m;
-    };
-    for (const CityPiece& p : layout.pieces) {
+    CityPainter painter(world, root, layout, time);
+    for (size_t i = 0; i < layout.pieces.size(); ++i) {
+        const CityPiece& p = layout.pieces[i];
         engine::GameObject& o = world.CreateObject(PieceName(p.kind), &root);
         o.layer = p.kind == CityPieceKind::kBuilding || p.kind == CityPieceKind::kLampPost ||
                           p.kind == CityPieceKind::kLampHead || p.kind == CityPieceKind::kBarrier
@@ -121,8 +444,8 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout) {
         o.transform().local_position = p.center;
         o.transform().local_rotation = engine::Quat::Euler(p.pitch, p.yaw, 0);
         if (p.kind == CityPieceKind::kRamp) {
-            auto& r =
-                o.AddComponent<engine::MeshRenderer>(engine::MakeRamp(p.size), material_for(p));
+            auto& r = o.AddComponent<engine::MeshRenderer>(TexturedRamp(p.size),
+                                                           painter.RampMaterial(p.color));
             r.is_static = true;
             // Only the slope collides: it meets the road flush, and a bike that sinks into it a
             // little on landing or take-off is never caught on the faces behind it.
@@ -132,14 +455,17 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout) {
                 {0, 2, 1, 1, 2, 3});
             continue;
         }
-        o.transform().local_scale = p.size;
-        auto& r = o.AddComponent<engine::MeshRenderer>(unit_box, material_for(p));
+        engine::MeshRenderer& r = painter.Paint(o, i);
         r.is_static = true;
         r.cast_shadows = p.kind == CityPieceKind::kBuilding || p.kind == CityPieceKind::kLampPost ||
-                         p.kind == CityPieceKind::kRamp || p.kind == CityPieceKind::kBarrier;
+                         p.kind == CityPieceKind::kBarrier;
+        if (p.kind == CityPieceKind::kLampHead)
+            painter.AddLampLight(p);
         if (p.solid)
             AddBoxTriangles(p, o.layer == kCityLayer ? obstacle_mesh : ground_mesh);
     }
+    AddSkyline(world, root, layout, painter.facade);
+    painter.AddLooseShade();
     // Everything solid but the ramps is one static triangle mesh: ray casts against big thin boxes
     // are unreliable, and one tree of triangles is quicker to query than a thousand boxes.
     auto add_mesh = [&](const char* name, int layer, const char* tag, engine::TriangleMesh& mesh) {

@@ -61,7 +61,8 @@ struct CityLayout {
     std::vector<CityPiece> pieces;
     /// Where the rider starts: the middle of the first street, facing +Z.
     engine::Vec3 spawn_point;
-    /// Centre and half extents of the whole district on the ground.
+    /// Centre and half extents of the whole district on the ground, which its streets and
+    /// blocks cover entirely (no grass is drawn under it).
     engine::Vec3 center;
     engine::Vec3 half_extents;
 };

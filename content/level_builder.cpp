@@ -139,16 +139,21 @@ std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world,
             point.transform().local_position = l.checkpoints[i];
             Vec3 from = i == 0 ? l.start : l.checkpoints[i - 1];
             Vec3 dir = l.checkpoints[i] - from;
-            if (dir.LengthSquared() > 1e-4f)
-                point.transform().local_rotation = Quat::LookRotation(dir);
+            point.transform().local_rotation =
+                dir.LengthSquared() > 1e-4f ? Quat::LookRotation(dir) : Quat::Euler(0, l.yaw, 0);
             AddGate(world, point, finish ? Color{1, 0.85f, 0.1f, 1} : ModeColor(l.level), 12);
+            cp.allCheckpoints.push_back(point);
+            // An AI race counts its gates on the rider's route markers; only its finish is a
+            // trigger, and it takes the course away when the rider reaches it.
+            const bool ai_race = cp.race == races::RaceType::AIRace;
+            if (ai_race && !finish)
+                continue;
             auto& c = AddTrigger(point, {12, 4, 3});
             c.use = finish ? races::uses::RaceEnd : races::uses::Checkpoint;
             c.race = cp.race;
             c.index = l.level;
             // The finish hides its course.
             c.raceObj = course;
-            cp.allCheckpoints.push_back(point);
         }
         course.SetActive(false);
         starts.push_back(start);

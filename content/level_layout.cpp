@@ -36,6 +36,17 @@ float AverageSpeed(races::gameModes mode) {
     }
 }
 
+// The time limit and star thresholds of a course `length` metres long. An AI race's checkpoints
+// are numbered like the rider's route markers, which begin on the start line.
+void FinishCourse(LevelLayout& l, races::gameModes mode, float length) {
+    if (mode == races::gameModes::AIRace)
+        l.checkpoints.insert(l.checkpoints.begin(), l.start);
+    float par = length / AverageSpeed(mode);
+    l.time_limit = std::ceil(par * 1.6f + 10);
+    l.time2Stars = std::ceil(par * 1.25f);
+    l.time3Stars = std::ceil(par);
+}
+
 }  // namespace
 
 std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
@@ -109,10 +120,7 @@ std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
                 }
             }
         }
-        float par = length / AverageSpeed(mode);
-        l.time_limit = std::ceil(par * 1.6f + 10);
-        l.time2Stars = std::ceil(par * 1.25f);
-        l.time3Stars = std::ceil(par);
+        FinishCourse(l, mode, length);
         levels.push_back(std::move(l));
     }
     return levels;

@@ -30,7 +30,7 @@ struct LevelLayout {
     engine::Vec3 start;
     /// Heading of the start, degrees about Y.
     float yaw = 0;
-    /// In riding order; the last one is the finish.
+    /// In riding order; the last one is the finish. An AI race's first one is on its start.
     std::vector<engine::Vec3> checkpoints;
     float time_limit = 0;
     float time2Stars = 0;

@@ -197,6 +197,10 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
     GameObject& parkour_group =
         engine::ui::CreateUiObject(game, "ParkourUI", RectPlacement::Fill());
     ui.allParkoutUI = {parkour_group};
+    // Under the clock, where a checkpoint race shows its count: a rewarded advert, then the
+    // bike goes on to the next checkpoint.
+    b.Button(parkour_group, "SkipCheckpoint", {0, 145}, "SKIP (VIDEO)", kAccent,
+             call(&hud::Selected_Car_UI::SkipCP), {300, 64}, {0.5f, 0});
     GameObject& drift_group = engine::ui::CreateUiObject(game, "DriftUI", RectPlacement::Fill());
     ui.allDriftModeUI = {drift_group};
     GameObject& place_back =
@@ -219,6 +223,8 @@ hud::Selected_Car_UI& BuildRaceHud(engine::World& world, engine::GameObject& man
     auto& wrong = b.Label(drift_group, "WrongWay", {0.5f, 0}, {0, 280}, {700, 90}, "WRONG WAY!", 64,
                           {1, 0.2f, 0.2f, 1});
     ui.wrongSideDrift = &wrong.game_object();
+    // Shown only while the rider heads away from the next checkpoint.
+    wrong.game_object().SetActive(false);
     GameObject& timer_back =
         engine::ui::CreateImage(game, "TimerBack", RectPlacement::At({0.5f, 0}, {0, 60}, {520, 84}),
                                 kPanel)

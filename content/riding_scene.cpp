@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ai/ai_path.h"
 #include "ai/zel_mesh.h"
 #include "ai/zel_mesh_finder.h"
 #include "cameras/bike_camera.h"
@@ -9,6 +10,7 @@
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
 #include "content/city_layout.h"
+#include "content/city_look.h"
 #include "content/economy_builder.h"
 #include "content/level_builder.h"
 #include "content/level_layout.h"
@@ -42,6 +44,7 @@
 #include "races/checkpoint_resetter.h"
 #include "races/game_manager_for_race.h"
 #include "races/game_modes.h"
+#include "races/player_position.h"
 #include "races/world_objects_manager.h"
 #include "services/game_settings.h"
 #include "services/rewarded_ads.h"
@@ -51,21 +54,6 @@
 
 namespace content {
 namespace {
-
-void BuildSky(engine::World& world) {
-    if (auto* renderer = world.Get<engine::Renderer>()) {
-        engine::RenderSettings& s = renderer->settings;
-        s.ambient = {0.45f, 0.47f, 0.55f, 1};
-        s.fog = engine::FogMode::kLinear;
-        s.fog_start = 120;
-        s.fog_end = 650;
-        s.fog_color = {0.72f, 0.8f, 0.9f, 1};
-        s.sky_horizon = s.fog_color;
-    }
-    engine::GameObject& sun = world.CreateObject("Sun");
-    sun.transform().SetEulerAngles({50, -35, 0});
-    sun.AddComponent<engine::Light>().intensity = 1.1f;
-}
 
 // The game's reward values live in the data folder's table, one record per level.
 void LoadRewards(hud::GetRewards& rewards) {
@@ -126,6 +114,68 @@ services::Rewarded_Ads& BuildRideAdverts(engine::World& world) {
     return ads;
 }
 
+// Metres right of the street's middle where the opponent starts an AI race; the rider starts as
+// far to the left.
+constexpr float kOpponentLane = 2.5f;
+// Opponent bikes and the difficulty each rides at.
+constexpr struct {
+    int bike;
+    int skill;
+} kOpponents[] = {{1, 2}, {3, 2}};
+
+// Every level's lane for the autopilot, and each AI race's record: the rider's route markers
+// and the opponent's route. The markers show only while their race runs.
+void BuildLevelRoutes(engine::World& world, engine::GameObject& parent,
+                      const std::vector<LevelLayout>& levels, const CityLayout& city,
+                      races::GameManagerForRace& gmr) {
+    for (const LevelLayout& l : levels) {
+        const bool ai_race = races::ModeOfLevel(l.level) == races::gameModes::AIRace;
+        const float lane = ai_race ? -kOpponentLane : 0;
+        BuildRoute(world, BuildCourseRoute(LevelRouteName(l.level), l, city, lane), &parent);
+        if (!ai_race)
+            continue;
+        const int record = races::RaceRecordIndex(l.course_name);
+        if (record < 0)
+            continue;
+        if (static_cast<int>(gmr.allLevels.size()) <= record)
+            gmr.allLevels.resize(static_cast<size_t>(record) + 1);
+        races::levels& r = gmr.allLevels[static_cast<size_t>(record)];
+        r.name = l.race_name;
+        r.startPoint = 0;
+        ai::AI_Path& markers =
+            BuildRoute(world, BuildCourseMarkers(l.course_name + " Rider", l, lane), &parent, true);
+        markers.game_object().SetActive(false);
+        r.Player_Race_Path = markers;
+        r.endPoint = static_cast<int32_t>(markers.nodes.size()) - 1;
+        r.Ai_Race_Path = BuildRoute(
+            world, BuildCourseRoute(l.course_name + " Opponent", l, city, kOpponentLane), &parent);
+    }
+}
+
+// The drive was tuned with its own flight push and no drag: the air-time component only times
+// flights here.
+void TimeFlightsOnly(const BuiltBike& b) {
+    auto* air = b.root->GetComponent<hud::In_Air_Controls>();
+    air->groundDrag = air->inAirDrag = air->downForce = 0;
+    b.manager->theIAC = air;
+}
+
+// Hidden opponent templates: a bike with its AI rider and its own race manager.
+void BuildOpponents(engine::World& world, races::GameManagerForRace& gmr, engine::Vec3 at) {
+    engine::GameObject& parent = world.CreateObject("Opponents");
+    for (const auto& o : kOpponents) {
+        BuiltBike b = BuildBike(world, o.bike, &parent, at);
+        b.root->tag = "AI_Bike";
+        b.manager->this_tag = races::Checkpoint_Resetter::kOpponentTag;
+        b.manager->roadLayers = engine::MaskOf(kRoadLayer);
+        b.control->activeControl = false;
+        TimeFlightsOnly(b);
+        AddAIRider(*b.root, o.skill);
+        b.root->SetActive(false);
+        gmr.opponents.push_back(*b.root);
+    }
+}
+
 // The arrow over the rider's head that turns toward the next checkpoint of a checkpoint race;
 // hidden outside one. A flat arrow pointing along its object's forward.
 engine::GameObject& BuildGuideArrow(engine::World& world, engine::GameObject& bike) {
@@ -162,6 +212,19 @@ void AddRouteGuide(engine::World& world, engine::GameObject& bike, ai::ZelMesh& 
     finder.theLR = line;
 }
 
+// The AI race set-up on the manager, off until a race enables it, with every level's routes and
+// the opponent templates.
+races::GameManagerForRace& BuildAIRaces(engine::World& world, engine::GameObject& manager,
+                                        engine::GameObject& routes,
+                                        const std::vector<LevelLayout>& levels,
+                                        const CityLayout& layout) {
+    auto& gmr = manager.AddComponent<races::GameManagerForRace>();
+    gmr.SetEnabled(false);
+    BuildLevelRoutes(world, routes, levels, layout, gmr);
+    BuildOpponents(world, gmr, layout.spawn_point + engine::Vec3{0, 0.5f, 0});
+    return gmr;
+}
+
 }  // namespace
 
 void BuildRidingScene(engine::World& world) {
@@ -170,21 +233,21 @@ void BuildRidingScene(engine::World& world) {
     world.layers().SetName(kHelmetLayer, "Helmet");
     CityLayoutSettings city_settings;
     CityLayout layout = BuildCityLayout(city_settings);
-    BuildCity(world, layout);
-    BuildSky(world);
+    BuildCity(world, layout, RidingTimeOfDay());
+    BuildSkyAndSun(world, RidingTimeOfDay());
     BuildEconomy(world);
     engine::GameObject& routes = world.CreateObject("AI Routes");
     for (const Route& route : BuildDistrictRoutes(city_settings, layout))
         BuildRoute(world, route, &routes);
     ai::ZelMesh& district_network = BuildRouteNetwork(world, "District", layout);
+    const std::vector<LevelLayout> levels = BuildLevelLayouts(city_settings);
 
     engine::GameObject& manager = world.CreateObject("Manager");
     auto& rewards = manager.AddComponent<hud::GetRewards>();
     LoadRewards(rewards);
     auto& collector = world.CreateObject("DataCollector").AddComponent<hud::DataCollector>();
     services::Sound_Manager& sound = BuildSoundManager(world);
-    auto& gmr = manager.AddComponent<races::GameManagerForRace>();
-    gmr.SetEnabled(false);
+    races::GameManagerForRace& gmr = BuildAIRaces(world, manager, routes, levels, layout);
 
     engine::GameObject& camera = world.CreateObject("Main Camera");
     camera.tag = "MainCamera";
@@ -203,11 +266,11 @@ void BuildRidingScene(engine::World& world) {
         b.manager->theGMR = gmr;
         // Put-backs stand the bike on the streets, kerbs, ramps and grass, clear of buildings.
         b.manager->roadLayers = engine::MaskOf(kRoadLayer);
-        // The drive was tuned with its own flight push and no drag: the air-time component only
-        // times flights here.
-        auto* air = b.root->GetComponent<hud::In_Air_Controls>();
-        air->groundDrag = air->inAirDrag = air->downForce = 0;
-        b.manager->theIAC = air;
+        // The rider's route tracker, on only in an AI race.
+        auto& tracker = b.root->AddComponent<races::playerPosition>();
+        tracker.theCR = b.manager;
+        tracker.SetEnabled(false);
+        TimeFlightsOnly(b);
         b.manager->helper = BuildGuideArrow(world, *b.root);
         b.manager->useHelper = true;
         AddRouteGuide(world, b.control->game_object(), district_network);
@@ -220,6 +283,8 @@ void BuildRidingScene(engine::World& world) {
     auto& selection = manager.AddComponent<races::Car_Selection>();
     for (auto& b : bikes) selection.allBikes.push_back(b.control);
     selection.theBikeCaM = bike_camera;
+    gmr.theCRS = selection;
+    gmr.theCamera = bike_camera;
     ui.theCS = &selection;
     bike_camera.scui = &ui;
     ui.theMM = district_network;
@@ -242,7 +307,7 @@ void BuildRidingScene(engine::World& world) {
     settings.graphicsKey = economy::keys::kGraphics;
 
     auto& wom = manager.AddComponent<races::World_Objects_Manager>();
-    wom.allStartPositions = BuildLevels(world, BuildLevelLayouts(city_settings));
+    wom.allStartPositions = BuildLevels(world, levels);
     for (auto& b : bikes) b.manager->theWOM = wom;
 }
 

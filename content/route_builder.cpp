@@ -192,6 +192,51 @@ std::vector<Route> BuildDistrictRoutes(const CityLayoutSettings& s, const CityLa
     return routes;
 }
 
+namespace {
+// The start of `level`, `side` metres to the right of the street's middle.
+Vec3 LaneStart(const LevelLayout& level, float side) {
+    const Vec3 forward = Turned({0, 0, 1}, -level.yaw * engine::kDeg2Rad);
+    return level.start + Vec3{forward.z, 0, -forward.x} * side;
+}
+}  // namespace
+
+std::string LevelRouteName(int level) {
+    return "Level_" + std::to_string(level) + "_Route";
+}
+
+Route BuildCourseRoute(std::string name, const LevelLayout& level, const CityLayout& city,
+                       float side) {
+    // The course's checkpoints lie on the streets' middles; only where it turns is a corner.
+    std::vector<Vec3> corners{LaneStart(level, side)};
+    std::vector<Vec3> points;
+    for (const Vec3& p : level.checkpoints)
+        if (points.empty() ? Distance(Flat(p), Flat(level.start)) > 1
+                           : Distance(Flat(p), Flat(points.back())) > 1)
+            points.push_back(p);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vec3 before = i == 0 ? level.start : points[i - 1];
+        if (i + 1 < points.size()) {
+            const Vec3 a = Flat(points[i] - before), b = Flat(points[i + 1] - points[i]);
+            if (std::fabs(TurnSide(a, b)) < 0.01f * a.Length() * b.Length())
+                continue;
+        }
+        corners.push_back(points[i]);
+    }
+    return BuildStreetRoute(std::move(name), corners, city);
+}
+
+Route BuildCourseMarkers(std::string name, const LevelLayout& level, float side,
+                         const RouteSettings& settings) {
+    Route route;
+    route.name = std::move(name);
+    for (size_t i = 0; i < level.checkpoints.size(); ++i) {
+        Vec3 p = i == 0 ? LaneStart(level, side) : level.checkpoints[i];
+        p.y = level.start.y + settings.node_height;
+        route.nodes.push_back({p});
+    }
+    return route;
+}
+
 ai::AI_Path& BuildRoute(engine::World& world, const Route& route, engine::GameObject* parent,
                         bool markers) {
     engine::GameObject& root = world.CreateObject(route.name, parent);
@@ -224,7 +269,7 @@ std::vector<ai::difficultyVariables> AIDifficulties() {
         {"Easy", 4, 6, 0.85f, 0.95f}, {"Medium", 3, 5, 1, 1}, {"Hard", 2.5f, 4.5f, 1.15f, 1.05f}};
 }
 
-void EquipAIRider(engine::GameObject& bike, ai::AI_Path& path, int skill) {
+ai::AI_Movement& AddAIRider(engine::GameObject& bike, int skill) {
     auto* settings = bike.GetComponent<ai::AI_Bike_Settings>();
     if (!settings)
         settings = &bike.AddComponent<ai::AI_Bike_Settings>();
@@ -232,12 +277,17 @@ void EquipAIRider(engine::GameObject& bike, ai::AI_Path& path, int skill) {
     auto* rider = bike.GetComponent<ai::AI_Movement>();
     if (!rider)
         rider = &bike.AddComponent<ai::AI_Movement>();
-    rider->myPath = path;
     rider->Skill = skill;
-    rider->startIndex = 0;
-    rider->endIndex = static_cast<int>(path.nodes.size());
     // Higher than any jump off the district's ramps, lower than a fall through the ground.
     rider->fallDistance = 8;
+    return *rider;
+}
+
+void EquipAIRider(engine::GameObject& bike, ai::AI_Path& path, int skill) {
+    ai::AI_Movement& rider = AddAIRider(bike, skill);
+    rider.myPath = path;
+    rider.startIndex = 0;
+    rider.endIndex = static_cast<int>(path.nodes.size());
     if (auto* control = bike.GetComponent<vehicle::BikeControl>()) {
         control->activeControl = false;
         control->isAIControlled = true;

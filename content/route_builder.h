@@ -11,6 +11,7 @@
 
 #include "ai/node_speed_info.h"
 #include "content/city_layout.h"
+#include "content/level_layout.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -19,6 +20,7 @@ class World;
 }  // namespace engine
 namespace ai {
 class AI_Path;
+class AI_Movement;
 struct difficultyVariables;
 }  // namespace ai
 
@@ -76,6 +78,19 @@ Route BuildStreetRoute(std::string name, const std::vector<engine::Vec3>& corner
 /// and a short one round the first corner from the rider's spawn.
 std::vector<Route> BuildDistrictRoutes(const CityLayoutSettings& settings, const CityLayout& city);
 
+/// Name of the route a rider rides level `level` along.
+std::string LevelRouteName(int level);
+
+/// A lane of level `level`'s course: from its start, `side` metres right of the street's middle
+/// there, over every crossing where the course turns, to its finish.
+Route BuildCourseRoute(std::string name, const LevelLayout& level, const CityLayout& city,
+                       float side = 0);
+
+/// The rider's route markers of AI race `level`: one on its start, `side` metres right of the
+/// street's middle, then one on each checkpoint after it, so marker k stands on checkpoint k.
+Route BuildCourseMarkers(std::string name, const LevelLayout& level, float side,
+                         const RouteSettings& settings = {});
+
 /// Scene object `route.name` under `parent` with an AI_Path over child nodes "Node_0" … Every
 /// node with an instruction carries a Node_Speed_Info. With `markers`, every node is also a
 /// trigger tagged "Player_Path" across the road, a route marker for the rider's tracker.
@@ -84,6 +99,10 @@ ai::AI_Path& BuildRoute(engine::World& world, const Route& route, engine::GameOb
 
 /// The difficulty records of AI riders, easiest first.
 std::vector<ai::difficultyVariables> AIDifficulties();
+
+/// Gives `bike` an AI rider at difficulty `skill` (1-based) with the difficulty table, on no
+/// route yet.
+ai::AI_Movement& AddAIRider(engine::GameObject& bike, int skill);
 
 /// Makes `bike` an AI rider of `path` at difficulty `skill` (1-based), riding from node 0 to
 /// the route's end. The bike's drive controller goes into AI mode.

@@ -6,6 +6,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "races/checkpoint_resetter.h"
+#include "vehicle/bike_control.h"
 
 namespace races {
 
@@ -59,6 +60,10 @@ void Checkpoint::Offer(Checkpoint_Resetter& cr) {
 }
 
 void Checkpoint::OnTriggerStay(engine::Collider& other) {
+    if (use == uses::RaceEnd && race == RaceType::ParkourRace) {
+        StayInParkourFinish(other);
+        return;
+    }
     if (use != uses::RaceStart)
         return;
     Checkpoint_Resetter* cr = ManagerOf(other);
@@ -98,11 +103,32 @@ void Checkpoint::OnTriggerEnter(engine::Collider& other) {
     cr->lastPosition = race == RaceType::CheckpointRace ? engine::Vec3{p.x, 0, p.z} : p;
     cr->lastEulers = {0, t.euler_angles().y, 0};
     cr->playerInRace = true;
-    if (race != RaceType::ParkourRace)
+    if (race != RaceType::ParkourRace) {
         cr->CheckpointRace_CollectCheckpoint();
+    } else if (!collectedOnce) {
+        // Once per showing of the course: riding through it again counts nothing.
+        cr->Parkour_CollectCheckpoint();
+        collectedOnce = true;
+    }
+}
+
+void Checkpoint::StayInParkourFinish(engine::Collider& other) {
+    Checkpoint_Resetter* cr = ManagerOf(other);
+    if (cr && cr->colliding && cr->playerInRace && cr->parentBike &&
+        cr->parentBike->speed < Checkpoint_Resetter::kParkourStopSpeed)
+        cr->GiveRaceCompletePrompt_Parkour();
 }
 
 void Checkpoint::EnterFinish(Checkpoint_Resetter& cr) {
+    if (race == RaceType::AIRace) {
+        if (cr.AIRaceFinishReached() && raceObj)
+            raceObj->SetActive(false);
+        return;
+    }
+    if (race == RaceType::ParkourRace) {
+        cr.GiveRaceCompletePrompt_Parkour();
+        return;
+    }
     if (race != RaceType::CheckpointRace && race != RaceType::DriftRace)
         return;
     cr.GiveRaceCompletePrompt_Checkpoint();

@@ -59,6 +59,8 @@ private:
     static Checkpoint_Resetter* ManagerOf(engine::Collider& other);
     void Offer(Checkpoint_Resetter& cr);
     void EnterFinish(Checkpoint_Resetter& cr);
+    // A bike come to rest on the ground in a parkour finish ends its run.
+    void StayInParkourFinish(engine::Collider& other);
 };
 
 }  // namespace races

@@ -34,7 +34,6 @@ constexpr std::string_view kTimerPrefix = "TIMER: ";
 constexpr std::string_view kTimerZero = "TIMER: 00m00s";
 // Within this distance of its checkpoint the guide arrow looks on to the one after.
 constexpr float kArrowLookAhead = 15;
-constexpr std::string_view kOpponentTag = "AIRacer";
 
 std::string TwoDigits(int n) {
     return (n <= 9 ? "0" : "") + std::to_string(n);
@@ -304,6 +303,7 @@ void Checkpoint_Resetter::BeginCheckpointRace() {
 }
 
 void Checkpoint_Resetter::BeginParkourRace() {
+    RearmParkourCheckpoints();
     if (theSCUI)
         theSCUI->ShowParkourUI(true);
     SetText(raceTimerTxt, std::string(kTimerZero));
@@ -394,17 +394,16 @@ bool Checkpoint_Resetter::AreWeOnLastCheckpoint() const {
 
 void Checkpoint_Resetter::Update() {
     if (startRecordingTime) {
-        // One physics step per frame, not the frame time: the clock stops with the physics
-        // step and runs at a tenth in slow motion. A paused game keeps its step but freezes
-        // time, and the clock with it.
-        const engine::Time& time = world().time();
-        if (time.time_scale > 0)
-            raceTimer += time.fixed_delta;
+        // Scaled game time, so a race takes as long on a fast screen as on a slow one; it
+        // stops with a pause or a lost race and runs at a tenth in slow motion.
+        raceTimer += world().time().delta();
         lastRace.time = raceTimer;
         if (raceType == race_code::kCheckpoint) {
             TimeLimitStep();
         } else {
             SetText(raceTimerTxt, std::string(kTimerPrefix) + GetTimeFromFloat(raceTimer));
+            if (raceType == race_code::kAIRace)
+                AIRaceStep();
         }
     }
     if (myBC && myBC->transform().local_position.y < kFallHeight && theSCUI)
@@ -660,6 +659,7 @@ bool Checkpoint_Resetter::CallOperation(std::string_view name) {
         {"GiveRaceCompletePrompt_Checkpoint",
          &Checkpoint_Resetter::GiveRaceCompletePrompt_Checkpoint},
         {"Continue_CP_Mode", &Checkpoint_Resetter::Continue_CP_Mode},
+        {"SkipCPForParkour", &Checkpoint_Resetter::SkipCPForParkour},
         {"ConfigureCPData", &Checkpoint_Resetter::ConfigureCPData},
         {"Double_Rewarded_Ad", &Checkpoint_Resetter::Double_Rewarded_Ad},
         {"OKCompletedRace", &Checkpoint_Resetter::OKCompletedRace},

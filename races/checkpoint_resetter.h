@@ -65,6 +65,8 @@ public:
     static constexpr size_t kTrailLength = 8;
     /// Metres between two kept spots.
     static constexpr float kTrailSpacing = 4;
+    /// this_tag of the AI opponent's manager.
+    static constexpr std::string_view kOpponentTag = "AIRacer";
 
     // --- Links ---
     /// Editor: the bike this manager serves; its height is watched every frame.
@@ -247,6 +249,19 @@ public:
     /// The one continue of a lost checkpoint race, after a rewarded advert: 10 s more.
     void Continue_CP_Mode();
 
+    // --- Parkour ---
+    /// Counts a parkour checkpoint and plays the checkpoint sound.
+    void Parkour_CollectCheckpoint();
+    /// After a rewarded advert: puts the bike on the first checkpoint not yet counted, turned
+    /// as that checkpoint is. Does nothing while the race clock is stopped.
+    void SkipCPForParkour();
+    /// The finish of a parkour run: slow motion at a tenth, the clock stops and the result
+    /// follows 4 s of real time later. A run already finished is not finished again.
+    void GiveRaceCompletePrompt_Parkour();
+    /// Speed (the drive controller's) below which a bike standing in a parkour finish ends
+    /// its run.
+    static constexpr float kParkourStopSpeed = 10;
+
     // --- Results ---
     /// The result `f` scaled seconds after a finish: the mode's result screen, or in free ride
     /// the reward prompt.
@@ -255,6 +270,9 @@ public:
     void ConfigureCPData();
     /// The result's stars one by one, in real time.
     engine::Routine GiveStars_CP();
+    /// Fills the parkour result screen, stores the best time and pays the wallet.
+    void ConfigureParkourData();
+    engine::Routine GiveStars_Parkour();
     /// Pays the result's total once more after a rewarded advert.
     void Double_Rewarded_Ad();
     /// Back to the garage, or in free ride to riding with every start shown.
@@ -263,6 +281,20 @@ public:
     void NextRace();
     /// Whether global level `level` has a following level of its own mode with a start position.
     bool HasNextLevel(int level) const;
+
+    // --- AI race ---
+    /// The rider reached route marker progress `player_path_index`: the checkpoint of that
+    /// index is the next one.
+    void AIRaceCheckPointCollected(int player_path_index);
+    /// This manager's bike entered the AI race's finish: the rider's race is decided, the
+    /// opponent's finishing time kept. True when it was the rider's finish.
+    bool AIRaceFinishReached();
+    /// The rider reached the finish: won, or lost when the opponent was there first.
+    void GiveRaceCompletePrompt_AiRace();
+    /// The AI race is lost: the world freezes and the lose screen shows.
+    void GiveAIRaceLosePrompt();
+    /// The rider's place, 1 or 2, as the place label shows it.
+    int AIRacePlace() const;
 
     // --- After a race ---
     /// Result and lose screens go, the clock is cleared and the world runs at normal speed.
@@ -290,6 +322,8 @@ public:
     void FixedUpdate() override;
     void OnDisable() override;
     bool CallOperation(std::string_view name) override;
+    /// A copied bike (the AI opponent) gets a manager of its own bike.
+    void RemapRefs(const engine::RefRemap& remap) override;
     std::string_view type_name() const override { return "Checkpoint_Resetter"; }
 
 private:
@@ -304,11 +338,26 @@ private:
     void HideRaceScreens();
     void BeginCheckpointRace();
     void BeginParkourRace();
+    // Every checkpoint of the parkour course counts again, as on a fresh showing: a retry
+    // shows the course that is already shown.
+    void RearmParkourCheckpoints();
     void BeginAIRace();
     // A new lastRace for the race just accepted.
     void RecordRaceStart();
     // The stored best time of `level`; empty when none is stored or there is no store.
     static std::optional<float> StoredBestTime(int level);
+    // The labels and buttons of one mode's result screen; any may be empty.
+    struct ResultScreen {
+        Label time, best, completion, no_reset, bonus, level, total, doubled;
+        Panel claim;
+    };
+    // What the third reward of a result pays for.
+    enum class ThirdBonus { kNoNitro, kAirTime };
+    // The result's time, best time, rewards, payment and stars, shared by the modes, for
+    // global level `level`; the stars are left to the caller's routine.
+    void ConfigureResult(const ResultScreen& screen, int level, ThirdBonus third);
+    // The star routine of every result screen, with real-time waits.
+    engine::Routine StarsOneByOne(Panel star1, Panel star2, Panel star3);
     // Pays `coins` into the wallet, when there is one, and counts them for this race.
     void Pay(int32_t coins);
     bool OfferAllowed() const;
@@ -318,6 +367,10 @@ private:
                    std::string_view heading, const Course& cps, int index, float star2, float star3,
                    std::optional<float> time_limit);
     void ShowCheckpointCount();
+    // Every frame of a running AI race: wrong-way warning, drift score and place.
+    void AIRaceStep();
+    // The AI race's set-up and the rider's route tracker stop with the race.
+    void StopAIRace();
     void TimeLimitStep();
     void GuideArrowStep();
     void GroundCheck();

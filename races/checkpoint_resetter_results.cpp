@@ -1,5 +1,6 @@
 // The result of a finished race, its payment and the operations of the result screens.
 
+#include <cstdio>
 #include <string>
 
 #include "economy/player_wallet.h"
@@ -71,6 +72,13 @@ engine::Routine Checkpoint_Resetter::Waited_RaceWin(float f) {
         Show(raceNextBTN_Checkpoint, HasNextLevel(holder->levelChoice));
         Show(raceEndPrompt_Checkpoint, true);
         ConfigureCPData();
+    } else if (holder->gameMode == gameModes::AIRace) {
+        Show(raceNextBTN_DriftMode, HasNextLevel(holder->levelChoice));
+        Show(raceEndPrompt_Drift, true);
+    } else if (holder->gameMode == gameModes::parkour) {
+        Show(raceNextBTN_Parkour, HasNextLevel(holder->levelChoice));
+        Show(raceEndPrompt_Parkour, true);
+        ConfigureParkourData();
     }
     if (theSCUI) {
         theSCUI->ShowParkourUI(false);
@@ -82,17 +90,44 @@ engine::Routine Checkpoint_Resetter::Waited_RaceWin(float f) {
         theIAC->SetEnabled(true);
 }
 
-// NOLINTNEXTLINE(readability-function-size): one pass down the result screen, label by label
 void Checkpoint_Resetter::ConfigureCPData() {
     const int level = theWOM ? theWOM->lastPlayedLevel : raceLevel;
     engine::Log::Info("Getting data for level : " + std::to_string(level));
+    ResultScreen screen;
+    if (hud::Selected_Car_UI* ui = theSCUI.get())
+        screen = {ui->completionTimeCPTxt, ui->bestCompletionTimeCPTxt, ui->completionRewardCPTxt,
+                  ui->noDamageTxt,         ui->driftTimeRewardTxt,      ui->CP_Level_num_txt,
+                  ui->totalRewardCPTxt,    ui->doubleRewardTxt_CP,      ui->claim2x_CP};
+    ConfigureResult(screen, level, ThirdBonus::kNoNitro);
+    engine::Log::Info("Race time;" + GetTimeFromFloat(raceTimer));
+    StartRoutine(GiveStars_CP());
+}
+
+void Checkpoint_Resetter::ConfigureParkourData() {
+    const int level = theWOM ? theWOM->lastPlayedLevel : raceLevel;
+    ResultScreen screen;
+    if (hud::Selected_Car_UI* ui = theSCUI.get())
+        screen = {ui->completionTimeParkourTxt,
+                  ui->bestCompletionTimeParkourTxt,
+                  ui->completionRewardParkourTxt,
+                  ui->noResetTxt,
+                  ui->airTimeRewardTxt,
+                  ui->Parkour_Level_txt,
+                  ui->totalRewardParkourTxt,
+                  ui->doubleRewardTxt_Parkour,
+                  ui->claim2x_Parkour};
+    ConfigureResult(screen, level, ThirdBonus::kAirTime);
+    StartRoutine(GiveStars_Parkour());
+}
+
+void Checkpoint_Resetter::ConfigureResult(const ResultScreen& screen, int level, ThirdBonus third) {
     totalReward = 0;
     rewardDoubled = false;
     if (auto* store = world().Get<engine::KeyValueStore>())
         store->SetInt(economy::keys::kModeComplete,
                       store->GetInt(economy::keys::kModeComplete) + 1);
     const std::string finish = GetTimeFromFloat(raceTimer);
-    SetText(theSCUI ? theSCUI->completionTimeCPTxt : nullptr, finish);
+    SetText(screen.time, finish);
 
     bool first = true;
     std::string best_text = finish;
@@ -112,28 +147,47 @@ void Checkpoint_Resetter::ConfigureCPData() {
     const int32_t completion = first ? r.completionReward : r.completionReward / kShare;
     const hud::DataCollector* stats = theDC.get();
     const int32_t no_reset = stats && stats->noOfResets == 0 ? r.secondaryReward / kShare : 0;
-    const int32_t no_nitro = stats && !stats->usedNOSLastRace ? r.tertiaryReward / kShare : 0;
-    totalReward = completion + no_reset + no_nitro;
-
-    if (hud::Selected_Car_UI* ui = theSCUI.get()) {
-        SetText(ui->bestCompletionTimeCPTxt, best_text);
-        SetText(ui->completionRewardCPTxt, std::to_string(completion));
-        SetText(ui->noDamageTxt, std::to_string(no_reset));
-        SetText(ui->driftTimeRewardTxt, std::to_string(no_nitro));
-        SetText(ui->CP_Level_num_txt, LevelLabel(level));
-        SetText(ui->totalRewardCPTxt, std::to_string(totalReward));
-        if (ui->doubleRewardTxt_CP)
-            ui->doubleRewardTxt_CP->game_object().SetActive(false);
-        Show(ui->claim2x_CP, true);
+    int32_t bonus = 0;
+    std::string bonus_text = "0";
+    if (third == ThirdBonus::kNoNitro) {
+        bonus = stats && !stats->usedNOSLastRace ? r.tertiaryReward / kShare : 0;
+        bonus_text = std::to_string(bonus);
+    } else if (stats && stats->totalAirTimeLastRace > 0) {
+        // A quarter of the reward for every whole second in the air.
+        const float air = stats->totalAirTimeLastRace;
+        bonus = r.tertiaryReward / kShare * static_cast<int32_t>(air);
+        char tenths[32];
+        std::snprintf(tenths, sizeof tenths, "%.1f", static_cast<double>(air));
+        bonus_text = std::to_string(bonus) + " (" + tenths + "s)";
     }
+    totalReward = completion + no_reset + bonus;
+
+    SetText(screen.best, best_text);
+    SetText(screen.completion, std::to_string(completion));
+    SetText(screen.no_reset, std::to_string(no_reset));
+    SetText(screen.bonus, bonus_text);
+    SetText(screen.level, LevelLabel(level));
+    SetText(screen.total, std::to_string(totalReward));
+    if (screen.doubled)
+        screen.doubled->game_object().SetActive(false);
+    Show(screen.claim, true);
     Pay(totalReward);
-    engine::Log::Info("Race time;" + finish);
     starsScored = raceTimer <= val3Stars ? 3 : raceTimer <= val2Stars ? 2 : 1;
     lastRace.stars = starsScored;
-    StartRoutine(GiveStars_CP());
 }
 
 engine::Routine Checkpoint_Resetter::GiveStars_CP() {
+    return theSCUI ? StarsOneByOne(theSCUI->star1CP, theSCUI->star2CP, theSCUI->star3CP)
+                   : StarsOneByOne({}, {}, {});
+}
+
+engine::Routine Checkpoint_Resetter::GiveStars_Parkour() {
+    return theSCUI
+               ? StarsOneByOne(theSCUI->star1Parkour, theSCUI->star2Parkour, theSCUI->star3Parkour)
+               : StarsOneByOne({}, {}, {});
+}
+
+engine::Routine Checkpoint_Resetter::StarsOneByOne(Panel star1, Panel star2, Panel star3) {
     engine::Log::Info("Giving " + std::to_string(starsScored) + " stars!");
     const engine::ui::Slider* volume =
         parentBike && parentBike->theGS ? parentBike->theGS->soundsSlider.get() : nullptr;
@@ -145,18 +199,16 @@ engine::Routine Checkpoint_Resetter::GiveStars_CP() {
                 sound->volume = volume->value();
         star->SetActive(true);
     };
-    if (!theSCUI)
-        co_return;
     co_await engine::WaitRealSeconds(kFirstStarWait);
-    show(theSCUI->star1CP);
+    show(star1);
     if (starsScored < 2)
         co_return;
     co_await engine::WaitRealSeconds(kNextStarWait);
-    show(theSCUI->star2CP);
+    show(star2);
     if (starsScored != 3)
         co_return;
     co_await engine::WaitRealSeconds(kNextStarWait);
-    show(theSCUI->star3CP);
+    show(star3);
 }
 
 void Checkpoint_Resetter::Double_Rewarded_Ad() {
@@ -169,12 +221,18 @@ void Checkpoint_Resetter::Double_Rewarded_Ad() {
     if (rewardDoubled)
         return;
     rewardDoubled = true;
-    if (holder->gameMode == gameModes::checkpoint && theSCUI) {
-        if (theSCUI->doubleRewardTxt_CP) {
-            theSCUI->doubleRewardTxt_CP->text = std::to_string(2 * totalReward);
-            theSCUI->doubleRewardTxt_CP->game_object().SetActive(true);
-        }
-        Show(theSCUI->claim2x_CP, false);
+    if (hud::Selected_Car_UI* ui = theSCUI.get()) {
+        auto doubled = [this](const Label& label, const Panel& claim) {
+            if (label) {
+                label->text = std::to_string(2 * totalReward);
+                label->game_object().SetActive(true);
+            }
+            Show(claim, false);
+        };
+        if (holder->gameMode == gameModes::checkpoint)
+            doubled(ui->doubleRewardTxt_CP, ui->claim2x_CP);
+        else if (holder->gameMode == gameModes::parkour)
+            doubled(ui->doubleRewardTxt_Parkour, ui->claim2x_Parkour);
     }
     Pay(totalReward);
     engine::Log::Info("We claimed the double reward!");

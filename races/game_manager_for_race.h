@@ -3,6 +3,7 @@
 // The race manager enables it after setting Race_Level; enabling it builds the race.
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,13 +20,11 @@ class BikeControl;
 namespace cameras {
 class BikeCamera;
 }
-namespace ai {
-class AI_Path;
-}
 
 namespace races {
 
 class Car_Selection;
+class RouteChain;
 
 /// One AI race; only startPoint and the two paths are read by the game.
 struct levels {
@@ -35,8 +34,9 @@ struct levels {
     int32_t endPoint = 0;
     engine::Ref<engine::GameObject> obstacles;
     engine::Ref<engine::GameObject> ScrollingObjects;
-    engine::Ref<ai::AI_Path> Player_Race_Path;
-    engine::Ref<ai::AI_Path> Ai_Race_Path;
+    /// The rider's route (its markers) and the opponent's route.
+    engine::Ref<RouteChain> Player_Race_Path;
+    engine::Ref<RouteChain> Ai_Race_Path;
     int32_t reward3 = 0;
     int32_t reward2 = 0;
     int32_t reward1 = 0;
@@ -60,10 +60,24 @@ public:
     /// Index into allLevels of this race; set before the component is enabled.
     int32_t Race_Level = 0;
 
+    /// Places the rider and creates the opponent.
+    void StartRace();
+    /// Places the rider on the start of record `RaceLevel`'s route (the index is not used).
+    void PlayerBikeReset(int playerBikeIndex, int RaceLevel);
+    /// Copies template `bike_Index` as the opponent and readies it on record `RaceLevel`.
+    void AIBikeReset(int bike_Index, int RaceLevel);
     /// Releases the opponent and the rider at the end of the countdown.
     void Beginmatch();
 
+    void OnEnable() override;
+    void RemapRefs(const engine::RefRemap& remap) override;
+
     std::string_view type_name() const override { return "GameManagerForRace"; }
+
+private:
+    // The record `RaceLevel`, or null (logged) when there is none.
+    const levels* Record(int RaceLevel) const;
+    std::minstd_rand draw_{std::random_device{}()};
 };
 
 }  // namespace races

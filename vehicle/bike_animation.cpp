@@ -67,15 +67,14 @@ bool BikeAnimation::ProbeHitsObstacle() const {
     const BikeControl* bike = BikeScript.get();
     const engine::GameObject* probe = eventPoint.get();
     auto* physics = world().Get<engine::PhysicsWorld>();
-    if (!bike || !probe || !physics)
+    // Too slow to crash, the probe need not look: most of a ride casts no ray.
+    if (!bike || !probe || !physics || !(bike->speed > MinCrashSpeed))
         return false;
     // Airborne the probe looks slightly down, at the landing.
     const engine::Transform& t = probe->transform();
     const Vec3 direction = bike->grounded ? t.forward() : t.TransformDirection({0, -0.25f, 1});
     engine::RaycastHit hit;
     if (!physics->Raycast(t.position(), direction, kProbeLength, hit, bikeCrashLayer))
-        return false;
-    if (!(bike->speed > MinCrashSpeed))
         return false;
     const engine::Collider* collider = hit.collider.get();
     if (!collider)

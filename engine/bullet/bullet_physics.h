@@ -2,6 +2,7 @@
 // The Bullet physics backend (single precision). Also the headless world for tests.
 
 #include <memory>
+#include <string>
 
 #include "engine/physics/physics_world.h"
 
@@ -10,6 +11,7 @@ namespace engine {
 class World;
 
 /// A physics world on Bullet; it reads the layer matrix from `world`, which must outlive it.
-std::unique_ptr<PhysicsWorld> CreateBulletPhysics(World& world);
+/// Mesh colliders' shapes are kept in `mesh_cache_folder` between runs, when one is given.
+std::unique_ptr<PhysicsWorld> CreateBulletPhysics(World& world, std::string mesh_cache_folder = {});
 
 }  // namespace engine

@@ -10,8 +10,8 @@
 
 namespace engine {
 
-std::unique_ptr<PhysicsWorld> CreateBulletPhysics(World& world) {
-    return std::make_unique<bullet::BulletPhysicsWorld>(world);
+std::unique_ptr<PhysicsWorld> CreateBulletPhysics(World& world, std::string mesh_cache_folder) {
+    return std::make_unique<bullet::BulletPhysicsWorld>(world, std::move(mesh_cache_folder));
 }
 
 }  // namespace engine
@@ -117,7 +117,8 @@ void PostTick(btDynamicsWorld* w, btScalar) {
     }
 }
 
-BulletPhysicsWorld::BulletPhysicsWorld(World& world) : world_(world) {
+BulletPhysicsWorld::BulletPhysicsWorld(World& world, std::string mesh_cache_folder)
+    : world_(world), mesh_cache_folder_(std::move(mesh_cache_folder)) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
     broadphase_ = std::make_unique<btDbvtBroadphase>();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/bullet/bullet_convert.h"
+#include "engine/bullet/bullet_mesh_cache.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_world.h"
@@ -55,13 +56,6 @@ struct ShapeKey {
 };
 
 /// A triangle mesh's BVH, shared by every collider built from the same mesh.
-struct MeshShape {
-    std::shared_ptr<const TriangleMesh> data;
-    std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
-    std::unique_ptr<btTriangleInfoMap> edges;  // smooths contacts across inner edges
-};
-
 struct ColliderRec {
     Collider* collider = nullptr;
     GameObject* object = nullptr;
@@ -180,7 +174,8 @@ inline bool SamePose(Vec3 p, Quat q, Vec3 p2, Quat q2) {
 
 class BulletPhysicsWorld final : public PhysicsWorld {
 public:
-    explicit BulletPhysicsWorld(World& world);
+    /// `mesh_cache_folder`: where built mesh shapes are kept between runs; empty for none.
+    BulletPhysicsWorld(World& world, std::string mesh_cache_folder);
     ~BulletPhysicsWorld() override;
 
     Vec3 gravity() const override { return gravity_; }
@@ -320,6 +315,7 @@ private:
     std::set<std::pair<const BodyRec*, const BodyRec*>> ignored_;  // lower address first
     bool out_order_dirty_ = true;
     std::map<const void*, std::weak_ptr<MeshShape>> mesh_cache_;
+    std::string mesh_cache_folder_;
     std::map<PairKey, PairData> pairs_;  // pairs of the last delivered step
     std::vector<std::map<PairKey, PairData>::node_type> spare_pairs_;  // reused map nodes
     uint64_t next_serial_ = 1;

@@ -131,18 +131,7 @@ void BulletPhysicsWorld::BuildShape(ColliderRec& c) {
             if (auto it = mesh_cache_.find(mc.mesh.get()); it != mesh_cache_.end())
                 shared = it->second.lock();
             if (!shared) {
-                shared = std::make_shared<MeshShape>();
-                shared->data = mc.mesh;
-                const TriangleMesh& m = *mc.mesh;
-                int triangles = static_cast<int>(m.indices.size() / 3);
-                // Bullet reads the arrays in place; `data` keeps them alive.
-                shared->array = std::make_unique<btTriangleIndexVertexArray>(
-                    triangles, reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())),
-                    static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(m.vertices.size()),
-                    const_cast<btScalar*>(&m.vertices[0].x), static_cast<int>(sizeof(Vec3)));
-                shared->shape = std::make_unique<btBvhTriangleMeshShape>(shared->array.get(), true);
-                shared->edges = std::make_unique<btTriangleInfoMap>();
-                btGenerateInternalEdgeInfo(shared->shape.get(), shared->edges.get());
+                shared = MakeMeshShape(mc.mesh, mesh_cache_folder_);
                 mesh_cache_[mc.mesh.get()] = shared;
             }
             c.mesh_shape = shared;

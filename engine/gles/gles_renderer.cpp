@@ -623,11 +623,37 @@ ShaderProgram& GlesRenderer::UseLit(int variant, const Pass& pass) {
     return p;
 }
 
+namespace {
+Color Tint(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+}  // namespace
+
+Color GlesRenderer::MeanColor(const Texture& tex) {
+    auto& [version, color] = mean_colors_[&tex];
+    if (version == tex.version() && version != 0)
+        return color;
+    version = tex.version();
+    const std::vector<uint8_t>& px = tex.pixels();
+    uint64_t sum[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i + 3 < px.size(); i += 4)
+        for (int c = 0; c < 4; ++c) sum[c] += px[i + c];
+    const size_t n = px.size() / 4;
+    color = n == 0 ? Color::White()
+                   : Color{sum[0] / (255.0f * n), sum[1] / (255.0f * n), sum[2] / (255.0f * n),
+                           sum[3] / (255.0f * n)};
+    return color;
+}
+
 ShaderProgram& GlesRenderer::UseMaterial(const Material* m, const Pass& pass, int geometry) {
     if (!m)
         m = &default_material_;
     int variant = geometry;
-    if (m->texture)
+    // Blended textures (decals, light pools) and render targets keep their picture: their shape
+    // is in the texels.
+    const bool textured = m->texture && (quality().surface_textures || !m->lit || m->blended() ||
+                                         m->texture->is_render_target);
+    if (textured)
         variant |= shaders::kTextured;
     if (!m->lit) {
         variant = (variant & ~(shaders::kPointLights | shaders::kShadowed)) | shaders::kUnlit;
@@ -640,10 +666,10 @@ ShaderProgram& GlesRenderer::UseMaterial(const Material* m, const Pass& pass, in
             variant |= shaders::kExpFog;
     }
     ShaderProgram& p = UseLit(variant, pass);
-    p.Set("u_color", m->color);
+    p.Set("u_color", m->texture && !textured ? Tint(m->color, MeanColor(*m->texture)) : m->color);
     p.SetRgb("u_emission", m->emission);
     p.Set("u_two_sided", m->double_sided ? 1 : 0);
-    if (m->texture) {
+    if (textured) {
         bool flip = false;
         BindTexture(kUnitMain, m->texture.get(), &flip);
         // A render target's rows run bottom first: flip v within the scale and offset.

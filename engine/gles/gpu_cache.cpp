@@ -240,7 +240,7 @@ const GpuTexture* GpuCache::Get(const Texture& tex) {
         }
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        tex.filter_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+                        tex.filter_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         const void* data = tex.pixels().size() == static_cast<size_t>(g.width) * g.height * 4
                                ? tex.pixels().data()

@@ -93,6 +93,7 @@ private:
     bool live_ = false;  // in the world's update list (awoken, enabled, object shown)
     bool destroy_pending_ = false;
     int update_index_ = -1;
+    size_t live_slot_ = 0;  // place in the world's list of live components of its type
     // Which of Update, LateUpdate and FixedUpdate the type overrides; set when it is added, so
     // the loop never calls empty hooks (a city's renderers have none).
     enum : uint8_t { kUpdateHook = 1, kLateHook = 2, kFixedHook = 4, kAllHooks = 7 };

@@ -168,7 +168,7 @@ void World::GoLive(Component& c) {
         c.update_index_ = static_cast<int>(update_list_.size());
         update_list_.push_back(&c);
     }
-    live_by_type_[std::type_index(typeid(c))].push_back(&c);
+    live_by_type_[std::type_index(typeid(c))].Add(c);
     c.OnEnable();
     if (!c.started_)
         pending_start_.push_back(&c);
@@ -183,14 +183,34 @@ void World::GoDormant(Component& c) {
         update_list_[c.update_index_] = nullptr;
     c.update_index_ = -1;
     update_list_dirty_ = true;
-    auto& same_type = live_by_type_[std::type_index(typeid(c))];
-    // Most recently live first: scene teardown and short-lived objects leave from the back.
-    for (size_t i = same_type.size(); i-- > 0;)
-        if (same_type[i] == &c) {
-            same_type.erase(same_type.begin() + static_cast<std::ptrdiff_t>(i));
-            break;
-        }
+    live_by_type_[std::type_index(typeid(c))].Remove(c);
     c.OnDisable();
+}
+
+void World::LiveList::Add(Component& c) {
+    c.live_slot_ = items.size();
+    items.push_back(&c);
+}
+
+void World::LiveList::Remove(Component& c) {
+    if (c.live_slot_ >= items.size() || items[c.live_slot_] != &c)
+        return;
+    items[c.live_slot_] = nullptr;
+    if (++holes * 2 > items.size())
+        CloseUp();
+}
+
+void World::LiveList::CloseUp() {
+    if (holes == 0)
+        return;
+    size_t out = 0;
+    for (Component* c : items)
+        if (c) {
+            c->live_slot_ = out;
+            items[out++] = c;
+        }
+    items.resize(out);
+    holes = 0;
 }
 
 static void CollectTurningOn(GameObject& o, std::vector<GameObject*>& out) {
@@ -308,8 +328,13 @@ void World::DestroyTree(GameObject& object) {
         c.destroy_pending_ = true;
         DestroyComponentNow(c);
     }
-    if (GameObject* parent = object.transform_.parent_)
-        std::erase(parent->transform_.children_, &object);
+    if (GameObject* parent = object.transform_.parent_) {
+        // A parent's children go first to last, so each is found at once; erasing by value
+        // scanned the whole list for every child of a wide parent.
+        auto& siblings = parent->transform_.children_;
+        if (auto it = std::find(siblings.begin(), siblings.end(), &object); it != siblings.end())
+            siblings.erase(it);
+    }
     object.transform_.parent_ = nullptr;
     // Its slot empties now and the list closes up once the whole tree is gone: erasing each
     // object on its own made tearing down a large scene quadratic.

@@ -86,7 +86,10 @@ public:
     const std::vector<Component*>& LiveOfType() const {
         static const std::vector<Component*> none;
         auto it = live_by_type_.find(std::type_index(typeid(T)));
-        return it != live_by_type_.end() ? it->second : none;
+        if (it == live_by_type_.end())
+            return none;
+        it->second.CloseUp();
+        return it->second.items;
     }
     /// First shown object with this name, or null.
     GameObject* Find(std::string_view name) const;
@@ -214,7 +217,17 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     int destroying_ = 0;  // DestroyNow depth: objects_ closes up its emptied slots at 0
     std::vector<Component*> update_list_;
-    std::unordered_map<std::type_index, std::vector<Component*>> live_by_type_;
+    // Components leave their list as a hole, closed up before the list is next read or once
+    // holes are half of it: tearing down a scene otherwise searched and shifted the list for
+    // each component.
+    struct LiveList {
+        std::vector<Component*> items;
+        size_t holes = 0;
+        void Add(Component& c);
+        void Remove(Component& c);
+        void CloseUp();
+    };
+    mutable std::unordered_map<std::type_index, LiveList> live_by_type_;
     bool update_list_dirty_ = false;
     std::vector<Ref<Component>> pending_start_;
     std::vector<Ref<GameObject>> batch_objects_;

@@ -63,7 +63,7 @@ TEST(HeadlessRenderer, ReadBacksAreClearedImagesOfTheRightSize) {
     r.SetQualityLevel(7);
     EXPECT_EQ(r.quality_level(), 2);
     r.SetQualityLevel(-1);
-    EXPECT_EQ(r.quality().shadow_map_size, 0);
+    EXPECT_EQ(r.quality_level(), 0);
 }
 
 // Without something that can draw, a capture is refused: a blank picture is never a screenshot.

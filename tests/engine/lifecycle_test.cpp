@@ -265,6 +265,37 @@ TEST_F(Lifecycle, DestroyingATreeKeepsTheOthersInOrder) {
     EXPECT_EQ(names(), (Lines{"after", "later"}));
 }
 
+// The live list of a type keeps the order components went live in, through hiding, showing,
+// disabling and destroying, and holds only live ones.
+TEST_F(Lifecycle, LiveOfTypeKeepsGoingLiveOrder) {
+    auto live = [&] {
+        Lines out;
+        for (Component* c : world.LiveOfType<Recorder>())
+            out.push_back(static_cast<Recorder*>(c)->tag);
+        return out;
+    };
+    std::vector<GameObject*> o;
+    for (const char* tag : {"a", "b", "c", "d", "e"}) {
+        o.push_back(&world.CreateObject(tag));
+        o.back()->AddComponent<Recorder>(tag);
+    }
+    world.Frame(0.02f);
+    EXPECT_EQ(live(), (Lines{"a", "b", "c", "d", "e"}));
+    o[1]->SetActive(false);
+    o[3]->GetComponent<Recorder>()->SetEnabled(false);
+    EXPECT_EQ(live(), (Lines{"a", "c", "e"}));
+    o[1]->SetActive(true);
+    EXPECT_EQ(live(), (Lines{"a", "c", "e", "b"}));
+    // Many leaving at once, then one coming back before the list is read.
+    for (int i : {0, 2, 4}) o[i]->SetActive(false);
+    o[3]->GetComponent<Recorder>()->SetEnabled(true);
+    o[2]->SetActive(true);
+    EXPECT_EQ(live(), (Lines{"b", "d", "c"}));
+    world.Destroy(*o[1]);
+    world.Frame(0.02f);
+    EXPECT_EQ(live(), (Lines{"d", "c"}));
+}
+
 }  // namespace
 
 namespace {

@@ -232,7 +232,7 @@ TEST(CheckpointRace, LostOnTimeThenOneContinueOfTenSeconds) {
     EXPECT_EQ(cr.lastRace.state, State::running);
     // The clock goes on from where it stopped, and the course from the same checkpoint.
     level.scene.Run(1);
-    EXPECT_NEAR(cr.raceTimer, clock + 1.2f, 0.05f);
+    EXPECT_NEAR(cr.raceTimer, clock + 1.0f, 0.05f);
     EXPECT_EQ(cr.checkpointToCollect.get(), level.scene.course[1]);
 
     // Out of time again: no continue now, and the clock is cleared.

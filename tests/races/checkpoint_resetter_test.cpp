@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/log.h"
 #include "race_scene.h"
 
@@ -243,16 +245,25 @@ TEST(RaceAccept, AcceptingDuringACountdownRestartsIt) {
     EXPECT_TRUE(cr.startRecordingTime);
 }
 
-TEST(RaceClock, AddsOnePhysicsStepPerFrameWhateverTheFrameRate) {
+TEST(RaceClock, KeepsGameTimeWhateverTheFrameRate) {
+    // Per frame a fixed step would run the clock 2.9x fast at 144 fps and 0.6x at 30.
     for (float dt : {1.0f / 144, 1.0f / 30}) {
         RaceScene scene;
         scene.Run(0.1f);
         auto& cr = scene.cr();
         cr.raceType = races::race_code::kParkour;
         cr.startRecordingTime = true;
-        for (int i = 0; i < 60; ++i) scene.world.Frame(dt);
-        EXPECT_NEAR(cr.raceTimer, 1.2f, 1e-4) << dt;
+        const int frames = static_cast<int>(std::lround(1.2f / dt));
+        for (int i = 0; i < frames; ++i) scene.world.Frame(dt);
+        EXPECT_NEAR(cr.raceTimer, 1.2f, 0.01f) << dt;
         EXPECT_EQ(TextOf(cr.raceTimerTxt), "TIMER: 00m 01s");
+        // Slow motion runs it at a tenth; a pause stops it.
+        scene.world.time().time_scale = 0.1f;
+        for (int i = 0; i < frames; ++i) scene.world.Frame(dt);
+        EXPECT_NEAR(cr.raceTimer, 1.32f, 0.01f) << dt;
+        scene.world.time().time_scale = 0;
+        for (int i = 0; i < frames; ++i) scene.world.Frame(dt);
+        EXPECT_NEAR(cr.raceTimer, 1.32f, 0.01f) << dt;
     }
 }
 
@@ -262,9 +273,9 @@ TEST(RaceClock, TimeLimitCountsFrameTimeAndFreezesTheWorldAtZero) {
     scene.Run(3.4f);
     ASSERT_TRUE(cr.startRecordingTime);
     const float clock = cr.raceTimer;
-    scene.Run(1.0f, 1.0f / 30);  // 30 frames: the clock adds 30 steps of 0.02
+    scene.Run(1.0f, 1.0f / 30);
     EXPECT_NEAR(cr.timeToComplete, 90 - 0.1f - 1.0f, 0.05f);
-    EXPECT_NEAR(cr.raceTimer - clock, 0.6f, 1e-3);
+    EXPECT_NEAR(cr.raceTimer - clock, 1.0f, 1e-3);
     EXPECT_EQ(TextOf(cr.raceTimerTxt),
               "TIMER: " + Checkpoint_Resetter::GetTimeFromFloat(cr.timeToComplete));
 

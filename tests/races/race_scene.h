@@ -56,7 +56,9 @@ struct SceneOptions {
     int level = 0;
     int bike_choice = 0;
     int editor_mode = 0;
-    /// Checkpoints on the course of level 11 (the one with a course).
+    /// The level with a course (a checkpoint race unless it is a parkour level), and its
+    /// checkpoints.
+    int course_level = 11;
     int course_checkpoints = 8;
     /// The course's last entry is its finish.
     bool finish = false;
@@ -120,7 +122,7 @@ public:
         cs->selectedMode = options.editor_mode;
         cs->theBikeCaM = camera;
         wom = &manager->AddComponent<races::World_Objects_Manager>();
-        BuildLevels(options.course_checkpoints, options.finish);
+        BuildLevels(options.course_level, options.course_checkpoints, options.finish);
         wom->allStartPositions = starts;
         for (auto& b : bikes) b.cr->theWOM = wom;
     }
@@ -191,6 +193,19 @@ private:
         ui->freeRoam_RewardTxt = Label("FreeRoamReward", canvas);
         ui->raceEndPrompt_Parkour = Panel("EndParkour", canvas);
         ui->raceNextBTN_Parkour = Panel("NextParkour", canvas);
+        GameObject* parkour_end = ui->raceEndPrompt_Parkour.get();
+        ui->claim2x_Parkour = Panel("Claim2x", parkour_end);
+        ui->completionTimeParkourTxt = Label("Time", parkour_end);
+        ui->bestCompletionTimeParkourTxt = Label("Best", parkour_end);
+        ui->completionRewardParkourTxt = Label("Reward", parkour_end);
+        ui->noResetTxt = Label("NoReset", parkour_end);
+        ui->airTimeRewardTxt = Label("AirTime", parkour_end);
+        ui->totalRewardParkourTxt = Label("Total", parkour_end);
+        ui->doubleRewardTxt_Parkour = Label("Double", parkour_end);
+        ui->Parkour_Level_txt = Label("Level", parkour_end);
+        ui->star1Parkour = Panel("Star1", parkour_end);
+        ui->star2Parkour = Panel("Star2", parkour_end);
+        ui->star3Parkour = Panel("Star3", parkour_end);
         ui->raceEndPrompt_Checkpoint = Panel("EndCP", canvas);
         ui->raceNextBTN_Checkpoint = Panel("NextCP", canvas);
         GameObject* end = ui->raceEndPrompt_Checkpoint.get();
@@ -260,9 +275,9 @@ private:
         return b;
     }
 
-    // One start position per level, 50 m apart along x; level 11 has a course; the AI race level
+    // One start position per level, 50 m apart along x; one level has a course; the AI race level
     // has a numbered course object.
-    void BuildLevels(int checkpoints, bool finish) {
+    void BuildLevels(int course_level, int checkpoints, bool finish) {
         GameObject* root = &world.CreateObject("StartPositions");
         for (int i = 0; i < races::kLevelCount; ++i) {
             GameObject& start = world.CreateObject("Start_" + std::to_string(i), root);
@@ -286,7 +301,7 @@ private:
             cp.time3Stars = 50.4f;
             GameObject& course_obj = world.CreateObject("Race_" + std::to_string(i - 24), root);
             cp.raceObj = &course_obj;
-            if (i == kCourseLevel) {
+            if (i == course_level) {
                 for (int c = 0; c < checkpoints; ++c) {
                     GameObject& point = world.CreateObject("CP" + std::to_string(c), &course_obj);
                     point.transform().local_position = {-200.0f, 0, 40.0f * (c + 1)};
@@ -296,7 +311,7 @@ private:
                     auto& pcp = point.AddComponent<races::Checkpoint>();
                     pcp.use = finish && c + 1 == checkpoints ? races::uses::RaceEnd
                                                              : races::uses::Checkpoint;
-                    pcp.race = races::RaceType::CheckpointRace;
+                    pcp.race = cp.race;
                     pcp.raceObj = &course_obj;
                     cp.allCheckpoints.push_back(&point);
                     course.push_back(&point);

@@ -164,6 +164,37 @@ TEST_F(SceneRenderTest, FineTextureSeenFromAfarShowsItsAverage) {
     EXPECT_LT(c.g, 0.05f);
 }
 
+TEST_F(SceneRenderTest, TexturesFollowTheQualityLevel) {
+    // Red on the left half, blue on the right: drawn, or stood in for by its purple mean.
+    auto halves = std::make_shared<Texture>(2, 1);
+    halves->SetPixel(0, 0, Color::Red());
+    halves->SetPixel(1, 0, Color::Blue());
+    halves->filter_linear = false;
+    Camera& cam = AddCamera();
+    AddSun();
+    MeshRenderer& wall = AddBox({0, 1, 0}, Color::White(), 0, false, {4, 4, 0.2f});
+    wall.material->texture = halves;
+    const Vec3 a = cam.WorldToScreenPoint({-1, 1, -0.1f}),
+               b = cam.WorldToScreenPoint({1, 1, -0.1f});
+    auto sides = [&](int level) {
+        renderer->SetQualityLevel(level);
+        const Texture shot = Shoot(cam);
+        return std::pair{shot.GetPixel(static_cast<int>(a.x), static_cast<int>(a.y)),
+                         shot.GetPixel(static_cast<int>(b.x), static_cast<int>(b.y))};
+    };
+    auto [left2, right2] = sides(2);
+    EXPECT_NE(DominantHue(left2), DominantHue(right2)) << "quality 2 draws the texture";
+    auto [left0, right0] = sides(0);
+    EXPECT_TRUE(Near(left0, right0)) << "quality 0 draws one flat colour";
+    EXPECT_NEAR(left0.r, left0.b, 0.1f) << "the texture's mean: as much red as blue";
+    EXPECT_GT(left0.r, 0.1f);
+
+    // A blended texture's shape is in its texels: it stays drawn at the fastest level.
+    wall.material->blend = engine::BlendMode::kTransparent;
+    auto [left_blend, right_blend] = sides(0);
+    EXPECT_NE(DominantHue(left_blend), DominantHue(right_blend));
+}
+
 // Merged batches skip the faces that point away from the eye; from any side the picture must
 // match drawing every object on its own.
 struct Viewpoint {
@@ -238,14 +269,17 @@ TEST_F(SceneRenderTest, SunShadowsFollowTheQualityLevel) {
     auto brightness = [](Color c) { return c.r + c.g + c.b; };
     renderer->SetQualityLevel(2);
     Texture hi = Shoot(cam);
-    renderer->SetQualityLevel(0);
+    QualityPreset no_shadows = renderer->quality();
+    no_shadows.shadow_map_size = 0;
+    renderer->SetQualityPreset(1, no_shadows);
+    renderer->SetQualityLevel(1);
     Texture lo = Shoot(cam);
     float shadowed = brightness(hi.GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)));
     float lit = brightness(hi.GetPixel(static_cast<int>(open.x), static_cast<int>(open.y)));
     float unshadowed =
         brightness(lo.GetPixel(static_cast<int>(under.x), static_cast<int>(under.y)));
     EXPECT_LT(shadowed, lit * 0.6f) << "quality 2 casts the roof's shadow";
-    EXPECT_NEAR(unshadowed, lit, 0.05f) << "quality 0 has no shadows";
+    EXPECT_NEAR(unshadowed, lit, 0.05f) << "a level without a shadow map has no shadows";
 }
 
 TEST_F(SceneRenderTest, FogFadesFarObjectsToTheFogColour) {

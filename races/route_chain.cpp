@@ -1,10 +1,10 @@
-#include "ai/ai_path.h"
+#include "races/route_chain.h"
 
 #include <charconv>
 
 #include "engine/scene/world.h"
 
-namespace ai {
+namespace races {
 
 int NodeNumber(std::string_view name, int fallback) {
     if (name.size() <= kNodePrefixLength)
@@ -17,8 +17,8 @@ int NodeNumber(std::string_view name, int fallback) {
     return n;
 }
 
-void AI_Path::RemapRefs(const engine::RefRemap& remap) {
+void RouteChain::RemapRefs(const engine::RefRemap& remap) {
     for (auto& node : nodes) remap.Apply(node);
 }
 
-}  // namespace ai
+}  // namespace races

@@ -1,0 +1,29 @@
+#pragma once
+// Triangle-mesh shapes, built once per mesh and kept on disk: a mesh's search tree and its table
+// of inner edges take most of a level's loading time, and the same city loads at every start.
+
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <btBulletCollisionCommon.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/physics/collider.h"
+
+namespace engine::bullet {
+
+struct MeshShape {
+    std::shared_ptr<const TriangleMesh> data;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btOptimizedBvh> tree;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    std::unique_ptr<btTriangleInfoMap> edges;  // smooths contacts across inner edges
+};
+
+/// The shape of `mesh`, which has at least one triangle. With a `cache_folder`, its tree and
+/// edges come from the file there that matches the triangles, or are built and saved there for
+/// the next start; a missing, stale or damaged file only costs the build.
+std::shared_ptr<MeshShape> MakeMeshShape(std::shared_ptr<const TriangleMesh> mesh,
+                                         const std::string& cache_folder);
+
+}  // namespace engine::bullet

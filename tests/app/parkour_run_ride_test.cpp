@@ -1,0 +1,153 @@
+// Parkour level 0 ridden headless by the real binary, read back from the race report: the run
+// to its finish and the slow-motion wait for the result, a checkpoint entered twice, and the
+// skip after a rewarded advert.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/json.h"
+#include "tests/engine/temp_folder.h"
+
+namespace {
+
+constexpr const char* kCourseRide = WHEELIE_SOURCE_DATA_DIR "/rides/parkour-level-0.txt";
+constexpr int kStartingCoins = 500;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Rides level 0 headless for `seconds` on a fresh data folder: the report.
+engine::Json Ride(float seconds, const std::string& timeline, const std::string& extra = "") {
+    test::TempFolder run;
+    const std::string report = (run / "report.json").string();
+    const std::string input = (run / "ride.txt").string();
+    std::ofstream(input) << timeline;
+    const std::string cmd = "XDG_STATE_HOME=" + (run / "state").string() + " " + WHEELIE_BINARY +
+                            " --headless --level 0 --seconds " + std::to_string(seconds) +
+                            " --data-dir " + (run / "data").string() + " --input " + input +
+                            " --report " + report + extra + " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+    return engine::Json::parse(ReadFile(report), nullptr, false);
+}
+
+bool Has(const engine::Json& list, const char* name) {
+    for (const auto& n : list)
+        if (n == name)
+            return true;
+    return false;
+}
+
+// Up the west street from the start, braking to a stop between the second and the third
+// checkpoint; the bike 114 m up the street by 10 s.
+constexpr const char* kStopAfterTwo =
+    "0.2  control:throttle 1\n"
+    "7.0  control:throttle 0\n"
+    "7.0  control:brake    1\n";
+
+}  // namespace
+
+// The shipped ride reaches the finish; the world then runs at a tenth, and the result comes
+// 4 s of real time later, paying the level's record by its rule and storing the time.
+TEST(ParkourRunRide, TheResultFollowsTheFinishAfterFourSecondsOfRealTime) {
+    const std::string ride = ReadFile(kCourseRide);
+    ASSERT_FALSE(ride.empty());
+    const engine::Json done = Ride(25, ride);
+    ASSERT_TRUE(done.is_object());
+    const engine::Json& race = done["race"];
+    EXPECT_EQ(race["mode"], "parkour");
+    EXPECT_EQ(race["level"], 0);
+    ASSERT_EQ(race["state"], "won") << race.dump();
+    const double finished_at = race["finished_at"].get<double>();
+    EXPECT_TRUE(Has(done["hud"]["shown"], "raceEndPrompt_Parkour"));
+    EXPECT_FALSE(Has(done["hud"]["shown"], "allParkoutUI"));
+
+    // The reward record of level 0: the first line of the shipped table.
+    const std::string table = ReadFile(WHEELIE_SOURCE_DATA_DIR "/data.json");
+    const engine::Json record =
+        engine::Json::parse(table.substr(0, table.find('\n')), nullptr, false);
+    ASSERT_TRUE(record.is_object());
+    const engine::Json& stats = done["stats"];
+    const int air_seconds = static_cast<int>(stats["air_time"].get<double>());
+    const int coins = record["completionReward"].get<int>() +
+                      (stats["resets"] == 0 ? record["secondaryReward"].get<int>() / 4 : 0) +
+                      record["tertiaryReward"].get<int>() / 4 * air_seconds;
+    EXPECT_EQ(race["coins"], coins);
+    EXPECT_EQ(race["wallet"], kStartingCoins + coins);
+    const double time = race["time"].get<double>();
+    EXPECT_DOUBLE_EQ(race["best_time_after"].get<double>(), time);
+    EXPECT_EQ(race["stars"], time <= record["timeFor3Stars"].get<double>()   ? 3
+                             : time <= record["timeFor2Stars"].get<double>() ? 2
+                                                                             : 1);
+
+    // Real seconds after the finish.
+    const auto at = [&](double after) {
+        engine::Json r = Ride(static_cast<float>(finished_at + after), ride);
+        EXPECT_EQ(r["race"]["state"], "won") << after;
+        EXPECT_DOUBLE_EQ(r["race"]["time"].get<double>(), time) << after;  // the clock stopped
+        return r;
+    };
+    const engine::Json just_after = at(0.1);
+    const engine::Json before = at(3.8);
+    const engine::Json after = at(4.3);
+    EXPECT_FALSE(Has(before["hud"]["shown"], "raceEndPrompt_Parkour"));
+    EXPECT_TRUE(Has(after["hud"]["shown"], "raceEndPrompt_Parkour"));
+    // Riding on at a tenth: about a tenth of the way its speed (m/s × 3.2) would take it.
+    const double full_way = just_after["speed"].get<double>() / 3.2 * 3.7;
+    const double ridden = before["distance"].get<double>() - just_after["distance"].get<double>();
+    EXPECT_GT(ridden, 0.05 * full_way);
+    EXPECT_LT(ridden, 0.2 * full_way);
+}
+
+// A reset puts the bike back into the second checkpoint: entering it again counts nothing,
+// and the third counts as ever.
+TEST(ParkourRunRide, ACheckpointEnteredTwiceCountsOnce) {
+    const std::string ride = std::string(kStopAfterTwo) +
+                             "10.0 control:brake 0\n"
+                             "10.5 control:reset 1\n"
+                             "10.6 control:reset 0\n"
+                             "12.0 control:throttle 1\n";
+    const engine::Json back = Ride(12, ride);
+    ASSERT_TRUE(back.is_object());
+    EXPECT_EQ(back["stats"]["resets"], 1);
+    EXPECT_NEAR(back["position"][2].get<double>(), 86, 1);
+    EXPECT_EQ(back["race"]["checkpoints"], 2);
+    const engine::Json on = Ride(17, ride);
+    EXPECT_EQ(on["race"]["checkpoints"], 3);
+}
+
+// With 2 of 5 counted and the bike off the street facing across it, the skip advert (6 s) puts
+// it on the third checkpoint facing up the street: that counts, and riding straight on from
+// there reaches the fourth.
+TEST(ParkourRunRide, TheSkipPutsTheBikeOnTheThirdCheckpointFacingItsWay) {
+    const std::string ride = std::string(kStopAfterTwo) +
+                             "7.0  control:right 1\n"
+                             "7.6  control:right 0\n"
+                             "9.0  control:brake 0\n"
+                             "9.1  pointer:1 down 640 97\n"  // SKIP (VIDEO), 1280×720
+                             "9.2  pointer:1 up 640 97\n"
+                             "16.0 control:throttle 1\n";
+    const auto away = [](const engine::Json& r) {
+        return std::hypot(r["position"][0].get<double>(), r["position"][2].get<double>() - 129);
+    };
+    const engine::Json waiting = Ride(15, ride, " --adverts ready");
+    ASSERT_TRUE(waiting.is_object());
+    EXPECT_EQ(waiting["race"]["checkpoints"], 2);
+    EXPECT_GT(away(waiting), 10);
+    const engine::Json skipped = Ride(15.8f, ride, " --adverts ready");
+    EXPECT_EQ(skipped["race"]["checkpoints"], 3);
+    EXPECT_LT(away(skipped), 0.5);
+    EXPECT_EQ(skipped["stats"]["resets"], 1);
+    const engine::Json on = Ride(20, ride, " --adverts ready");
+    EXPECT_EQ(on["race"]["checkpoints"], 4);
+    EXPECT_NEAR(on["position"][0].get<double>(), 0, 2);
+    EXPECT_EQ(on["race"]["state"], "running");
+}
