@@ -81,7 +81,14 @@ TEST(ParkourRunRide, TheResultFollowsTheFinishAfterFourSecondsOfRealTime) {
                       (stats["resets"] == 0 ? record["secondaryReward"].get<int>() / 4 : 0) +
                       record["tertiaryReward"].get<int>() / 4 * air_seconds;
     EXPECT_EQ(race["coins"], coins);
-    EXPECT_EQ(race["wallet"], kStartingCoins + coins);
+    // The ramp up the west street pays its jump into the wallet on the way ("+50$").
+    int jump_coins = 0;
+    for (const auto& jump : done["jumps"]) {
+        const std::string amount = jump["amount"].get<std::string>();
+        if (!amount.empty())
+            jump_coins += std::stoi(amount.substr(1));
+    }
+    EXPECT_EQ(race["wallet"], kStartingCoins + jump_coins + coins);
     const double time = race["time"].get<double>();
     EXPECT_DOUBLE_EQ(race["best_time_after"].get<double>(), time);
     EXPECT_EQ(race["stars"], time <= record["timeFor3Stars"].get<double>()   ? 3
