@@ -41,6 +41,9 @@ using engine::Vec3;
 constexpr float kAxleDrop = -0.73f;
 // 220 kg of bike and an 80 kg rider: what the suspension and torque figures are tuned for.
 constexpr float kBodyMass = 300;
+// Per airborne wheel, N: with both wheels off, about 0.7 g more on the way down. A small ramp at
+// 50 … 80 gives a flight of 0.5 … 1 s, the big ones at full speed 1 … 1.5 s, steeper ramps more.
+constexpr float kAirDownForce = 1000;
 
 struct Painter {
     engine::World& world;
@@ -506,6 +509,9 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
     bike.bikeParticles = {dust, BuildNitroFlame(world, root, -0.15f),
                           BuildNitroFlame(world, root, 0.15f)};
     bike.bikeSetting.hitGround = BikeSurfaces();
+    // Scaled to these light bodies: the full push would pull a flight down at almost 8 g, too
+    // short for any reward and too short to clear a landing.
+    bike.bikeSetting.airDownForce = kAirDownForce;
     ApplyBikeTuning(index, bike);
     bike.theCR = &manager;
     manager.myBC = &bike;

@@ -253,10 +253,13 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
         float rise = r % 3 == 0 ? 2.2f : 1.2f, length = rise * 5;
         Vec3 c = along_z ? Vec3{across, 0, along} : Vec3{along, 0, across};
         float yaw = along_z ? 0.0f : 90.0f;
-        // A wedge on the road, rising towards travel; every other one has a landing behind a gap.
+        // A wedge on the road, rising towards travel; every other one has a landing behind a gap
+        // of three times its rise, which a rider clears from about 60 (a race's first ramp comes
+        // soon after a corner or a standing start).
         add({CityPieceKind::kRamp, c, {6, rise, length}, yaw, 0, kRamp});
         if (r % 2 == 1) {
-            Vec3 landing = c + (along_z ? Vec3{0, 0, length + 16} : Vec3{length + 16, 0, 0});
+            const float gap = 3 * rise;
+            Vec3 landing = c + (along_z ? Vec3{0, 0, length + gap} : Vec3{length + gap, 0, 0});
             add({CityPieceKind::kRamp, landing, {6, rise, length}, yaw + 180, 0, kRamp});
         }
     }

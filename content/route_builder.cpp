@@ -43,7 +43,7 @@ Vec3 RampSwerve(const CityLayout& city, Vec3 p, const RouteSettings& s) {
         const Vec3 across = along_z ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
         const Vec3 d = Flat(p - piece.center);
         const float along = std::fabs(engine::Dot(d, axis)), side = engine::Dot(d, across);
-        const float half_length = piece.size.z / 2;
+        const float half_length = piece.size.z / 2 + s.ramp_hold;
         if (along >= half_length + s.ramp_fade || std::fabs(side) >= s.ramp_clearance)
             continue;
         const float share =

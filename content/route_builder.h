@@ -56,9 +56,11 @@ struct RouteSettings {
     int exit_braking_nodes = 2;
     /// Height of the nodes over the road, about where a bike's root rides, metres.
     float node_height = 1;
-    /// How far beside a ramp's middle a route passes it, metres; and over what length before
-    /// and after the ramp it moves across.
+    /// How far beside a ramp's middle a route passes it, metres; over what length before and
+    /// after the ramp it keeps that clearance, so that a fast bike that lags its line is already
+    /// beside the ramp when it gets there; and over what length beyond that it moves across.
     float ramp_clearance = 5.5f;
+    float ramp_hold = 8;
     float ramp_fade = 20;
 };
 

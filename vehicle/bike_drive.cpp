@@ -326,7 +326,7 @@ void BikeControl::GroundContact(int i, engine::WheelCollider& collider, float dt
             !wheels[kBack].collider->is_grounded()) {
             wanted_centre_ = Vec3(0, 0.2f, 0);
             rb.angular_drag = 1;
-            rb.AddForce(Vec3(0, -10000, 0));
+            rb.AddForce(Vec3(0, -bikeSetting.airDownForce, 0));
         }
     }
     axle->transform().local_position = p;

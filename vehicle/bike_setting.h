@@ -69,6 +69,8 @@ struct BikeSetting {
     /// Top speed in gear 0 and in the forward gears (bike speed units).
     float LimitBackwardSpeed = 60;
     float LimitForwardSpeed = 220;
+    /// Push down on the body per airborne wheel while neither wheel touches, N: shortens flights.
+    float airDownForce = 10000;
 };
 
 }  // namespace vehicle

@@ -107,6 +107,31 @@ TEST(CheckpointRaceRide, TheCourseRiddenToItsFinishPaysAndStoresItsBestTime) {
     EXPECT_EQ(store->GetInt("ModeComplete"), 2);
 }
 
+// The courses along the north street, over or past its jump, are won by riding them: each ride
+// reaches the finish inside the level's limit with no crash, and the jumps on the way pay.
+TEST(CheckpointRaceRide, TheNorthStreetCoursesAreWonByRiding) {
+    struct Case {
+        int level;
+        float seconds;  // a little after the finish, once the stars are counted
+        int graded_jumps;
+    } cases[] = {{10, 20, 2}, {11, 27, 1}, {15, 19, 1}, {20, 23, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        test::TempFolder run;
+        const std::string ride = std::string(WHEELIE_SOURCE_DATA_DIR) + "/rides/checkpoint-level-" +
+                                 std::to_string(c.level) + ".txt";
+        engine::Json r = RideLevel(run, c.level, c.seconds, ride);
+        ASSERT_TRUE(r.is_object());
+        EXPECT_EQ(r["race"]["state"], "won") << r["race"].dump();
+        EXPECT_GE(r["race"]["stars"].get<int>(), 1);
+        EXPECT_EQ(r["crashes"], 0);
+        int graded = 0;
+        for (const engine::Json& j : r["jumps"])
+            graded += j["grade"] != "" && j["level"].get<bool>();
+        EXPECT_EQ(graded, c.graded_jumps) << r["jumps"].dump();
+    }
+}
+
 // Left alone at its start the level is lost when its limit runs out, and pays nothing.
 TEST(CheckpointRaceRide, ALevelLeftAloneIsLostOnTimeAndPaysNothing) {
     test::TempFolder run;

@@ -19,7 +19,7 @@ std::string Temp(const std::string& name) {
 }
 
 // Each ride has its own files: the tests run in parallel.
-int Ride(const std::string& timeline, const std::string& report, int bike, int seconds = 20) {
+int Ride(const std::string& timeline, const std::string& report, int bike, float seconds = 20) {
     std::string input = report + ".input.txt";
     std::ofstream(input) << timeline;
     std::string cmd = "XDG_STATE_HOME=" + Temp("state") + " " + WHEELIE_BINARY +
@@ -66,13 +66,14 @@ TEST(HeadlessRide, TwentySecondsOfThrottleStayOnTheRoadAndReachSpeed) {
     EXPECT_GE(r["gear"].get<int>(), 1);
 }
 
-// Turned off the street at speed into the buildings: the rider is thrown off once (at about
-// 8.5 s), and after the rest time the bike stands on its wheels again and rides on.
+// Turned off the street at speed, past the ramp's landing, into the buildings: the rider is
+// thrown off once (at about 9 s), and after the rest time the bike stands on its wheels again and
+// rides on.
 TEST(HeadlessRide, CrashIntoABuildingAndRecover) {
     std::string report = Temp("crash.json");
     std::remove(report.c_str());
     ASSERT_EQ(
-        Ride("0.2 control:throttle 1\n7.0 control:right 1\n7.6 control:right 0\n", report, 0, 17),
+        Ride("0.2 control:throttle 1\n7.6 control:right 1\n8.2 control:right 0\n", report, 0, 17),
         0);
     engine::Json r = Read(report);
     ASSERT_TRUE(r.is_object()) << "no report";
@@ -173,7 +174,8 @@ int RideOnScreen(const std::string& timeline, const std::string& report, int w, 
 }
 
 // Two thumbs on the screen, headless: GAS held by one finger while the other taps the left
-// arrow and then the right one for a lane change. The fingers land where a window of each size
+// arrow and then the right one for a lane change, then lets go to roll on over the spawn street's
+// ramp. The fingers land where a window of each size
 // shows the controls, and the ride is the one the named controls give with the same timing.
 TEST(HeadlessRide, TwoFingerTouchRidesAtEveryScreenSize) {
     struct Screen {
@@ -188,11 +190,11 @@ TEST(HeadlessRide, TwoFingerTouchRidesAtEveryScreenSize) {
         const std::string right = std::to_string(357 * k) + " " + std::to_string(s.h - 131 * k);
         const std::string touch = "0.5 pointer:1 down " + gas + "\n3.0 pointer:2 down " + left +
                                   "\n3.2 pointer:2 up " + left + "\n3.4 pointer:2 down " + right +
-                                  "\n3.62 pointer:2 up " + right + "\n8.0 pointer:1 up " + gas +
+                                  "\n3.62 pointer:2 up " + right + "\n3.8 pointer:1 up " + gas +
                                   "\n";
         const std::string named =
             "0.5 control:throttle 1\n3.0 control:left 1\n3.2 control:left 0\n3.4 control:right "
-            "1\n3.62 control:right 0\n8.0 control:throttle 0\n";
+            "1\n3.62 control:right 0\n3.8 control:throttle 0\n";
         const std::string a = Temp("touch-" + std::to_string(s.w) + ".json");
         const std::string b = Temp("named-" + std::to_string(s.w) + ".json");
         ASSERT_EQ(RideOnScreen(touch, a, s.w, s.h), 0);
@@ -271,10 +273,10 @@ TEST(HeadlessRide, ResetAndRescueStandTheBikeOnTheRoad) {
         // Put back on its spot, then the held throttle takes it on up the street.
         {"reset-at-the-spawn.txt", {{1.05f, 21, 22, 1}, {3, 21, 22, 5}}},
         {"reset-while-riding.txt",
-         {{7.6f, 232.5, 235.5, 1}, {9, 234, 260, 100}, {14, 280, 600, 1000}}},
-        // Back on the last few metres it rode, never ahead of where it was (233.5 m).
+         {{7.6f, 238.5, 241.5, 1}, {9, 240, 266, 100}, {14, 280, 600, 1000}}},
+        // Back on the last few metres it rode, never ahead of where it was (228.7 m).
         {"rescue-while-riding.txt",
-         {{7.6f, 200, 233.5, 1}, {9, 202, 255, 100}, {14, 240, 600, 1000}}},
+         {{7.4f, 195, 228.7, 1}, {9, 197, 250, 100}, {14, 235, 600, 1000}}},
     };
     for (const Case& c : cases)
         for (const Sample& s : c.samples) {
@@ -335,19 +337,21 @@ TEST(HeadlessRide, AGatesOfferStaysUpUntilTheRiderRidesAway) {
     }
 }
 
-// Letting go of the throttle at about 120 slows the bike gently (engine braking, about 0.2 g),
-// and the brake stops it hard (a bike at rest staying put is the still ride above).
+// Letting go of the throttle at about 130, just before the spawn street's ramp, slows the bike
+// gently (engine braking, about 0.2 g), and the brake stops it hard once it is back on the road
+// (a bike at rest staying put is the still ride above).
 TEST(HeadlessRide, CoastingSlowsGentlyAndOnlyTheBrakeStopsHard) {
     const std::string coast = Temp("coast.json"), brake = Temp("brake.json");
-    ASSERT_EQ(Ride("0.2 control:throttle 1\n5.0 control:throttle 0\n", coast, 0, 7), 0);
+    ASSERT_EQ(Ride("0.2 control:throttle 1\n5.0 control:throttle 0\n", coast, 0, 8.3f), 0);
     ASSERT_EQ(Ride("0.2 control:throttle 1\n5.0 control:throttle 0\n5.0 control:brake 1\n"
-                   "7.0 control:brake 0\n",
-                   brake, 0, 7),
+                   "8.3 control:brake 0\n",
+                   brake, 0, 8.3f),
               0);
     engine::Json c = Read(coast), b = Read(brake);
     ASSERT_TRUE(c.is_object() && b.is_object()) << "no report";
-    EXPECT_GT(c["max_speed"].get<double>(), 110);
-    // 2 s of coasting loses 5 … 25 (0.07 … 0.35 g); 2 s of braking all but stops it.
+    EXPECT_GT(c["max_speed"].get<double>(), 125);
+    // Airborne from about 5.2 s to 6.4 s, then 2 s on the road: coasting loses 5 … 25 in all, the
+    // ramp's climb included (0.07 … 0.35 g); 2 s of braking on the road all but stops it.
     EXPECT_GT(c["speed"].get<double>(), c["max_speed"].get<double>() - 25);
     EXPECT_LT(c["speed"].get<double>(), c["max_speed"].get<double>() - 5);
     EXPECT_LT(b["speed"].get<double>(), 30);

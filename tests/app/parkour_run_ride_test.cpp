@@ -47,11 +47,11 @@ bool Has(const engine::Json& list, const char* name) {
 }
 
 // Up the west street from the start, braking to a stop between the second and the third
-// checkpoint; the bike 114 m up the street by 10 s.
+// checkpoint, over the ramp and landed before the brake goes on; the bike near z 110 by 10 s.
 constexpr const char* kStopAfterTwo =
     "0.2  control:throttle 1\n"
-    "7.0  control:throttle 0\n"
-    "7.0  control:brake    1\n";
+    "7.3  control:throttle 0\n"
+    "7.3  control:brake    1\n";
 
 }  // namespace
 
@@ -81,7 +81,14 @@ TEST(ParkourRunRide, TheResultFollowsTheFinishAfterFourSecondsOfRealTime) {
                       (stats["resets"] == 0 ? record["secondaryReward"].get<int>() / 4 : 0) +
                       record["tertiaryReward"].get<int>() / 4 * air_seconds;
     EXPECT_EQ(race["coins"], coins);
-    EXPECT_EQ(race["wallet"], kStartingCoins + coins);
+    // The ramp up the west street pays its jump into the wallet on the way ("+50$").
+    int jump_coins = 0;
+    for (const auto& jump : done["jumps"]) {
+        const std::string amount = jump["amount"].get<std::string>();
+        if (!amount.empty())
+            jump_coins += std::stoi(amount.substr(1));
+    }
+    EXPECT_EQ(race["wallet"], kStartingCoins + jump_coins + coins);
     const double time = race["time"].get<double>();
     EXPECT_DOUBLE_EQ(race["best_time_after"].get<double>(), time);
     EXPECT_EQ(race["stars"], time <= record["timeFor3Stars"].get<double>()   ? 3
@@ -129,8 +136,8 @@ TEST(ParkourRunRide, ACheckpointEnteredTwiceCountsOnce) {
 // there reaches the fourth.
 TEST(ParkourRunRide, TheSkipPutsTheBikeOnTheThirdCheckpointFacingItsWay) {
     const std::string ride = std::string(kStopAfterTwo) +
-                             "7.0  control:right 1\n"
-                             "7.6  control:right 0\n"
+                             "7.3  control:right 1\n"
+                             "7.9  control:right 0\n"
                              "9.0  control:brake 0\n"
                              "9.1  pointer:1 down 640 97\n"  // SKIP (VIDEO), 1280×720
                              "9.2  pointer:1 up 640 97\n"
