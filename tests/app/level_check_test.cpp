@@ -137,7 +137,7 @@ TEST(LevelCheck, OptionErrors) {
 TEST(LevelCheck, EveryLevelIsRiddenAndTheFinishableOnesFinish) {
     std::set<int> finishable;
     for (int level = 0; level <= 28; ++level) finishable.insert(level);
-    finishable.insert({31, 33});
+    finishable.insert({31, 32, 34});
     const std::string cmd = std::string(WHEELIE_BINARY) + " --check-levels --data-dir " +
                             ::testing::TempDir() + "wheelie-level-check 2>/dev/null";
     FILE* pipe = popen(cmd.c_str(), "r");
