@@ -523,6 +523,10 @@ void Checkpoint_Resetter::GiveRaceCompletePrompt_Checkpoint() {
         GiveCPLosePrompt();
         return;
     }
+    EndRaceWon();
+}
+
+void Checkpoint_Resetter::EndRaceWon() {
     playerInRace = false;
     startRecordingTime = false;
     lastRace.state = RaceRecord::State::won;

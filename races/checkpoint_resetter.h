@@ -367,6 +367,8 @@ private:
     void Pay(int32_t coins);
     // The AI race's opponent goes: it lets go of its bike and is removed.
     void RemoveOpponent();
+    // A race won: the clock stops, the sounds dim, the race camera goes and the result follows.
+    void EndRaceWon();
     bool OfferAllowed() const;
     // Shows the start prompt for a race of `kind` and keeps what accepting it needs; false
     // when no offer may be made now. Without a time limit the last one stays.

@@ -104,17 +104,7 @@ void Checkpoint_Resetter::GiveRaceCompletePrompt_AiRace() {
         GiveAIRaceLosePrompt();
         return;
     }
-    playerInRace = false;
-    startRecordingTime = false;
-    lastRace.state = RaceRecord::State::won;
-    lastRace.time = raceTimer;
-    if (theSM) {
-        theSM->DullBG(true);
-        theSM->SetBikeSoundsOff(true);
-    }
-    if (theMC)
-        theMC->game_object().SetActive(false);
-    StartRoutine(Waited_RaceWin(kResultDelay));
+    EndRaceWon();
     StopAIRace();
 }
 

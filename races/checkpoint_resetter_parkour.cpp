@@ -58,18 +58,8 @@ void Checkpoint_Resetter::GiveRaceCompletePrompt_Parkour() {
     engine::Time& time = world().time();
     time.time_scale = kSlowMotion;
     time.fixed_delta = initFDT * kSlowMotion;
-    playerInRace = false;
-    startRecordingTime = false;
-    lastRace.state = RaceRecord::State::won;
-    lastRace.time = raceTimer;
-    if (theSM) {
-        theSM->DullBG(true);
-        theSM->SetBikeSoundsOff(true);
-    }
-    if (theMC)
-        theMC->game_object().SetActive(false);
-    // Scaled time: 0.4 s at a tenth of normal speed is 4 s of real time.
-    StartRoutine(Waited_RaceWin(kResultDelay));
+    // The result waits in scaled time: 0.4 s at a tenth of normal speed is 4 s of real time.
+    EndRaceWon();
 }
 
 }  // namespace races
