@@ -19,6 +19,8 @@ namespace {
 constexpr float kClosestReach = 1000;
 // Longest neighbour ray, metres.
 constexpr float kSightReach = 200;
+// Rounding allowance when ruling a ray out by distance alone, metres.
+constexpr float kReachSlack = 1;
 constexpr std::string_view kNoClosest =
     "Can not find any closest point! Make sure you have generated Zel Mesh!";
 
@@ -134,11 +136,24 @@ void ZelMesh::FindNeighbours(ZelMeshAgent& agent, int layer) {
     for (const ZelMeshAgent& other : allAgents) {
         if (&other == &agent || !other.me)
             continue;
-        const engine::Vec3 d = (other.me->transform().position() - from).Normalized();
+        const engine::Vec3 to_other = other.me->transform().position() - from;
+        // Only the nearest hit counts, and it must be the other's box: nothing past that box
+        // matters, and most agents lie beyond the ray's reach altogether.
+        float reach = kSightReach;
+        if (const auto* box = other.me->GetComponent<engine::BoxCollider>()) {
+            const float half_diagonal =
+                0.5f * engine::Scale(box->size, other.me->transform().lossy_scale()).Length();
+            const float distance =
+                (other.me->transform().TransformPoint(box->center) - from).Length();
+            if (distance - half_diagonal - kReachSlack > kSightReach)
+                continue;
+            reach = std::min(reach, distance + half_diagonal + kReachSlack);
+        }
+        const engine::Vec3 d = to_other.Normalized();
         if (engine::Log::DebugWanted())
             engine::Log::Debug("start two one" + Text(d));
         engine::RaycastHit hit;
-        if (!physics->Raycast(from, d, kSightReach, hit, rayCollisionLayers))
+        if (!physics->Raycast(from, d, reach, hit, rayCollisionLayers))
             continue;
         engine::Log::Debug("start two two");
         engine::GameObject* seen = hit.collider ? &hit.collider->game_object() : nullptr;

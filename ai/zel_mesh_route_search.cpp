@@ -48,6 +48,8 @@ void ZelMesh::FindRouteBetween(const ZelMeshAgent& start, const ZelMeshAgent& ta
             engine::Log::Error(why);
         lastLoopBudData.clear();
     };
+    // The search is walked at every bake: build its debug lines only for someone reading them.
+    const bool debug = engine::Log::DebugWanted();
     const ZelMeshAgent* goal = FindAgentFromTransform(target.me.get());
     if (!goal)
         goal = &target;
@@ -74,7 +76,8 @@ void ZelMesh::FindRouteBetween(const ZelMeshAgent& start, const ZelMeshAgent& ta
                 stall = 0;
                 continue;
             }
-            engine::Log::Debug("<color=green>currentAgent : " + NameOf(current) + "</color>");
+            if (debug)
+                engine::Log::Debug("<color=green>currentAgent : " + NameOf(current) + "</color>");
             if (Sees(*current, *goal)) {
                 for (const ZelMeshAgent* a : {current, goal}) {
                     if (presence(*a) == Presence::notPresent)
@@ -83,7 +86,8 @@ void ZelMesh::FindRouteBetween(const ZelMeshAgent& start, const ZelMeshAgent& ta
                     code += GetAgentCode(*a);
                 }
                 engine::Log::Debug("Route found with possible buds : ");
-                for (const std::string& bud : buds) engine::Log::Debug(bud + "\n");
+                if (debug)
+                    for (const std::string& bud : buds) engine::Log::Debug(bud + "\n");
                 routeInfo info;
                 for (size_t i = 0; i < route.size(); ++i) {
                     info.nodes.push_back(*route[i]);
@@ -95,9 +99,10 @@ void ZelMesh::FindRouteBetween(const ZelMeshAgent& start, const ZelMeshAgent& ta
                 info.routeCode = code;
                 // A pass that backed off a dead end may carry on from an agent of an earlier
                 // pass; what it found then is no route.
-                if (!IsWalk(route))
-                    engine::Log::Debug("Route " + code + " jumps between way points: not kept");
-                else if (mmBD)
+                if (!IsWalk(route)) {
+                    if (debug)
+                        engine::Log::Debug("Route " + code + " jumps between way points: not kept");
+                } else if (mmBD)
                     mmBD->allRoutes.push_back(std::move(info));
                 else
                     engine::Log::Error("Can not find any baked data!");
@@ -105,7 +110,8 @@ void ZelMesh::FindRouteBetween(const ZelMeshAgent& start, const ZelMeshAgent& ta
             }
             const Presence here = presence(*current);
             if (here == Presence::present) {
-                engine::Log::Debug("Node present : " + NameOf(current));
+                if (debug)
+                    engine::Log::Debug("Node present : " + NameOf(current));
                 if (k == 0 || k - 1 >= visited.size())
                     return end_search("");
                 current = visited[k - 1];
@@ -115,12 +121,14 @@ void ZelMesh::FindRouteBetween(const ZelMeshAgent& start, const ZelMeshAgent& ta
             }
             const bool replaying = here == Presence::ignore;
             if (replaying) {
-                engine::Log::Debug("<color=red>Removing " + NameOf(current) +
-                                   " from lastLoopBudData!</color>");
+                if (debug)
+                    engine::Log::Debug("<color=red>Removing " + NameOf(current) +
+                                       " from lastLoopBudData!</color>");
                 if (const budData* entry = GetBudDataByAgent(*current))
                     lastLoopBudData.erase(lastLoopBudData.begin() +
                                           (entry - lastLoopBudData.data()));
-                engine::Log::Debug("<color=yellow>Ignoring node </color>" + NameOf(current));
+                if (debug)
+                    engine::Log::Debug("<color=yellow>Ignoring node </color>" + NameOf(current));
             } else {
                 visited.push_back(current);
             }
@@ -134,21 +142,22 @@ void ZelMesh::FindRouteBetween(const ZelMeshAgent& start, const ZelMeshAgent& ta
                 const Presence p = presence(*a);
                 if (p == Presence::present || (!replaying && p != Presence::notPresent))
                     continue;
-                if (p == Presence::notPresent)
-                    engine::Log::Debug("We are here for neighbour" + NameOf(a));
-                else
-                    engine::Log::Debug("<color=yellow>We are ignoring the neighbour</color>" +
-                                       NameOf(a));
+                if (debug)
+                    engine::Log::Debug(p == Presence::notPresent
+                                           ? "We are here for neighbour" + NameOf(a)
+                                           : "<color=yellow>We are ignoring the neighbour</color>" +
+                                                 NameOf(a));
                 if (!next) {
                     next = a;
-                    engine::Log::Debug(
-                        (p == Presence::notPresent ? "Adding " : "Passing ") + NameOf(a) +
-                        (p == Presence::notPresent ? " as node" : " as currentAgent"));
+                    if (debug)
+                        engine::Log::Debug(
+                            (p == Presence::notPresent ? "Adding " : "Passing ") + NameOf(a) +
+                            (p == Presence::notPresent ? " as node" : " as currentAgent"));
                     stall = 0;
                     continue;
                 }
                 buds.push_back(code + GetAgentCode(*a));
-                if (replaying)
+                if (replaying && debug)
                     engine::Log::Debug("Adding string " + buds.back() + " to possible buds!");
             }
             if (next) {

@@ -54,6 +54,7 @@ std::vector<Vec2> ConvexHull(std::vector<Vec2> pts) {
 template <class F>
 std::vector<Vec2> ClipBy(const std::vector<Vec2>& poly, F inside) {
     std::vector<Vec2> out;
+    out.reserve(poly.size() + 1);  // a line cuts a convex outline at two points at most
     for (size_t i = 0; i < poly.size(); ++i) {
         const Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
         const float da = inside(a), db = inside(b);
@@ -94,6 +95,23 @@ std::vector<ShadowPatch> BakeCityShadows(const CityLayout& layout, Vec3 towards_
     // A low sun throws shadows across the whole district; one at the horizon throws none.
     if (towards_sun.y < 0.05f)
         return patches;
+    // Every caster is tested against every receiver: keep just what the quick test reads.
+    struct Receiver {
+        size_t index;
+        float plane;
+        Vec2 lo, hi;
+    };
+    std::vector<Receiver> receivers;
+    for (size_t r = 0; r < layout.pieces.size(); ++r) {
+        const CityPiece& p = layout.pieces[r];
+        if (!Receives(p.kind))
+            continue;
+        const float reach = std::max(p.size.x, p.size.z) / 2;
+        receivers.push_back({r,
+                             p.center.y + p.size.y / 2,
+                             {p.center.x - reach, p.center.z - reach},
+                             {p.center.x + reach, p.center.z + reach}});
+    }
     for (const CityPiece& caster : layout.pieces) {
         if (!Casts(caster.kind))
             continue;
@@ -114,20 +132,18 @@ std::vector<ShadowPatch> BakeCityShadows(const CityLayout& layout, Vec3 towards_
                 lo = {std::min(lo.x, q.x), std::min(lo.y, q.z)};
                 hi = {std::max(hi.x, q.x), std::max(hi.y, q.z)};
             }
-        for (size_t r = 0; r < layout.pieces.size(); ++r) {
+        for (const Receiver& near : receivers) {
+            if (top <= near.plane || near.hi.x < lo.x || near.lo.x > hi.x || near.hi.y < lo.y ||
+                near.lo.y > hi.y)
+                continue;
+            const size_t r = near.index;
             const CityPiece& receiver = layout.pieces[r];
-            if (!Receives(receiver.kind))
-                continue;
-            const float plane = receiver.center.y + receiver.size.y / 2;
-            const float reach = std::max(receiver.size.x, receiver.size.z) / 2;
-            if (top <= plane || receiver.center.x + reach < lo.x ||
-                receiver.center.x - reach > hi.x || receiver.center.z + reach < lo.y ||
-                receiver.center.z - reach > hi.y)
-                continue;
+            const float plane = near.plane;
             // The caster's corners slid along the sun's rays onto the receiver's top, in the
             // receiver's own frame.
             const Quat to_local = Rotation(receiver).Inverse();
             std::vector<Vec2> flat;
+            flat.reserve(corners.size());
             for (const Vec3& c : corners) {
                 const Vec3 on = c - towards_sun * ((c.y - plane) / towards_sun.y);
                 const Vec3 local = to_local * (on - receiver.center);
@@ -138,6 +154,7 @@ std::vector<ShadowPatch> BakeCityShadows(const CityLayout& layout, Vec3 towards_
             if (poly.size() < 3 || std::fabs(Area(poly)) < 1e-3f)
                 continue;
             ShadowPatch patch{r, {}};
+            patch.outline.reserve(poly.size());
             const Quat to_world = Rotation(receiver);
             for (Vec2 p : poly)
                 patch.outline.push_back(

@@ -137,6 +137,33 @@ TEST(ZelMesh, GenerateFindsNeighboursByRealSightNearestFirst) {
     EXPECT_GE(log.errors(), 1);
 }
 
+TEST(ZelMesh, GenerateSeesEveryBoxWhoseNearFaceIsWithinTheRaysReach) {
+    MeshWorld w;
+    // Agent 1's centre is past the 200 m reach but its face is not; agent 2's face is past it;
+    // agent 3 is farther still, yet its scaled-up box reaches back into range. A wall behind
+    // agent 1 changes nothing: only the nearest hit counts.
+    struct Point {
+        Vec3 position;
+        float scale;
+    };
+    for (Point p : {Point{{0, 1, 0}, 1}, Point{{200.3f, 1, 0}, 1}, Point{{0, 1, 200.8f}, 1},
+                    Point{{0, 1, -205}, 12}}) {
+        GameObject& a = w.world.CreateObject("Point", &w.root);
+        a.transform().local_position = p.position;
+        a.transform().local_scale = Vec3::One() * p.scale;
+    }
+    GameObject& wall = w.world.CreateObject("Wall");
+    wall.transform().local_position = {203, 1, 0};
+    wall.AddComponent<engine::BoxCollider>().size = {1, 4, 4};
+
+    engine::LogCapture log;
+    w.mesh.Generate();
+    EXPECT_EQ(w.NeighboursOf(0), (std::vector<int>{1, 3}));
+    EXPECT_EQ(w.NeighboursOf(1), (std::vector<int>{0}));
+    EXPECT_TRUE(w.NeighboursOf(2).empty());
+    EXPECT_TRUE(w.NeighboursOf(3).empty());  // agent 0's own box is small and out of reach
+}
+
 TEST(ZelMesh, GenerateWithoutItsLayerBuildsNothing) {
     engine::World world;
     GameObject& root = world.CreateObject("Network");
