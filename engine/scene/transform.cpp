@@ -79,19 +79,36 @@ bool SameBits(const T& a, const T& b) {
 }
 
 uint64_t next_version = 0;
+uint64_t current_pass = 0;  // 0: outside any read-only pass
+uint64_t next_pass = 0;
 
 }  // namespace
 
+Transform::ReadOnlyPass::ReadOnlyPass() : outer_(current_pass == 0) {
+    if (outer_)
+        current_pass = ++next_pass;
+}
+
+Transform::ReadOnlyPass::~ReadOnlyPass() {
+    if (outer_)
+        current_pass = 0;
+}
+
 uint64_t Transform::Validate() const {
+    if (current_pass != 0 && checked_pass_ == current_pass)
+        return version_;
     const Transform* parent = parent_ ? &parent_->transform() : nullptr;
     uint64_t parent_version = parent ? parent->Validate() : 0;
     if (version_ != 0 && seen_.parent == parent && seen_.parent_version == parent_version &&
         SameBits(seen_.position, local_position) && SameBits(seen_.rotation, local_rotation) &&
-        SameBits(seen_.scale, local_scale))
+        SameBits(seen_.scale, local_scale)) {
+        checked_pass_ = current_pass;
         return version_;
+    }
     seen_ = {local_position, local_rotation, local_scale, parent, parent_version};
     version_ = ++next_version;
     have_ = 0;
+    checked_pass_ = current_pass;
     return version_;
 }
 

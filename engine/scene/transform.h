@@ -66,6 +66,19 @@ public:
     /// or the parent did. Never 0.
     uint64_t version() const { return Validate(); }
 
+    /// While one lives, no transform anywhere is written: each chain is checked once and later
+    /// reads trust it. For passes that read many poses under shared parents.
+    class ReadOnlyPass {
+    public:
+        ReadOnlyPass();
+        ~ReadOnlyPass();
+        ReadOnlyPass(const ReadOnlyPass&) = delete;
+        ReadOnlyPass& operator=(const ReadOnlyPass&) = delete;
+
+    private:
+        bool outer_;
+    };
+
     void Translate(Vec3 delta, Space space = Space::kSelf);
     void Rotate(Vec3 euler, Space space = Space::kSelf);
     void LookAt(Vec3 target, Vec3 up = Vec3::Up());
@@ -107,7 +120,8 @@ private:
         uint64_t parent_version = 0;
     };
     mutable Seen seen_;
-    mutable uint64_t version_ = 0;  // 0: nothing cached yet
+    mutable uint64_t version_ = 0;       // 0: nothing cached yet
+    mutable uint64_t checked_pass_ = 0;  // the read-only pass that last checked this chain
     mutable uint8_t have_ = 0;
     mutable bool conformal_ = true;
     mutable Vec3 world_position_;

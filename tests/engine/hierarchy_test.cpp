@@ -97,9 +97,13 @@ TEST(Hierarchy, CachedWorldPosesFollowEveryChangeAbove) {
          }},
     };
     for (const Case& c : cases) {
-        (void)leaf.transform().position();
-        (void)leaf.transform().rotation();
-        (void)leaf.transform().LocalToWorld();
+        {
+            // What a read-only pass trusted must not outlive it.
+            Transform::ReadOnlyPass pass;
+            (void)leaf.transform().position();
+            (void)leaf.transform().rotation();
+            (void)leaf.transform().LocalToWorld();
+        }
         c.change();
         const Transform& t = leaf.transform();
         const Transform& m = mid.transform();
