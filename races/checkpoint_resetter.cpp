@@ -464,18 +464,7 @@ void Checkpoint_Resetter::GroundCheck() {
 }
 
 void Checkpoint_Resetter::GiveCPLosePrompt() {
-    world().time().time_scale = 0;
-    world().time().fixed_delta = 0;
-    if (theSM) {
-        theSM->DullBG(true);
-        theSM->SetBikeSoundsOff(true);
-    }
-    playerInRace = false;
-    startRecordingTime = false;
-    gameAlreadyLost = true;
-    lastRace.state = RaceRecord::State::lost;
-    lastRace.time = raceTimer;
-
+    BeginLoss();
     InterLevelInfo* holder = InterLevelInfo::instance.get();
     const gameModes mode = holder ? holder->gameMode : gameModes::freeRoam;
     if (mode == gameModes::freeRoam) {
@@ -501,6 +490,24 @@ void Checkpoint_Resetter::GiveCPLosePrompt() {
     } else if (mode == gameModes::AIRace) {
         Show(race_LosePrompt_Drift, true);
     }
+    EndLoss();
+}
+
+void Checkpoint_Resetter::BeginLoss() {
+    world().time().time_scale = 0;
+    world().time().fixed_delta = 0;
+    if (theSM) {
+        theSM->DullBG(true);
+        theSM->SetBikeSoundsOff(true);
+    }
+    playerInRace = false;
+    startRecordingTime = false;
+    gameAlreadyLost = true;
+    lastRace.state = RaceRecord::State::lost;
+    lastRace.time = raceTimer;
+}
+
+void Checkpoint_Resetter::EndLoss() {
     if (theSCUI) {
         theSCUI->ShowCheckpointUI(false);
         theSCUI->ShowDriftUI(false);

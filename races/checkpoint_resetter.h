@@ -369,6 +369,10 @@ private:
     void RemoveOpponent();
     // A race won: the clock stops, the sounds dim, the race camera goes and the result follows.
     void EndRaceWon();
+    // A race lost: the world freezes and the sounds dim; the lose screen is then the caller's.
+    void BeginLoss();
+    // After the lose screen: the race panels go and the air timer comes back.
+    void EndLoss();
     bool OfferAllowed() const;
     // Shows the start prompt for a race of `kind` and keeps what accepting it needs; false
     // when no offer may be made now. Without a time limit the last one stays.

@@ -128,17 +128,7 @@ void Checkpoint_Resetter::RemoveOpponent() {
 }
 
 void Checkpoint_Resetter::GiveAIRaceLosePrompt() {
-    world().time().time_scale = 0;
-    world().time().fixed_delta = 0;
-    playerInRace = false;
-    startRecordingTime = false;
-    if (theSM) {
-        theSM->DullBG(true);
-        theSM->SetBikeSoundsOff(true);
-    }
-    gameAlreadyLost = true;
-    lastRace.state = RaceRecord::State::lost;
-    lastRace.time = raceTimer;
+    BeginLoss();
     InterLevelInfo* holder = InterLevelInfo::instance.get();
     const gameModes mode = holder ? holder->gameMode : gameModes::freeRoam;
     if (mode == gameModes::freeRoam) {
@@ -148,14 +138,7 @@ void Checkpoint_Resetter::GiveAIRaceLosePrompt() {
             theSCUI->AI_Level_num_failed_txt->text = LevelLabel(holder->levelChoice);
         Show(race_LosePrompt_Drift, true);
     }
-    if (theSCUI) {
-        theSCUI->ShowCheckpointUI(false);
-        theSCUI->ShowDriftUI(false);
-    }
-    if (usedExtraLife)
-        raceTimer = 0;
-    if (theIAC)
-        theIAC->SetEnabled(true);
+    EndLoss();
     StopAIRace();
 }
 
