@@ -11,10 +11,6 @@ using races::Checkpoint_Resetter;
 
 namespace {
 
-bool Shown(const engine::Ref<GameObject>& o) {
-    return o && o->active_self();
-}
-
 // A checkpoint race accepted at its start, its countdown run out, one checkpoint collected.
 Checkpoint_Resetter& RunningCourse(RaceScene& scene) {
     scene.Run(0.1f);

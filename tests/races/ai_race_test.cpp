@@ -16,10 +16,6 @@ using namespace race_test;
 
 namespace {
 
-bool Shown(const engine::Ref<GameObject>& o) {
-    return o && o->active_self();
-}
-
 // AI race level 27 chosen in the garage, past its countdown; bike 1 stands in as the opponent
 // with its own manager and AI rider, linked to the rider as the race set-up links them. A finish
 // gate stands far down the road.

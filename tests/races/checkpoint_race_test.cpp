@@ -18,13 +18,6 @@ namespace {
 
 constexpr int kLevel = RaceScene::kCourseLevel;
 
-bool Shown(const engine::Ref<GameObject>& o) {
-    return o && o->active_self();
-}
-std::string TextOf(const engine::Ref<engine::ui::Text>& t) {
-    return t ? t->text : "<none>";
-}
-
 // Level 11 started as the level select starts it: three checkpoints and a finish, rewards of
 // 1000 / 400 / 200, the wallet and the best times on an in-memory store.
 SceneOptions LevelOptions() {

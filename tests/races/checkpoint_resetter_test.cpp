@@ -10,14 +10,7 @@
 using namespace race_test;
 using races::Checkpoint_Resetter;
 
-namespace {
-bool Shown(const engine::Ref<GameObject>& o) {
-    return o && o->active_self();
-}
-std::string TextOf(const engine::Ref<engine::ui::Text>& t) {
-    return t ? t->text : "<none>";
-}
-}  // namespace
+namespace {}  // namespace
 
 TEST(TimeText, MinutesAndSecondsWithTwoDigits) {
     struct Case {

@@ -6,11 +6,7 @@
 
 using namespace race_test;
 
-namespace {
-bool Shown(const engine::Ref<GameObject>& o) {
-    return o && o->active_self();
-}
-}  // namespace
+namespace {}  // namespace
 
 TEST(LevelStart, SceneStartRunsTheChosenModeAndLevel) {
     struct Case {

@@ -19,13 +19,6 @@ namespace {
 constexpr int kLevel = 1;
 constexpr size_t kFinish = 5;
 
-bool Shown(const engine::Ref<GameObject>& o) {
-    return o && o->active_self();
-}
-std::string TextOf(const engine::Ref<engine::ui::Text>& t) {
-    return t ? t->text : "<none>";
-}
-
 SceneOptions LevelOptions() {
     SceneOptions options;
     options.mode = races::gameModes::parkour;

@@ -40,6 +40,13 @@ namespace race_test {
 using engine::GameObject;
 using engine::Vec3;
 
+inline bool Shown(const engine::Ref<GameObject>& o) {
+    return o && o->active_self();
+}
+inline std::string TextOf(const engine::Ref<engine::ui::Text>& t) {
+    return t ? t->text : "<none>";
+}
+
 struct Bike {
     GameObject* root = nullptr;
     vehicle::BikeControl* control = nullptr;
