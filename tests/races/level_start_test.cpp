@@ -6,8 +6,6 @@
 
 using namespace race_test;
 
-namespace {}  // namespace
-
 TEST(LevelStart, SceneStartRunsTheChosenModeAndLevel) {
     struct Case {
         races::gameModes mode;
