@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "engine/core/checksum.h"
 
 namespace content {
 namespace {
@@ -29,28 +30,12 @@ static_assert(sizeof(Header) == 40);
 
 constexpr char kMagic[8] = {'W', 'H', 'L', 'C', 'L', 'I', 'P', '\n'};
 
-// Each step is a bijection of the running value, so any one changed word changes the result.
 std::uint64_t Checksum(const Header& h, const std::int16_t* samples) {
-    std::uint64_t sum = h.sample_count * 0x9E3779B97F4A7C15ull;
-    auto mix = [&sum](std::uint64_t word) {
-        sum = std::rotl(sum ^ (word * 0xFF51AFD7ED558CCDull), 29) * 0xC4CEB9FE1A85EC53ull;
-    };
-    mix((std::uint64_t{h.version} << 32) | h.channels);
-    mix(h.sample_rate);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(samples);
-    const size_t size = h.sample_count * sizeof(std::int16_t);
-    size_t at = 0;
-    for (; at + 8 <= size; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + at, 8);
-        mix(word);
-    }
-    if (at < size) {
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, bytes + at, size - at);
-        mix(tail);
-    }
-    return sum;
+    engine::Checksum sum(h.sample_count * engine::Checksum::kSeed);
+    sum.AddWord((std::uint64_t{h.version} << 32) | h.channels);
+    sum.AddWord(h.sample_rate);
+    sum.AddBytes(samples, h.sample_count * sizeof(std::int16_t));
+    return sum.value();
 }
 
 bool WriteAll(int fd, const void* data, size_t size) {

@@ -3,11 +3,12 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "engine/core/checksum.h"
 
 namespace engine::bullet {
 namespace {
@@ -16,31 +17,17 @@ namespace {
 constexpr std::uint32_t kFormat = 1;
 constexpr char kMagic[8] = {'W', 'H', 'L', 'S', 'H', 'A', 'P', 'E'};
 
-// Each step is a bijection of the running value, so any one changed word changes the result.
+// The bytes, then their count, so two runs that only split differently never sum alike.
 class Checksum {
 public:
     void Add(const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        size_t at = 0;
-        for (; at + 8 <= size; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + at, 8);
-            Mix(word);
-        }
-        if (at < size) {
-            std::uint64_t tail = 0;
-            std::memcpy(&tail, bytes + at, size - at);
-            Mix(tail);
-        }
-        Mix(size);
+        sum_.AddBytes(data, size);
+        sum_.AddWord(size);
     }
-    std::uint64_t value() const { return sum_; }
+    std::uint64_t value() const { return sum_.value(); }
 
 private:
-    void Mix(std::uint64_t word) {
-        sum_ = std::rotl(sum_ ^ (word * 0xFF51AFD7ED558CCDull), 29) * 0xC4CEB9FE1A85EC53ull;
-    }
-    std::uint64_t sum_ = 0x9E3779B97F4A7C15ull;
+    engine::Checksum sum_;
 };
 
 std::uint64_t KeyOf(const TriangleMesh& mesh) {
