@@ -18,7 +18,7 @@ constexpr std::uint32_t kFormat = 1;
 constexpr char kMagic[8] = {'W', 'H', 'L', 'S', 'H', 'A', 'P', 'E'};
 
 // The bytes, then their count, so two runs that only split differently never sum alike.
-class Checksum {
+class SizedChecksum {
 public:
     void Add(const void* data, size_t size) {
         sum_.AddBytes(data, size);
@@ -31,7 +31,7 @@ private:
 };
 
 std::uint64_t KeyOf(const TriangleMesh& mesh) {
-    Checksum key;
+    SizedChecksum key;
     key.Add(mesh.vertices.data(), mesh.vertices.size() * sizeof(Vec3));
     key.Add(mesh.indices.data(), mesh.indices.size() * sizeof(std::uint32_t));
     return key.value();
@@ -175,7 +175,7 @@ bool Load(const std::string& path, std::uint64_t key, int triangles, StoredTree&
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.format != kFormat ||
         h.bullet_version != BT_BULLET_VERSION || h.key != key || h.payload_size != size)
         return false;
-    Checksum sum;
+    SizedChecksum sum;
     sum.Add(payload, size);
     if (sum.value() != h.payload_checksum)
         return false;
@@ -194,7 +194,7 @@ void Save(const std::string& folder, const std::string& path, std::uint64_t key,
     h.bullet_version = BT_BULLET_VERSION;
     h.key = key;
     h.payload_size = w.bytes().size();
-    Checksum sum;
+    SizedChecksum sum;
     sum.Add(w.bytes().data(), w.bytes().size());
     h.payload_checksum = sum.value();
     std::error_code ec;
