@@ -18,6 +18,10 @@ struct difficultyVariables {
     /// Scale the bike's engine power and tyre stiffness once, when the rider starts.
     float enginePowerMultiplier = 1;
     float tyresStiffnessMultiplier = 1;
+    /// Scales the bike's forward speed limit once, when the rider starts, and with it the speed
+    /// a braking node slows to: the engine's torque outruns the tyre's grip, so power alone
+    /// hardly changes a race.
+    float topSpeedMultiplier = 1;
 };
 
 class AI_Bike_Settings : public engine::Cloneable<AI_Bike_Settings> {

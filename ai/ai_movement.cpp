@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "ai/ai_bike_settings.h"
@@ -23,6 +24,13 @@ constexpr float kSteerGain = 3;
 constexpr float kLeastUpright = 0.5f;
 constexpr float kDestroyDelay = 0.5f;
 constexpr std::string_view kDestroyOperation = "DestroyBike";
+// The drive controller's speed units per metre per second.
+constexpr float kSpeedUnit = 3.2f;
+// How hard a bike slows under full brakes on the road, m/s², a little under what the bikes do:
+// from a long straight the braking starts early enough to reach the corner slow.
+constexpr float kBrakingDecel = 7.5f;
+// Braking nodes stand this far at least before the corner they slow the bike for, metres.
+constexpr float kBrakingLead = 30;
 }  // namespace
 
 engine::GameObject* AI_Movement::NodeAt(int index) const {
@@ -74,6 +82,7 @@ void AI_Movement::Start() {
     if (myBC) {
         myBC->bikeSetting.bikePower *= level.enginePowerMultiplier;
         myBC->bikeSetting.stiffness *= level.tyresStiffnessMultiplier;
+        myBC->bikeSetting.LimitForwardSpeed *= level.topSpeedMultiplier;
         maxAllowedSpeed = myBC->bikeSetting.LimitForwardSpeed;
     }
     timer = waitTime;
@@ -92,6 +101,26 @@ void AI_Movement::ObeySpeedInfo(const Node_Speed_Info& info) {
             engine::Log::Info("Speed Boosted!");
         speed = 1;
     }
+}
+
+float AI_Movement::BrakingNodeAhead(int index) {
+    const int count = myPath ? static_cast<int>(myPath->nodes.size()) : 0;
+    if (static_cast<int>(braking_ahead_.size()) != count) {
+        braking_ahead_.assign(static_cast<size_t>(count), std::numeric_limits<float>::infinity());
+        for (int i = count - 1; i >= 0; --i) {
+            engine::GameObject* node = NodeAt(i);
+            const auto* info = node ? node->GetComponent<Node_Speed_Info>() : nullptr;
+            if (info && info->operation == typeOfSpeed::Decrease) {
+                braking_ahead_[static_cast<size_t>(i)] = 0;
+            } else if (engine::GameObject* next = node ? NodeAt(i + 1) : nullptr) {
+                braking_ahead_[static_cast<size_t>(i)] =
+                    braking_ahead_[static_cast<size_t>(i) + 1] +
+                    engine::Distance(node->transform().position(), next->transform().position());
+            }
+        }
+    }
+    return index >= 0 && index < count ? braking_ahead_[static_cast<size_t>(index)]
+                                       : std::numeric_limits<float>::infinity();
 }
 
 void AI_Movement::Update() {
@@ -121,6 +150,15 @@ void AI_Movement::Update() {
     if (bike->speed <= kReleaseShare * maxAllowedSpeed)
         speed = 1;
     const float d = engine::Distance(t.position(), p);
+    // A fast bike brakes before its braking node, so that it is down to the release speed there
+    // however long the straight before it was.
+    if (useSpeedDown && speed > 0) {
+        const float v = bike->speed / kSpeedUnit,
+                    release = kReleaseShare * maxAllowedSpeed / kSpeedUnit;
+        if (v > release && (v * v - release * release) / (2 * kBrakingDecel) >
+                               d + BrakingNodeAhead(currentIndex) + kBrakingLead)
+            speed = -1;
+    }
     if (turningAngle.z >= 0) {
         if (d > nodeFollowDistance) {
             const float length = turningAngle.Length();

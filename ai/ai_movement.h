@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/scene/component.h"
@@ -35,8 +36,6 @@ public:
     engine::Ref<vehicle::BikeControl> myBC;
     /// Difficulty table on the same object.
     engine::Ref<AI_Bike_Settings> abs;
-    /// Difficulty level, 1-based index into abs.difficultyLevels.
-    int Skill = 1;
     /// currentIndex at the previous reset.
     int lastCurrentIndex = 0;
     /// The target node in the bike's local frame.
@@ -60,8 +59,8 @@ public:
     /// Log the nodes reached; also skips a node passed without reaching it.
     bool enablePositionLogging = false;
 
-    // myPath, startIndex, endIndex, currentIndex, curTarget, startRacing, completedRace and
-    // positionIndex come with the race-facing base.
+    // myPath, startIndex, endIndex, currentIndex, curTarget, startRacing, completedRace,
+    // positionIndex and Skill (1-based into abs.difficultyLevels) come with the race-facing base.
     void ResetPosition() override;
     void ResetAiBikeForStaringRace() override;
     void InvokeDestroy() override;
@@ -83,6 +82,10 @@ private:
     void PlaceAt(int at, int toward, engine::Vec3 lift = {});
     // The Increase and Decrease instructions of a node reached or passed.
     void ObeySpeedInfo(const Node_Speed_Info& info);
+    // Metres along the route from node `index` to the first braking node at or after it.
+    float BrakingNodeAhead(int index);
+    // For each node, the metres to the first braking node at or after it; built on first use.
+    std::vector<float> braking_ahead_;
 };
 
 }  // namespace ai

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "content/level_layout.h"
 #include "engine/core/json.h"
 #include "races/game_modes.h"
 
@@ -101,8 +102,14 @@ std::string LevelCheckJson(const LevelCheck& check) {
     // Milliseconds are all a race clock shows.
     j["time"] = std::round(static_cast<double>(check.time) * 1000) / 1000;
     j["stars"] = check.stars;
-    if (!check.finished)
+    if (!check.finished) {
         j["reason"] = check.reason;
+        return j.dump();
+    }
+    const content::LevelTimes times = content::TimesFromReference(check.level, check.time);
+    j["timeFor3Stars"] = times.time3Stars;
+    j["timeFor2Stars"] = times.time2Stars;
+    j["timeLimit"] = times.time_limit;
     return j.dump();
 }
 

@@ -40,7 +40,10 @@ LevelCheck JudgeLevelRide(int level, const RideReport& report);
 /// template i): finished when every ride was, with the time and stars of the slowest win;
 /// otherwise the first failure's, its reason naming the opponents that were not beaten.
 LevelCheck CombineOpponentRides(const std::vector<LevelCheck>& rides);
-/// One line of JSON: level, mode, finished, time, stars and, when not finished, reason.
+/// One line of JSON: level, mode, finished, time, stars and, when not finished, reason; when
+/// finished also the star thresholds and time limit the time gives the level as its reference
+/// ("timeFor3Stars", "timeFor2Stars", "timeLimit"), which scripts/measure_level_times.py writes
+/// into "data.json".
 std::string LevelCheckJson(const LevelCheck& check);
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ai/ai_movement.h"
+#include "content/route_builder.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
@@ -24,7 +25,7 @@ class Autopilot : public engine::Cloneable<Autopilot> {
 public:
     /// Name of the route's object ridden in free ride.
     std::string routeName;
-    int Skill = 3;
+    int Skill = kFullSkill;
 
     /// The AI rider on the bike once it has been handed over; empty before.
     const ai::AI_Movement* rider() const { return rider_.get(); }

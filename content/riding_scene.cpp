@@ -115,8 +115,9 @@ services::Rewarded_Ads& BuildRideAdverts(engine::World& world) {
 }
 
 // Metres right of the street's middle where the opponent starts an AI race; the rider starts as
-// far to the left.
-constexpr float kOpponentLane = 2.5f;
+// far to the left. Both lanes pass a ramp on the street's middle (6 m wide) without a swerve a
+// fast bike cannot follow, inside the 12 m gates and the rider's start marker (16 m across).
+constexpr float kOpponentLane = 3.5f;
 // Opponent bikes and the difficulty each rides at.
 constexpr struct {
     int bike;
@@ -142,6 +143,7 @@ void BuildLevelRoutes(engine::World& world, engine::GameObject& parent,
         races::levels& r = gmr.allLevels[static_cast<size_t>(record)];
         r.name = l.race_name;
         r.startPoint = 0;
+        r.opponentSkill = l.opponent_skill;
         ai::AI_Path& markers =
             BuildRoute(world, BuildCourseMarkers(l.course_name + " Rider", l, lane), &parent, true);
         markers.game_object().SetActive(false);
@@ -263,11 +265,13 @@ void BuildRidingScene(engine::World& world) {
     for (const Route& route : BuildDistrictRoutes(city_settings, layout))
         BuildRoute(world, route, &routes);
     ai::ZelMesh& district_network = BuildRouteNetwork(world, "District", layout);
-    const std::vector<LevelLayout> levels = BuildLevelLayouts(city_settings);
+    std::vector<LevelLayout> levels = BuildLevelLayouts(city_settings);
 
     engine::GameObject& manager = world.CreateObject("Manager");
     auto& rewards = manager.AddComponent<hud::GetRewards>();
     LoadRewards(rewards);
+    // The star thresholds and time limits measured by the level check live in the same table.
+    ApplyLevelTimes(levels, rewards.allRewards);
     auto& collector = world.CreateObject("DataCollector").AddComponent<hud::DataCollector>();
     services::Sound_Manager& sound = BuildSoundManager(world);
     races::GameManagerForRace& gmr = BuildAIRaces(world, manager, routes, levels, layout);

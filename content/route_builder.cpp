@@ -226,6 +226,7 @@ Route BuildCourseRoute(std::string name, const LevelLayout& level, const CityLay
     // the middle where a gate is, its lane keeps well inside them.
     RouteSettings settings;
     settings.ramp_clearance = 4.5f;
+    settings.corner_radius = 25;
     return BuildStreetRoute(std::move(name), corners, city, settings);
 }
 
@@ -269,8 +270,22 @@ ai::AI_Path& BuildRoute(engine::World& world, const Route& route, engine::GameOb
 }
 
 std::vector<ai::difficultyVariables> AIDifficulties() {
-    return {
-        {"Easy", 4, 6, 0.85f, 0.95f}, {"Medium", 3, 5, 1, 1}, {"Hard", 2.5f, 4.5f, 1.15f, 1.05f}};
+    // The first opponent gives a new rider on the weakest bike a race; the last one is a hair
+    // short of the fastest bike ridden well. In between, every step as large. The speed limit
+    // does most: the engine's torque outruns the tyre's grip, so power alone hardly shows.
+    constexpr float kFirstPower = 0.85f, kLastPower = 1;
+    constexpr float kFirstGrip = 0.9f, kLastGrip = 1;
+    constexpr float kFirstTop = 0.78f, kLastTop = 0.97f;
+    std::vector<ai::difficultyVariables> out;
+    for (int step = 0; step < kAIRaceSteps; ++step) {
+        const float share = static_cast<float>(step) / (kAIRaceSteps - 1);
+        out.push_back({"Race " + std::to_string(step + 1), 4 - 1.5f * share, 6 - 1.5f * share,
+                       kFirstPower + (kLastPower - kFirstPower) * share,
+                       kFirstGrip + (kLastGrip - kFirstGrip) * share,
+                       kFirstTop + (kLastTop - kFirstTop) * share});
+    }
+    out.push_back({"Full", 2.5f, 4.5f, 1, 1, 1});
+    return out;
 }
 
 ai::AI_Movement& AddAIRider(engine::GameObject& bike, int skill) {

@@ -99,8 +99,13 @@ Route BuildCourseMarkers(std::string name, const LevelLayout& level, float side,
 ai::AI_Path& BuildRoute(engine::World& world, const Route& route, engine::GameObject* parent,
                         bool markers = false);
 
-/// The difficulty records of AI riders, easiest first.
+/// AI races, each with an opponent one difficulty step above the last race's.
+inline constexpr int kAIRaceSteps = 10;
+/// The difficulty records of AI riders, easiest first: one per AI race, its opponent's, then
+/// kFullSkill's, which rides the bike as it is, as a player would.
 std::vector<ai::difficultyVariables> AIDifficulties();
+/// Skill of an AI rider on an untouched bike: the autopilot's.
+inline constexpr int kFullSkill = kAIRaceSteps + 1;
 
 /// Gives `bike` an AI rider at difficulty `skill` (1-based) with the difficulty table, on no
 /// route yet.

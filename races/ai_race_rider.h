@@ -27,6 +27,8 @@ public:
     bool completedRace = false;
     /// Progress along the rider's route markers.
     int positionIndex = 0;
+    /// Difficulty level, 1-based index into the rider's difficulty table; read when it starts.
+    int Skill = 1;
 
     /// Back on the route at the node before the target, facing it.
     virtual void ResetPosition() = 0;

@@ -126,6 +126,8 @@ void GameManagerForRace::AIBikeReset(int bike_Index, int RaceLevel) {
         world().Destroy(copy);
         return;
     }
+    if (record->opponentSkill > 0)
+        rider->Skill = record->opponentSkill;
     rider->startIndex = record->startPoint;
     rider->endIndex = count;
     rider->startRacing = false;

@@ -37,6 +37,8 @@ struct levels {
     /// The rider's route (its markers) and the opponent's route.
     engine::Ref<RouteChain> Player_Race_Path;
     engine::Ref<RouteChain> Ai_Race_Path;
+    /// The opponent's difficulty in this race (its Skill); 0 keeps the template's own.
+    int32_t opponentSkill = 0;
     int32_t reward3 = 0;
     int32_t reward2 = 0;
     int32_t reward1 = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,9 @@ TEST_P(EachDifficulty, RidesAShortRouteToItsEndInTime) {
     w.FlatRoad();
     const content::Route route = Straights({{0, 0, 0}, {0, 0, 150}, {80, 0, 150}, {80, 0, 40}});
     ai::AI_Movement& rider = w.Rider(route, GetParam());
-    const float bound = TimeBound(route, w.bike->bikeSetting.LimitForwardSpeed);
-    float t = 0;
+    w.Frames(1);  // started: the difficulty has set the bike's limit
+    const float bound = TimeBound(route, rider.maxAllowedSpeed);
+    float t = kFrame;
     for (; t < bound && !rider.completedRace; t += kFrame) w.Frames(1);
     EXPECT_TRUE(rider.completedRace)
         << "at node " << rider.currentIndex << " of " << rider.endIndex;
@@ -110,7 +112,9 @@ TEST_P(EachDifficulty, RidesAShortRouteToItsEndInTime) {
     EXPECT_LT(engine::Distance(w.Position(), route.nodes.back().position), 15.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(AIRider, EachDifficulty, ::testing::Values(1, 2, 3));
+// The first race's opponent, the last one's, and the autopilot's untouched bike.
+INSTANTIATE_TEST_SUITE_P(AIRider, EachDifficulty,
+                         ::testing::Values(1, content::kAIRaceSteps, content::kFullSkill));
 
 TEST(AIRider, ABrakingNodeSlowsToAFifthOfTheLimitThenThrottlesAgain) {
     AIRiderWorld w;
@@ -132,7 +136,8 @@ TEST(AIRider, ABrakingNodeSlowsToAFifthOfTheLimitThenThrottlesAgain) {
         if (!braked && rider.speed < 0) {
             braked = true;
             at_node = w.bike->speed;
-            EXPECT_GE(rider.currentIndex, kBrakeNode + 1);
+            // At the node, or a little before it for a bike too fast to slow in time there.
+            EXPECT_GE(rider.currentIndex, kBrakeNode - 5);
         }
         if (braked && !throttled_again) {
             lowest = std::min(lowest, w.bike->speed);
@@ -140,11 +145,43 @@ TEST(AIRider, ABrakingNodeSlowsToAFifthOfTheLimitThenThrottlesAgain) {
         }
     }
     ASSERT_TRUE(braked);
-    EXPECT_GT(at_node, 2 * release);
+    EXPECT_GT(at_node, 1.5f * release);
     EXPECT_TRUE(throttled_again);
     EXPECT_LE(lowest, release);
     EXPECT_GT(lowest, 0.5f * release);  // it let go of the brake there, it did not stop
     EXPECT_TRUE(rider.completedRace);
+}
+
+// Nodes every 10 m along +Z, node `brake` (if any) a braking one.
+content::Route StraightRoute(int nodes, int brake = -1) {
+    content::Route route;
+    route.name = "Straight";
+    for (int i = 0; i < nodes; ++i)
+        route.nodes.push_back({{0, 1, 10.0f * i},
+                               i == brake ? std::optional(ai::typeOfSpeed::Decrease) : std::nullopt,
+                               1});
+    return route;
+}
+
+// After a long straight the fastest bike brakes before its braking node, not only there: 30 m
+// past the node, where a corner's arc begins at the earliest, it is about as slow as the node
+// asks; braking from the node on would leave it far too fast for the corner.
+TEST(AIRider, AFastBikeBrakesEarlyEnoughToReachItsBrakingNodeSlow) {
+    AIRiderWorld w;
+    w.FlatRoad();
+    constexpr int kBrakeNode = 60;  // 600 m out: flat out by then
+    ai::AI_Movement& rider = w.Rider(StraightRoute(80, kBrakeNode), content::kFullSkill, 3);
+    const float release = 0.2f * w.bike->bikeSetting.LimitForwardSpeed;
+    float top = 0, at_node = -1;
+    for (int f = 0; f < 60 * 60 && at_node < 0; ++f) {
+        w.Frames(1);
+        top = std::max(top, w.bike->speed);
+        if (rider.currentIndex > kBrakeNode + 3)
+            at_node = w.bike->speed;
+    }
+    ASSERT_GE(at_node, 0) << "never reached node " << kBrakeNode;
+    EXPECT_GT(top, 4 * release);
+    EXPECT_LT(at_node, 1.2f * release);
 }
 
 TEST(AIRider, AWallAcrossTheRouteIsGotPastByResets) {
@@ -313,8 +350,9 @@ TEST_P(DistrictRoute, EveryRouteIsRiddenToItsEnd) {
         AIRiderWorld w;
         content::BuildCity(w.world, city);
         ai::AI_Movement& rider = w.Rider(route, GetParam());
-        const float bound = TimeBound(route, w.bike->bikeSetting.LimitForwardSpeed);
-        float t = 0;
+        w.Frames(1);  // started: the difficulty has set the bike's limit
+        const float bound = TimeBound(route, rider.maxAllowedSpeed);
+        float t = kFrame;
         float off_road = 0;
         for (; t < bound && !rider.completedRace; t += kFrame) {
             w.Frames(1);

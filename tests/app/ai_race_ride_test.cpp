@@ -10,12 +10,14 @@ namespace {
 
 constexpr const char* kPrefix = "wheelie-ai-race-";
 
-// The autopilot against the opponent of the first AI race: on the fast Mamba it is at the finish
-// first and wins; on the slow Sparrow the opponent is, and the rider's own finish loses the race
-// and freezes the world. The win pays level 25's first completion (rewards 1000 / 400 / 200, no
-// resets, no nitro) and stores its time; the loss pays and stores nothing.
+// The autopilot against the opponent of the second AI race on the fast Mamba is at the finish
+// first and wins; against the last one's on the slow Sparrow the opponent is, and the rider's
+// own finish loses the race and freezes the world. The win pays level 26's first completion
+// (rewards 1150 / 440 / 220, no resets, no nitro) and stores its time; the loss pays and stores
+// nothing.
 TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
     struct Case {
+        int level;
         const char* bike;
         const char* state;
         const char* screen;
@@ -24,12 +26,13 @@ TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
         int coins;
     };
     const Case cases[] = {
-        {"3", "won", "raceEndPrompt_Drift", 1, false, 1150},
-        {"0", "lost", "driftLose_Screen", 2, true, 0},
+        {26, "3", "won", "raceEndPrompt_Drift", 1, false, 1315},
+        {34, "0", "lost", "driftLose_Screen", 2, true, 0},
     };
-    constexpr float kSeconds = 60;
+    constexpr float kSeconds = 80;
     for (const Case& c : cases) {
-        const std::string args = std::string(" --level 25 --autopilot --bike ") + c.bike;
+        const std::string args =
+            " --level " + std::to_string(c.level) + " --autopilot --bike " + c.bike;
         const std::string name = std::string("decided-") + c.bike;
         // A first completion: no progress left from an earlier run.
         std::filesystem::remove_all(::testing::TempDir() + kPrefix + name + ".data");
@@ -37,7 +40,7 @@ TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
         ASSERT_TRUE(r.is_object()) << args;
         const engine::Json& race = r["race"];
         EXPECT_EQ(race["mode"], "ai") << args;
-        EXPECT_EQ(race["level"], 25) << args;
+        EXPECT_EQ(race["level"], c.level) << args;
         EXPECT_EQ(race["state"], c.state) << args;
         EXPECT_EQ(race["place"], c.place) << args;
         EXPECT_TRUE(gate_ride::Has(r["hud"]["shown"], c.screen)) << args << r["hud"].dump();

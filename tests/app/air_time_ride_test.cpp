@@ -90,7 +90,7 @@ TEST(AirTimeRide, TheNorthStreetJumpIsClearedFromARaceStartOnEveryBike) {
         EXPECT_EQ(r["jumps"][0]["grade"], "GOOD JUMP!");
         EXPECT_EQ(r["wallet"], 550);
         EXPECT_EQ(r["crashes"], 0);
-        EXPECT_EQ(r["hud"]["checkpoints"], "2/8");
+        EXPECT_EQ(r["hud"]["checkpoints"], "2/16");
         EXPECT_GT(r["position"][0].get<double>(), 120);
         EXPECT_GT(r["speed"].get<double>(), 100);
     }

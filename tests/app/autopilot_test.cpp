@@ -42,7 +42,8 @@ TEST(Autopilot, RidesTheLongestRouteRoundItsFirstCorner) {
     EXPECT_GT(r["autopilot"]["nodes"].get<int>(), 200);
     EXPECT_FALSE(r["autopilot"]["completed"].get<bool>());
     EXPECT_GT(r["distance"].get<double>(), 400.0);
-    EXPECT_GT(r["max_speed"].get<double>(), 150.0);
+    // Fast on the straights, braking in time for the corners.
+    EXPECT_GT(r["max_speed"].get<double>(), 120.0);
 }
 
 TEST(Autopilot, AbsentWithoutTheFlag) {

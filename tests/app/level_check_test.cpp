@@ -5,9 +5,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <set>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "engine/core/json.h"
@@ -69,7 +70,8 @@ TEST(LevelCheck, VerdictsFromTheReport) {
     const engine::Json won =
         engine::Json::parse(app::LevelCheckJson(app::JudgeLevelRide(11, cases[0].report)));
     EXPECT_EQ(won.dump(),
-              R"({"level":11,"mode":"checkpoint","finished":true,"time":28.5,"stars":2})");
+              R"({"level":11,"mode":"checkpoint","finished":true,"time":28.5,"stars":2,)"
+              R"("timeFor3Stars":29.0,"timeFor2Stars":36.0,"timeLimit":56.0})");
     const engine::Json lost =
         engine::Json::parse(app::LevelCheckJson(app::JudgeLevelRide(11, cases[2].report)));
     EXPECT_EQ(lost["reason"], "lost: the time ran out at 56 s");
@@ -132,39 +134,60 @@ TEST(LevelCheck, OptionErrors) {
     EXPECT_TRUE(options.autopilot);
 }
 
-// The whole check by the real binary: a verdict per level, the levels that can be finished today
-// finished with a time and stars, and an exit status that says whether every level was.
-TEST(LevelCheck, EveryLevelIsRiddenAndTheFinishableOnesFinish) {
-    std::set<int> finishable;
-    for (int level = 0; level <= 28; ++level) finishable.insert(level);
-    finishable.insert({31, 32, 34});
-    const std::string cmd = std::string(WHEELIE_BINARY) + " --check-levels --data-dir " +
+// Runs `wheelie ARGS` and gives each JSON line it printed; `status` gets its exit status.
+std::vector<engine::Json> CheckOutput(const std::string& args, int& status) {
+    const std::string cmd = std::string(WHEELIE_BINARY) + " " + args + " --data-dir " +
                             ::testing::TempDir() + "wheelie-level-check 2>/dev/null";
     FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
     std::string out;
     char buffer[4096];
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int status = pclose(pipe);
-    std::istringstream lines(out);
+    const int code = pclose(pipe);
+    status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+    std::vector<engine::Json> lines;
+    std::istringstream text(out);
     std::string line;
-    int level = 0;
-    bool all = true;
-    while (std::getline(lines, line)) {
-        const engine::Json j = engine::Json::parse(line, nullptr, false);
-        ASSERT_TRUE(j.is_object()) << line;
-        EXPECT_EQ(j["level"], level) << line;
-        const bool finished = j["finished"].get<bool>();
-        all = all && finished;
-        if (finishable.count(level)) {
-            EXPECT_TRUE(finished) << line;
-            EXPECT_GT(j["time"].get<double>(), 10) << line;
-            EXPECT_GE(j["stars"].get<int>(), 1) << line;
-        }
-        EXPECT_EQ(j.contains("reason"), !finished) << line;
-        ++level;
+    while (std::getline(text, line)) lines.push_back(engine::Json::parse(line, nullptr, false));
+    return lines;
+}
+
+// The whole check by the real binary: every level finished, and the star thresholds shipped in
+// the reward table are the ones today's rides give (rerun scripts/measure_level_times.py when a
+// change of the city or a course makes this fail).
+TEST(LevelCheck, EveryLevelIsFinishedAndItsShippedTimesAreItsMeasuredOnes) {
+    std::ifstream file(WHEELIE_SOURCE_DATA_DIR "/data.json");
+    std::vector<engine::Json> table;
+    for (std::string line; std::getline(file, line);) table.push_back(engine::Json::parse(line));
+    ASSERT_EQ(table.size(), 35u);
+    int status = -1;
+    const std::vector<engine::Json> lines = CheckOutput("--check-levels", status);
+    ASSERT_EQ(lines.size(), 35u);
+    for (int level = 0; level < 35; ++level) {
+        const engine::Json& j = lines[static_cast<size_t>(level)];
+        ASSERT_TRUE(j.is_object());
+        EXPECT_EQ(j["level"], level) << j.dump();
+        ASSERT_TRUE(j["finished"].get<bool>()) << j.dump();
+        EXPECT_EQ(j["stars"], 3) << j.dump();
+        // A second either way: the race clock's last digits may differ between builds.
+        const engine::Json& record = table[static_cast<size_t>(level)];
+        for (const char* key : {"timeFor3Stars", "timeFor2Stars"})
+            EXPECT_NEAR(record[key].get<double>(), j[key].get<double>(), 1.0)
+                << "level " << level << " " << key << "; measured " << j.dump();
     }
-    EXPECT_EQ(level, 35);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), all ? 0 : 1);
+    EXPECT_EQ(status, 0);
+}
+
+// The opponents grow from gentle to close: the weakest bike wins the first AI race against
+// both of them and loses the last, which the fastest bike still wins (in the check above).
+TEST(LevelCheck, TheWeakestBikeWinsTheFirstAIRaceButNotTheLast) {
+    int status = -1;
+    const std::vector<engine::Json> first = CheckOutput("--check-level 25 --bike 0", status);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(first[0]["finished"].get<bool>()) << first[0].dump();
+    EXPECT_EQ(status, 0);
+    const std::vector<engine::Json> last = CheckOutput("--check-level 34 --bike 0", status);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_FALSE(last[0]["finished"].get<bool>()) << last[0].dump();
+    EXPECT_EQ(last[0]["reason"], "against opponents 0, 1 of 2: lost: the opponent finished first");
+    EXPECT_EQ(status, 1);
 }

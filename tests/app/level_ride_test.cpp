@@ -19,7 +19,7 @@ TEST(LevelRide, LevelStartsItsModeOnTheChosenBike) {
     const Case cases[] = {
         {" --level 3", "Sparrow", "allParkoutUI", ""},
         {" --level 10", "Sparrow", "allCheckpointModeUI", "0/8"},
-        {" --level 24 --bike 4", "Slasher", "allCheckpointModeUI", "0/16"},
+        {" --level 24 --bike 4", "Slasher", "allCheckpointModeUI", "0/20"},
         {" --level 27 --bike 2", "Bruiser", "allDriftModeUI", ""},
     };
     for (const Case& c : cases) {
