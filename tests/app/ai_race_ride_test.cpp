@@ -24,19 +24,21 @@ TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
         int place;
         bool frozen;
         int coins;
+        // A few seconds past the finish and its result; a won ride stops before the bike,
+        // rolling on past the finish, meets a ramp and is paid for a jump.
+        float seconds;
     };
     const Case cases[] = {
-        {26, "3", "won", "raceEndPrompt_Drift", 1, false, 1315},
-        {34, "0", "lost", "driftLose_Screen", 2, true, 0},
+        {26, "3", "won", "raceEndPrompt_Drift", 1, false, 1315, 28},
+        {34, "0", "lost", "driftLose_Screen", 2, true, 0, 80},
     };
-    constexpr float kSeconds = 80;
     for (const Case& c : cases) {
         const std::string args =
             " --level " + std::to_string(c.level) + " --autopilot --bike " + c.bike;
         const std::string name = std::string("decided-") + c.bike;
         // A first completion: no progress left from an earlier run.
         std::filesystem::remove_all(::testing::TempDir() + kPrefix + name + ".data");
-        engine::Json r = gate_ride::Ride(kPrefix, name, kSeconds, "", args);
+        engine::Json r = gate_ride::Ride(kPrefix, name, c.seconds, "", args);
         ASSERT_TRUE(r.is_object()) << args;
         const engine::Json& race = r["race"];
         EXPECT_EQ(race["mode"], "ai") << args;
@@ -47,7 +49,7 @@ TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
         // The clock stopped at the finish, well inside the ride.
         const double finish = race["time"].get<double>();
         EXPECT_GT(finish, 10) << args;
-        EXPECT_LT(finish, kSeconds - 10) << args;
+        EXPECT_LT(finish, c.seconds - 5) << args;
         EXPECT_EQ(race["coins"], c.coins) << args;
         // On top of a new player's 500 coins.
         EXPECT_EQ(race["wallet"], 500 + c.coins) << args;
@@ -60,7 +62,7 @@ TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
         }
         // A loss stops the game's time with it; after a win the ride goes on.
         const double seconds = r["seconds"].get<double>();
-        EXPECT_EQ(seconds < kSeconds - 1, c.frozen) << args;
+        EXPECT_EQ(seconds < c.seconds - 1, c.frozen) << args;
         // Stopped at the finish, the clock has counted once per frame from the go: the AI rider
         // under the autopilot leaves the rider's clock to its manager.
         if (c.frozen) {
