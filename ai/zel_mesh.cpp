@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "engine/core/cache_file.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -83,6 +84,10 @@ std::optional<ZelMeshAgent> ZelMesh::FindClosestPoint(engine::Vec3 position) con
 }
 
 void ZelMesh::Generate() {
+    Generate(std::string());
+}
+
+void ZelMesh::Generate(const std::string& cache_folder) {
     engine::Log::Info("Creating ZEL~MESH!");
     engine::Layers& layers = world().layers();
     const int layer = layers.NameToLayer(kZelMeshLayerName);
@@ -105,20 +110,29 @@ void ZelMesh::Generate() {
         engine::Log::Debug("Complete one");
     }
     engine::Log::Info("Start  one" + std::to_string(children.size()));
-    for (ZelMeshAgent& agent : allAgents) FindNeighbours(agent, layer);
-
     mmBD = game_object().GetComponent<ZelMesh_BakedData>();
     if (!mmBD)
         mmBD = &game_object().AddComponent<ZelMesh_BakedData>();
-    mmBD->InitializeBakeData();
     constexpr size_t kFrom = 6, kTo = 7;
-    if (allAgents.size() <= kTo) {
+    const bool routes = allAgents.size() > kTo;
+    // Without a physics world nothing is seen: no bake worth keeping.
+    const bool keep = routes && !cache_folder.empty() && world().Get<engine::PhysicsWorld>();
+    const std::uint64_t key = keep ? BakeKey(layer) : 0;
+    const std::string path =
+        key ? engine::CacheFilePath(cache_folder, key, ".routes") : std::string();
+    if (!path.empty() && LoadBake(path, key))
+        return;
+    for (ZelMeshAgent& agent : allAgents) FindNeighbours(agent, layer);
+    mmBD->InitializeBakeData();
+    if (!routes) {
         engine::Log::Error("ZelMesh " + game_object().name + " has " +
                            std::to_string(allAgents.size()) +
                            " agents: no route from agent 6 to agent 7 baked");
         return;
     }
     FindRouteBetween(allAgents[kFrom], allAgents[kTo]);
+    if (!path.empty())
+        SaveBake(path, key);
 }
 
 void ZelMesh::FindNeighbours(ZelMeshAgent& agent, int layer) {

@@ -4,6 +4,7 @@
 // nearest a spot (the HUD's full reset); when the area is built it finds its neighbours and
 // searches routes between two agents, keeping them in ZelMesh_BakedData.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,10 @@ public:
     /// the live physics world, and bakes the routes from agent 6 to agent 7. Agent codes name
     /// agents 0 to 99 exactly.
     void Generate();
+    /// As Generate, but a bake of the same agents seeing through the same colliders, kept in
+    /// `cache_folder` by an earlier run, is read instead of made again; a bake made is kept
+    /// there. An empty folder keeps nothing.
+    void Generate(const std::string& cache_folder);
     /// Every route from `start` to `target` the search finds, appended to mmBD.
     void FindRouteBetween(const ZelMesh_API::ZelMeshAgent& start,
                           const ZelMesh_API::ZelMeshAgent& target);
@@ -107,6 +112,13 @@ public:
 
 private:
     void FindNeighbours(ZelMesh_API::ZelMeshAgent& agent, int layer);
+    // Everything the neighbour rays and the route search read: the agents, their boxes and
+    // every live collider on the rays' layers.
+    std::uint64_t BakeKey(int layer) const;
+    // The neighbours and routes of the file at `path`; false (and nothing changed) when the
+    // file is missing, stale or damaged.
+    bool LoadBake(const std::string& path, std::uint64_t key);
+    void SaveBake(const std::string& path, std::uint64_t key) const;
 };
 
 }  // namespace ai

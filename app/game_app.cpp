@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -173,6 +174,16 @@ engine::Renderer* ProvideBackends(engine::World& world, const LaunchOptions& opt
                                   engine::InputTimeline timeline, const std::string& cache) {
     // Order matters: the frame loop calls services in the order they are provided. Devices are
     // read first, then the script, then the UI routes what they produced.
+    // Reading the font and opening the sound device need no window: they run while the window
+    // and its GL context are made, which takes longest of all.
+    std::string ui_error;
+    auto ui_made = std::async(std::launch::async, [&world, &ui_error] {
+        return engine::ui::UiSystem::Create(world, &ui_error);
+    });
+    std::future<std::unique_ptr<engine::AudioDevice>> speakers;
+    if (!options.headless)
+        speakers =
+            std::async(std::launch::async, [&world] { return engine::CreateOpenAlAudio(world); });
     Presentation display;
     if (!ProvideDisplay(world, options, display)) {
         engine::Log::Error("no window could be opened; run with --headless");
@@ -180,8 +191,7 @@ engine::Renderer* ProvideBackends(engine::World& world, const LaunchOptions& opt
     }
     if (!options.input_file.empty())
         world.Provide(std::make_unique<engine::ScriptedInput>(world, std::move(timeline)));
-    std::string ui_error;
-    auto ui = engine::ui::UiSystem::Create(world, &ui_error);
+    auto ui = ui_made.get();
     if (!ui) {
         engine::Log::Error(ui_error);
         return nullptr;
@@ -195,7 +205,7 @@ engine::Renderer* ProvideBackends(engine::World& world, const LaunchOptions& opt
     if (options.headless)
         world.Provide(engine::CreateSilentAudio(world));
     else
-        world.Provide(engine::CreateOpenAlAudio(world));
+        world.Provide(speakers.get());
     if (display.window)
         display.renderer = &world.Provide(engine::CreateGlesRenderer(world, *display.window));
     if (!display.renderer) {

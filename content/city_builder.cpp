@@ -9,6 +9,7 @@
 #include "content/city_shadows.h"
 #include "content/city_textures.h"
 #include "engine/physics/collider.h"
+#include "engine/platform/app_services.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_builders.h"
@@ -234,6 +235,12 @@ std::shared_ptr<engine::Texture> NightFacade(const engine::Texture& day) {
     return t;
 }
 
+// Where the streets' shadows are kept between runs; empty when the app keeps no cache.
+std::string ShadowCache(const engine::World& world) {
+    const auto* app = world.Get<engine::AppServices>();
+    return app && !app->cache_path().empty() ? app->cache_path() + "/shadows" : std::string();
+}
+
 // Gives each piece its look: shared materials, textured meshes, the streets' shadows.
 class CityPainter {
 public:
@@ -248,7 +255,7 @@ public:
           unit_box_(engine::MakeBox()),
           pool_mesh_(engine::MakePlane(2 * kLampPoolRadius, 2 * kLampPoolRadius)),
           shadow_normal_(ShadowNormal(SunDirection(time))),
-          patches_(BakeCityShadows(layout, SunDirection(time))),
+          patches_(CachedCityShadows(layout, SunDirection(time), ShadowCache(world))),
           shade_(layout.pieces.size()) {
         facade =
             Material(1, Color::White(), night_ ? NightFacade(*textures_.facade) : textures_.facade);

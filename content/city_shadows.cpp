@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+
+#include "engine/core/cache_file.h"
 
 namespace content {
 namespace {
@@ -81,6 +84,42 @@ float Area(const std::vector<Vec2>& poly) {
     for (size_t i = 0; i < poly.size(); ++i)
         a += Cross2({0, 0}, poly[i], poly[(i + 1) % poly.size()]);
     return a / 2;
+}
+
+// Bumped whenever the bake or the layout below changes.
+constexpr engine::CacheFileKind kShadowFile{{'W', 'H', 'L', 'S', 'H', 'A', 'D', 'E'}, 1};
+
+std::uint64_t ShadowKey(const CityLayout& layout, Vec3 towards_sun) {
+    engine::CacheKey key(kShadowFile);
+    key.AddValue(towards_sun);
+    key.AddValue(static_cast<std::uint64_t>(layout.pieces.size()));
+    for (const CityPiece& p : layout.pieces) {
+        key.AddValue(p.kind);
+        key.AddValue(p.center);
+        key.AddValue(p.size);
+        key.AddValue(p.yaw);
+        key.AddValue(p.pitch);
+    }
+    return key.value();
+}
+
+std::optional<std::vector<ShadowPatch>> ReadShadows(const std::string& bytes, size_t pieces) {
+    engine::CacheReader in(bytes);
+    std::uint64_t count = 0;
+    if (!in.GetCount(count, 2 * sizeof(std::uint64_t)))
+        return std::nullopt;
+    std::vector<ShadowPatch> patches(count);
+    for (ShadowPatch& patch : patches) {
+        std::uint64_t receiver = 0, corners = 0;
+        if (!in.Get(receiver) || receiver >= pieces || !in.GetCount(corners, sizeof(Vec3)))
+            return std::nullopt;
+        patch.receiver = receiver;
+        patch.outline.resize(corners);
+        for (Vec3& corner : patch.outline) in.Get(corner);
+    }
+    if (!in.done())
+        return std::nullopt;
+    return patches;
 }
 
 }  // namespace
@@ -162,6 +201,27 @@ std::vector<ShadowPatch> BakeCityShadows(const CityLayout& layout, Vec3 towards_
             patches.push_back(std::move(patch));
         }
     }
+    return patches;
+}
+
+std::vector<ShadowPatch> CachedCityShadows(const CityLayout& layout, Vec3 towards_sun,
+                                           const std::string& cache_folder) {
+    if (cache_folder.empty())
+        return BakeCityShadows(layout, towards_sun);
+    const std::uint64_t key = ShadowKey(layout, towards_sun);
+    const std::string path = engine::CacheFilePath(cache_folder, key, ".shadows");
+    if (const auto bytes = engine::ReadCacheFile(path, kShadowFile, key))
+        if (auto patches = ReadShadows(*bytes, layout.pieces.size()))
+            return std::move(*patches);
+    std::vector<ShadowPatch> patches = BakeCityShadows(layout, towards_sun);
+    engine::CacheWriter out;
+    out.Put(static_cast<std::uint64_t>(patches.size()));
+    for (const ShadowPatch& patch : patches) {
+        out.Put(static_cast<std::uint64_t>(patch.receiver));
+        out.Put(static_cast<std::uint64_t>(patch.outline.size()));
+        for (const Vec3& corner : patch.outline) out.Put(corner);
+    }
+    engine::WriteCacheFile(path, kShadowFile, key, out.bytes());
     return patches;
 }
 

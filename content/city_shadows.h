@@ -4,6 +4,7 @@
 // shadow map.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "content/city_layout.h"
@@ -26,6 +27,11 @@ inline constexpr float kShadowLift = 0.008f;
 /// The shadows of every building and lamp post of `layout` cast by a sun in direction
 /// `towards_sun` (unit, pointing up to the sun); none when the sun is at or below the horizon.
 std::vector<ShadowPatch> BakeCityShadows(const CityLayout& layout, engine::Vec3 towards_sun);
+
+/// BakeCityShadows, read from `cache_folder` when an earlier run baked the same layout under
+/// the same sun, and kept there when baked; an empty folder keeps nothing.
+std::vector<ShadowPatch> CachedCityShadows(const CityLayout& layout, engine::Vec3 towards_sun,
+                                           const std::string& cache_folder);
 
 /// The normal a shadow patch is lit with (its faces still look up): square to the sun and
 /// turned down, so neither the sun nor a lamp above adds to it. Lamps lit per vertex would

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/physics/collider.h"
 #include "engine/render/material.h"
@@ -42,17 +44,31 @@ Color ModeColor(int level) {
     }
 }
 
+// Box meshes by size: the parts of every gate and emblem are the same few boxes, made once.
+class BoxMeshes {
+public:
+    std::shared_ptr<engine::Mesh> Get(Vec3 size) {
+        for (const auto& [made, mesh] : made_)
+            if (made == size)
+                return mesh;
+        return made_.emplace_back(size, engine::MakeBox(size)).second;
+    }
+
+private:
+    std::vector<std::pair<Vec3, std::shared_ptr<engine::Mesh>>> made_;
+};
+
 // A gate the rider rides through: a glowing arch of two posts and a half ring over the street.
 // Every part is a thin solid bar, so neither a camera following the bike through the gate nor
 // the bike ever sits inside anything, and nothing tints the view.
-void AddGate(engine::World& world, GameObject& parent, Color color, float width) {
+void AddGate(engine::World& world, BoxMeshes& boxes, GameObject& parent, Color color, float width) {
     auto glow = std::make_shared<engine::Material>(color);
     glow->emission = color * 0.9f;
     glow->lit = false;
     constexpr float kBar = 0.35f, kPostHeight = 3.5f;
     constexpr int kArcSegments = 12;
     const float radius = width / 2;
-    auto post = engine::MakeBox({kBar, kPostHeight, kBar});
+    auto post = boxes.Get({kBar, kPostHeight, kBar});
     for (float side : {-1.0f, 1.0f}) {
         GameObject& p = world.CreateObject("Post", &parent);
         p.transform().local_position = {side * radius, kPostHeight / 2, 0};
@@ -60,7 +76,7 @@ void AddGate(engine::World& world, GameObject& parent, Color color, float width)
     }
     // Chords of the half ring, a little long so that their ends overlap into one curve.
     const float step = engine::kPi / kArcSegments;
-    auto chord = engine::MakeBox({kBar, 2 * radius * std::sin(step / 2) + kBar, kBar});
+    auto chord = boxes.Get({kBar, 2 * radius * std::sin(step / 2) + kBar, kBar});
     for (int i = 0; i < kArcSegments; ++i) {
         const float a = (i + 0.5f) * step;
         GameObject& segment = world.CreateObject("Arch", &parent);
@@ -74,7 +90,7 @@ void AddGate(engine::World& world, GameObject& parent, Color color, float width)
 
 // A dashed wheel over a start gate that spins while a rider is near; the checkpoint stands it
 // up on its own and spins it about its axle (local y), which a plain ring would not show.
-GameObject& AddEmblem(engine::World& world, GameObject& parent, Color color) {
+GameObject& AddEmblem(engine::World& world, BoxMeshes& boxes, GameObject& parent, Color color) {
     constexpr int kDashes = 6;
     constexpr float kRadius = 1.4f, kHeight = 10;
     auto glow = std::make_shared<engine::Material>(color);
@@ -82,7 +98,7 @@ GameObject& AddEmblem(engine::World& world, GameObject& parent, Color color) {
     glow->lit = false;
     GameObject& emblem = world.CreateObject("Emblem", &parent);
     emblem.transform().local_position = {0, kHeight, 0};
-    auto dash = engine::MakeBox({0.5f, 0.2f, 1.1f});
+    auto dash = boxes.Get({0.5f, 0.2f, 1.1f});
     for (int i = 0; i < kDashes; ++i) {
         const float a = 2 * engine::kPi * static_cast<float>(i) / kDashes;
         GameObject& d = world.CreateObject("Dash", &emblem);
@@ -109,18 +125,19 @@ std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world,
     std::vector<engine::Ref<GameObject>> starts;
     GameObject& root = world.CreateObject("StartPositions");
     GameObject& courses = world.CreateObject("Courses");
+    BoxMeshes boxes;
     for (const LevelLayout& l : levels) {
         GameObject& start = world.CreateObject("Start_" + races::LevelLabel(l.level), &root);
         start.transform().local_position = l.start;
         start.transform().local_rotation = Quat::Euler(0, l.yaw, 0);
         GameObject& trigger = world.CreateObject("StartTrigger", &start);
-        AddGate(world, trigger, ModeColor(l.level), 9);
+        AddGate(world, boxes, trigger, ModeColor(l.level), 9);
         const StartZone& zone = kStartZone;
         auto& cp = AddTrigger(trigger, {zone.width, zone.height, zone.behind + zone.ahead},
                               (zone.ahead - zone.behind) / 2);
         cp.use = races::uses::RaceStart;
         cp.race = RaceTypeOf(l.level);
-        cp.checkpGraphics1 = AddEmblem(world, trigger, ModeColor(l.level));
+        cp.checkpGraphics1 = AddEmblem(world, boxes, trigger, ModeColor(l.level));
         // The start zone is the emblem's proximity trigger too: a trigger of its own on the
         // road would be one more body the bike's physics steps meet.
         trigger.AddComponent<races::CheckpointTrigger>().theC = cp;
@@ -141,7 +158,8 @@ std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world,
             Vec3 dir = l.checkpoints[i] - from;
             point.transform().local_rotation =
                 dir.LengthSquared() > 1e-4f ? Quat::LookRotation(dir) : Quat::Euler(0, l.yaw, 0);
-            AddGate(world, point, finish ? Color{1, 0.85f, 0.1f, 1} : ModeColor(l.level), 12);
+            AddGate(world, boxes, point, finish ? Color{1, 0.85f, 0.1f, 1} : ModeColor(l.level),
+                    12);
             cp.allCheckpoints.push_back(point);
             // An AI race counts its gates on the rider's route markers; only its finish is a
             // trigger, and it takes the course away when the rider reaches it.

@@ -31,13 +31,21 @@ float TurnSide(Vec3 a, Vec3 b) {
     return a.x * b.z - a.z * b.x;
 }
 
-// How far sideways a node at `p` must move to pass the ramps of `city`: the largest clearance
-// any ramp asks for, along that ramp's across axis.
-Vec3 RampSwerve(const CityLayout& city, Vec3 p, const RouteSettings& s) {
+// The ramps of `city`, in layout order: a route asks each of its nodes about every one.
+std::vector<const CityPiece*> RampsOf(const CityLayout& city) {
+    std::vector<const CityPiece*> ramps;
+    for (const CityPiece& piece : city.pieces)
+        if (piece.kind == CityPieceKind::kRamp)
+            ramps.push_back(&piece);
+    return ramps;
+}
+
+// How far sideways a node at `p` must move to pass `ramps`: the largest clearance any ramp
+// asks for, along that ramp's across axis.
+Vec3 RampSwerve(const std::vector<const CityPiece*>& ramps, Vec3 p, const RouteSettings& s) {
     Vec3 best;
-    for (const CityPiece& piece : city.pieces) {
-        if (piece.kind != CityPieceKind::kRamp)
-            continue;
+    for (const CityPiece* ramp : ramps) {
+        const CityPiece& piece = *ramp;
         const bool along_z = std::fmod(std::fabs(piece.yaw), 180.0f) < 45;
         const Vec3 axis = along_z ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
         const Vec3 across = along_z ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
@@ -108,8 +116,9 @@ Route BuildStreetRoute(std::string name, const std::vector<Vec3>& corners, const
         c.centre = c.arc_in + in1 * radius;
     }
     const float braking_turn = s.braking_turn * engine::kDeg2Rad;
+    const std::vector<const CityPiece*> ramps = RampsOf(city);
     auto add = [&](Vec3 p, std::optional<ai::typeOfSpeed> op = {}) {
-        p = p + RampSwerve(city, p, s);
+        p = p + RampSwerve(ramps, p, s);
         p.y = corners.front().y + s.node_height;
         route.nodes.push_back({p, op, op == ai::typeOfSpeed::Decrease ? 1.0f : 0.0f});
     };

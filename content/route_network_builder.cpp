@@ -7,6 +7,7 @@
 #include "ai/zel_mesh.h"
 #include "content/city_builder.h"
 #include "engine/physics/collider.h"
+#include "engine/platform/app_services.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 
@@ -153,7 +154,9 @@ ai::ZelMesh& BuildRouteNetwork(engine::World& world, std::string_view name, cons
 
 void ZelMeshBake::Start() {
     if (auto* mesh = game_object().GetComponent<ai::ZelMesh>()) {
-        mesh->Generate();
+        const auto* app = world().Get<engine::AppServices>();
+        mesh->Generate(app && !app->cache_path().empty() ? app->cache_path() + "/routes"
+                                                         : std::string());
         // The boxes are for the neighbour rays only: a put-back's room test or a bike's
         // clearance probe must not meet them.
         for (const auto& agent : mesh->allAgents)

@@ -55,7 +55,8 @@ ai::ZelMesh& BuildRouteNetwork(engine::World& world, std::string_view name, cons
                                const WayPointSettings& s = {});
 
 /// Bakes the ZelMesh on its object at the first frame, when every collider of the scene is in
-/// the physics world, then hides the way points' boxes from every other query and goes.
+/// the physics world, then hides the way points' boxes from every other query and goes. The
+/// bake is kept in the app's cache folder, under "routes".
 class ZelMeshBake : public engine::Cloneable<ZelMeshBake> {
 public:
     /// Colliders that block the way points' sight only while baking; hidden after it.

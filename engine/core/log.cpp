@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -43,6 +44,9 @@ void Write(LogLevel level, std::string_view line) {
     std::string text(line);
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::string_view prefix = level == LogLevel::kError ? "ERROR: " : "";
+    // Start-up opens devices on worker threads: their lines must not interleave with others.
+    static std::recursive_mutex writing;
+    std::lock_guard lock(writing);
     if (level != LogLevel::kDebug && !s.quiet)
         Put(stderr, prefix, text);
     if (s.file && (level != LogLevel::kDebug || s.verbose)) {

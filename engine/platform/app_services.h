@@ -50,6 +50,8 @@ public:
     const std::string& persistent_data_path() const { return folders_.persistent_data; }
     const std::string& raw_data_path() const { return folders_.raw_data; }
     const std::string& log_path() const { return folders_.logs; }
+    /// Empty when there is no cache folder.
+    const std::string& cache_path() const { return folders_.cache; }
     /// The game's version, as "0.1.0".
     static std::string_view version();
     /// The reverse-domain app identifier.

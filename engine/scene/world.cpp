@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/log.h"
 
@@ -323,8 +324,11 @@ void World::DestroyNow(GameObject& object) {
 }
 
 void World::DestroyTree(GameObject& object) {
-    for (GameObject* child : std::vector<GameObject*>(object.transform_.children_))
-        DestroyTree(*child);
+    const std::vector<GameObject*> children = object.transform_.children_;
+    // The children go first to last; the list is turned round so each, as it goes, is the last
+    // one left: erasing the first of a wide parent's children moved every other one.
+    std::reverse(object.transform_.children_.begin(), object.transform_.children_.end());
+    for (GameObject* child : children) DestroyTree(*child);
     ++hierarchy_version_;
     object.destroy_pending_ = true;
     for (size_t i = 0; i < object.components_.size(); ++i) {
@@ -333,11 +337,10 @@ void World::DestroyTree(GameObject& object) {
         DestroyComponentNow(c);
     }
     if (GameObject* parent = object.transform_.parent_) {
-        // A parent's children go first to last, so each is found at once; erasing by value
-        // scanned the whole list for every child of a wide parent.
+        // A dying parent's children are found at the end of its list; a lone object, anywhere.
         auto& siblings = parent->transform_.children_;
-        if (auto it = std::find(siblings.begin(), siblings.end(), &object); it != siblings.end())
-            siblings.erase(it);
+        if (auto it = std::find(siblings.rbegin(), siblings.rend(), &object); it != siblings.rend())
+            siblings.erase(std::next(it).base());
     }
     object.transform_.parent_ = nullptr;
     // Its slot empties now and the list closes up once the whole tree is gone: erasing each

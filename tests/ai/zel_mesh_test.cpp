@@ -1,9 +1,11 @@
 // The route network: the nearest way point, agent codes and buds, neighbours found by real
-// Bullet rays, and the route search on small hand-made graphs.
+// Bullet rays, the route search on small hand-made graphs, and bakes kept between runs.
 #include "ai/zel_mesh.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
+#include "tests/engine/temp_folder.h"
 
 namespace {
 
@@ -225,6 +228,81 @@ TEST(ZelMesh, RouteRecordsItsAgentsAndStraightLineLength) {
     EXPECT_TRUE(log.Contains("Can not find any baked data!"));
     w.mesh.RemoveBakedData();
     EXPECT_TRUE(w.mesh.mmBD->allRoutes.empty());
+}
+
+// What a bake found: every agent's neighbours, then the routes' codes and lengths.
+struct Bake {
+    std::vector<std::vector<int>> sight;
+    std::vector<std::string> codes;
+    std::vector<float> lengths;
+    bool operator==(const Bake&) const = default;
+};
+
+// A three-by-three grid of way points 20 m apart, with a wall standing at `wall`, baked with
+// the cache in `folder` (none when empty).
+Bake BakeGrid(const std::string& folder, Vec3 wall) {
+    MeshWorld w;
+    for (int i = 0; i < 9; ++i)
+        w.world.CreateObject("Point", &w.root).transform().local_position = {
+            20.0f * static_cast<float>(i % 3), 1, 20.0f * static_cast<float>(i / 3)};
+    GameObject& block = w.world.CreateObject("Wall");
+    block.transform().local_position = wall;
+    block.AddComponent<engine::BoxCollider>().size = {4, 4, 4};
+    w.mesh.Generate(folder);
+    Bake bake;
+    for (size_t i = 0; i < w.mesh.allAgents.size(); ++i)
+        bake.sight.push_back(w.NeighboursOf(static_cast<int>(i)));
+    for (const auto& route : w.mesh.mmBD->allRoutes) {
+        bake.codes.push_back(route.routeCode);
+        bake.lengths.push_back(route.routeDistance);
+    }
+    return bake;
+}
+
+ino_t Inode(const std::filesystem::path& path) {
+    struct stat s {};
+    return ::stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+TEST(ZelMesh, AKeptBakeIsReadBackUntilWhatItSawChanges) {
+    test::TempFolder temp;
+    const std::string folder = temp.str() + "/routes";
+    const Vec3 corner{30, 1, 30}, middle{10, 1, 10};
+    const Bake fresh = BakeGrid("", corner);
+    ASSERT_FALSE(fresh.codes.empty());
+    EXPECT_EQ(BakeGrid(folder, corner), fresh);
+    const auto files = test::FilesIn(folder);
+    ASSERT_EQ(files.size(), 1u);
+    const ino_t kept = Inode(files[0]);
+
+    // Read, not baked again: the file is left as it was.
+    EXPECT_EQ(BakeGrid(folder, corner), fresh);
+    EXPECT_EQ(Inode(files[0]), kept);
+
+    // A wall moved between the way points is other geometry: baked anew, beside the first.
+    const Bake moved = BakeGrid(folder, middle);
+    EXPECT_EQ(moved, BakeGrid("", middle));
+    EXPECT_NE(moved.sight, fresh.sight);
+    EXPECT_EQ(test::FilesIn(folder).size(), 2u);
+}
+
+TEST(ZelMesh, ADamagedKeptBakeIsBakedAgainAndReplaced) {
+    test::TempFolder temp;
+    const std::string folder = temp.str() + "/routes";
+    const Vec3 wall{30, 1, 30};
+    const Bake fresh = BakeGrid(folder, wall);
+    const auto path = test::FilesIn(folder).at(0);
+    const std::string good = test::ReadBytes(path);
+    std::string flipped = good;
+    flipped[good.size() - 3] ^= 0x10;
+    for (const std::string& damaged : {good.substr(0, good.size() / 2), flipped, std::string()}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        EXPECT_EQ(BakeGrid(folder, wall), fresh);
+        EXPECT_EQ(test::ReadBytes(path), good) << "the file was not replaced";
+    }
+    // A folder that cannot be made only costs the bake.
+    std::ofstream(temp.str() + "/taken") << "a file where the folder would be";
+    EXPECT_EQ(BakeGrid(temp.str() + "/taken/routes", wall), fresh);
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
-// The streets' baked shadows fall exactly where the sun is hidden, and only there.
+// The streets' baked shadows fall exactly where the sun is hidden, and only there; a kept
+// bake is read back while the layout and the sun stay the same.
 
 #include "content/city_shadows.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/engine/temp_folder.h"
 
 namespace {
 
@@ -114,6 +121,53 @@ TEST(CityShadowsTest, ShadowNormalIsSquareToTheSunAndTurnedFromLampsAbove) {
         EXPECT_NEAR(engine::Dot(n, sun.Normalized()), 0, 1e-4f);
         EXPECT_LT(n.y, 0);
         EXPECT_NEAR(n.Length(), 1, 1e-4f);
+    }
+}
+
+// Every patch as its receiver and corners, to compare two bakes whole.
+std::vector<float> Flat(const std::vector<content::ShadowPatch>& patches) {
+    std::vector<float> out;
+    for (const auto& p : patches) {
+        out.push_back(static_cast<float>(p.receiver));
+        for (const Vec3& v : p.outline) out.insert(out.end(), {v.x, v.y, v.z});
+        out.push_back(-1);
+    }
+    return out;
+}
+
+TEST(CityShadowsTest, AKeptBakeIsReadBackAndAStaleOrDamagedOneBakedAgain) {
+    test::TempFolder temp;
+    const std::string folder = temp.str() + "/shadows";
+    const content::CityLayout city = Street();
+    const Vec3 sun = Vec3{0.5f, 0.7f, 0.3f}.Normalized();
+    const auto fresh = Flat(content::BakeCityShadows(city, sun));
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_EQ(Flat(content::CachedCityShadows(city, sun, folder)), fresh);
+    const auto path = test::FilesIn(folder).at(0);
+    const std::string good = test::ReadBytes(path);
+    struct stat before {
+    }, after{};
+    ::stat(path.c_str(), &before);
+    EXPECT_EQ(Flat(content::CachedCityShadows(city, sun, folder)), fresh);
+    ::stat(path.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "read back, not baked and written again";
+
+    // Another sun and a moved tower are other bakes, each kept beside the first.
+    const Vec3 low = Vec3{0.9f, 0.25f, -0.2f}.Normalized();
+    EXPECT_EQ(Flat(content::CachedCityShadows(city, low, folder)),
+              Flat(content::BakeCityShadows(city, low)));
+    content::CityLayout moved = city;
+    moved.pieces[2].center.x += 3;
+    EXPECT_EQ(Flat(content::CachedCityShadows(moved, sun, folder)),
+              Flat(content::BakeCityShadows(moved, sun)));
+    EXPECT_EQ(test::FilesIn(folder).size(), 3u);
+
+    std::string flipped = good;
+    flipped[good.size() - 5] ^= 0x20;
+    for (const std::string& damaged : {good.substr(0, 40), flipped}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        EXPECT_EQ(Flat(content::CachedCityShadows(city, sun, folder)), fresh);
+        EXPECT_EQ(test::ReadBytes(path), good) << "the file was not replaced";
     }
 }
 

@@ -265,6 +265,30 @@ TEST_F(Lifecycle, DestroyingATreeKeepsTheOthersInOrder) {
     EXPECT_EQ(names(), (Lines{"after", "later"}));
 }
 
+// A wide parent's children go first to last; one child destroyed alone leaves its siblings in
+// their order.
+TEST_F(Lifecycle, ChildrenOfADyingParentGoFirstToLast) {
+    auto& parent = world.CreateObject("parent");
+    parent.AddComponent<Recorder>("parent");
+    std::vector<GameObject*> kids;
+    for (const char* tag : {"a", "b", "c", "d", "e"}) {
+        kids.push_back(&world.CreateObject(tag, &parent));
+        kids.back()->AddComponent<Recorder>(tag);
+    }
+    Take();
+    world.Destroy(*kids[2]);
+    EXPECT_EQ(parent.transform().children(),
+              (std::vector<GameObject*>{kids[0], kids[1], kids[3], kids[4]}));
+    Take();
+    world.Destroy(parent);
+    Lines destroyed;
+    for (const std::string& line : Take())
+        if (line.ends_with(":OnDestroy"))
+            destroyed.push_back(line.substr(0, line.find(':')));
+    EXPECT_EQ(destroyed, (Lines{"a", "b", "d", "e", "parent"}));
+    EXPECT_TRUE(world.objects().empty());
+}
+
 // The live list of a type keeps the order components went live in, through hiding, showing,
 // disabling and destroying, and holds only live ones.
 TEST_F(Lifecycle, LiveOfTypeKeepsGoingLiveOrder) {
