@@ -229,6 +229,13 @@ Route BuildCourseRoute(std::string name, const LevelLayout& level, const CityLay
     return BuildStreetRoute(std::move(name), corners, city, settings);
 }
 
+Route BuildParkourRoute(std::string name, const ParkourCourse& course) {
+    // Nothing to swerve round: the ramps are there to be jumped.
+    RouteSettings settings;
+    settings.corner_radius = 12;
+    return BuildStreetRoute(std::move(name), course.line, CityLayout{}, settings);
+}
+
 Route BuildCourseMarkers(std::string name, const LevelLayout& level, float side,
                          const RouteSettings& settings) {
     Route route;
