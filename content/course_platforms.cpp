@@ -111,10 +111,11 @@ void BuildCoursePlatforms(engine::World& world, engine::GameObject& parent,
             deck.transform().local_position = {p.center.x, 0, p.center.z};
             deck.transform().local_rotation = engine::Quat::Euler(0, p.yaw, 0);
             deck.AddComponent<engine::MeshRenderer>(DeckMesh(p), look);
-            AddDeckCollider(deck, p);
+            // The body before its collider, which then joins it rather than the static world.
             auto& body = deck.AddComponent<engine::Rigidbody>();
             body.is_kinematic = true;
             body.use_gravity = false;
+            AddDeckCollider(deck, p);
 
             auto& rail = place.AddComponent<PlatformTrack>();
             rail.travel = p.travel;
