@@ -11,6 +11,7 @@
 #include "content/city_builder.h"
 #include "content/city_layout.h"
 #include "content/level_layout.h"
+#include "content/quarry_layout.h"
 #include "content/route_network_builder.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/core/log.h"
@@ -198,11 +199,15 @@ CityMap DrawCityMap() {
     const content::CityLayoutSettings settings;
     engine::World world;
     world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
-    std::vector<Area> areas{{"District", content::BuildCityLayout(settings)}};
+    const content::CityLayout district = content::BuildCityLayout(settings);
+    // The quarry's layout holds its copy of the tunnel.
+    std::vector<Area> areas{
+        {"District", district},
+        {"Quarry", content::BuildQuarryLayout(content::QuarryFrameOf(district))}};
     {
         engine::World::BuildBatch batch(world);
         for (Area& a : areas) {
-            content::BuildCity(world, a.layout);
+            content::BuildCity(world, a.layout, content::TimeOfDay::kDay, a.name);
             a.network = &content::BuildRouteNetwork(world, a.name, a.layout);
         }
     }

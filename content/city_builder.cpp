@@ -42,6 +42,8 @@ const char* PieceName(CityPieceKind kind) {
             return "LampHead";
         case CityPieceKind::kBarrier:
             return "Barrier";
+        case CityPieceKind::kRoof:
+            return "Roof";
     }
     return "Piece";
 }

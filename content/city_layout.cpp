@@ -289,17 +289,24 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
                  0,
                  pavement});
         };
+        // The tunnel street runs on through the west pavement and the buildings behind it.
+        const bool tunnel = s.tunnel_street >= 0 && s.tunnel_street <= s.blocks_z;
+        const float tz = static_cast<float>(s.tunnel_street) * pitch, bore = road_edge + 2;
         slab(x0, x1, z0, -road_edge);
         slab(x0, ax - kerb_out, depth - road_edge, z1);
         slab(ax + kerb_out, x1, depth - road_edge, z1);
+        if (tunnel) {
+            slab(x0, -road_edge, -road_edge, tz - road_edge);
+            slab(x0, -road_edge, tz + road_edge, depth - road_edge);
+        } else {
+            slab(x0, -road_edge, -road_edge, depth - road_edge);
+        }
         slab(width - road_edge, x1, -road_edge, depth - road_edge);
         slab(ax - kerb_out - 4, ax - kerb_out, z1, end);
         slab(ax + kerb_out, ax + kerb_out + 4, z1, end);
 
         AddFacadeRow(city, edge, {x0 - d, 0, z0}, {x1 + d, 0, z0}, {0, 0, -1}, d, 12, 50);
-        // The west row leaves a bore for the tunnel street, walled and roofed by the tunnel.
-        const bool tunnel = s.tunnel_street >= 0 && s.tunnel_street <= s.blocks_z;
-        const float tz = static_cast<float>(s.tunnel_street) * pitch, bore = road_edge + 2;
+        // The west row leaves a bore for the tunnel, which walls and roofs it.
         const size_t west_row = city.pieces.size();
         AddFacadeRow(city, edge, {x0, 0, z0}, {x0, 0, z1}, {-1, 0, 0}, d, 12, 50);
         if (tunnel) {
@@ -325,14 +332,9 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
             if (gap_hi - tz - bore > 1)
                 AddFacadeRow(city, fill, {x0, 0, tz + bore}, {x0, 0, gap_hi}, {-1, 0, 0}, d, 12,
                              50);
-            // The pavement stops either side of the street, which runs on into the tunnel.
-            slab(x0, -road_edge, -road_edge, tz - road_edge);
-            slab(x0, -road_edge, tz + road_edge, depth - road_edge);
             city.tunnel_mouth = Vec3{x0, 0, tz};
             // The far towers keep out of the tunnel's way west.
             city.skyline_clear.push_back({{x0 - 200, 0, tz - bore - 4}, {x0, 0, tz + bore + 4}});
-        } else {
-            slab(x0, -road_edge, -road_edge, depth - road_edge);
         }
         AddFacadeRow(city, edge, {x1, 0, z0}, {x1, 0, z1}, {1, 0, 0}, d, 12, 50);
         AddFacadeRow(city, edge, {x0 - d, 0, z1}, {west, 0, z1}, {0, 0, 1}, d, 12, 50);

@@ -22,7 +22,10 @@ enum class CityPieceKind : uint8_t {
     kRamp,
     kLampPost,
     kLampHead,
-    kBarrier
+    kBarrier,
+    /// Fixed over a road, as a tunnel's roof: solid, yet no put-back beneath it counts it as a
+    /// building over the spot.
+    kRoof
 };
 
 /// One piece: a box (centre, full size) or, for ramps, a wedge whose floor centre is `center`,

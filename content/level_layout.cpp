@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "content/parkour_courses.h"
+#include "content/quarry_layout.h"
 #include "races/game_modes.h"
 
 namespace content {
@@ -54,7 +56,11 @@ std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
     const int nodes_x = s.blocks_x + 1, nodes_z = s.blocks_z + 1;
     std::vector<LevelLayout> levels;
     Walker rng{s.seed * 7919u + 17u};
-    const Vec3 spawn = BuildCityLayout(s).spawn_point;
+    const CityLayout district = BuildCityLayout(s);
+    const Vec3 spawn = district.spawn_point;
+    const std::vector<ParkourCourse> courses = district.tunnel_mouth
+                                                   ? BuildParkourCourses(QuarryFrameOf(district))
+                                                   : std::vector<ParkourCourse>{};
     std::set<std::pair<int, int>> taken;  // (node, heading) of the starts so far
     for (int level = 0; level < races::kLevelCount; ++level) {
         races::gameModes mode = races::ModeOfLevel(level);
@@ -67,6 +73,7 @@ std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
         l.course_name = "Race_" + std::to_string(mode == races::gameModes::AIRace
                                                      ? races::ShownLevelNumber(level)
                                                      : level + 1);
+
         // Starts go round the grid's nodes, each leaving along a street that exists.
         int node = level % (nodes_x * nodes_z);
         int x = node % nodes_x, z = node / nodes_x;
@@ -119,6 +126,15 @@ std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
                     break;
                 }
             }
+        }
+        // The parkour levels are the quarry's courses. Their walk above still runs, so the
+        // later levels keep their streets.
+        if (mode == races::gameModes::parkour && level < static_cast<int>(courses.size())) {
+            const ParkourCourse& course = courses[static_cast<size_t>(level)];
+            l.start = course.start;
+            l.yaw = course.yaw;
+            l.checkpoints = course.checkpoints;
+            length = course.length;
         }
         FinishCourse(l, mode, length);
         levels.push_back(std::move(l));

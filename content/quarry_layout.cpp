@@ -119,7 +119,7 @@ CityLayout BuildTunnelLayout(const QuarryFrame& f) {
                             0,
                             0,
                             kConcrete});
-    t.pieces.push_back({CityPieceKind::kBarrier,
+    t.pieces.push_back({CityPieceKind::kRoof,
                         {mid, f.bore_height + kWall / 2, z},
                         {length, kWall, f.bore_width + 2 * kWall},
                         0,
@@ -137,7 +137,7 @@ CityLayout BuildTunnelLayout(const QuarryFrame& f) {
                                 false});
     // Over the district's end, the rows of buildings either side close above the bore.
     constexpr float kPortalDepth = 34, kPortalTop = 22;
-    t.pieces.push_back({CityPieceKind::kBarrier,
+    t.pieces.push_back({CityPieceKind::kRoof,
                         {f.tunnel_east - kPortalDepth / 2, (f.bore_height + kPortalTop) / 2, z},
                         {kPortalDepth, kPortalTop - f.bore_height, f.bore_width + 2 * kWall + 2},
                         0,
@@ -173,7 +173,7 @@ CityLayout BuildQuarryLayout(const QuarryFrame& f) {
     AddCliff(q, rng, {f.west, 0, f.south}, {f.west, 0, f.north}, {-1, 0, 0});
     AddCliff(q, rng, {f.east, 0, f.south}, {f.east, 0, f.tunnel_z - bore}, {1, 0, 0});
     AddCliff(q, rng, {f.east, 0, f.tunnel_z + bore}, {f.east, 0, f.north}, {1, 0, 0});
-    q.pieces.push_back({CityPieceKind::kBarrier,
+    q.pieces.push_back({CityPieceKind::kRoof,
                         {f.east + kCliffDepth / 2, (f.bore_height + 24) / 2, f.tunnel_z},
                         {kCliffDepth, 24 - f.bore_height, 2 * bore},
                         0,

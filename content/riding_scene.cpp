@@ -318,7 +318,8 @@ void BuildRidingScene(engine::World& world) {
     LoadRewards(rewards);
     auto& collector = world.CreateObject("DataCollector").AddComponent<hud::DataCollector>();
     services::Sound_Manager& sound = BuildSoundManager(world);
-    races::GameManagerForRace& gmr = BuildAIRaces(world, manager, routes, levels, layout, {});
+    races::GameManagerForRace& gmr = BuildAIRaces(world, manager, routes, levels, layout,
+                                                  BuildParkourCourses(QuarryFrameOf(layout)));
 
     engine::GameObject& camera = world.CreateObject("Main Camera");
     camera.tag = "MainCamera";

@@ -231,8 +231,12 @@ Route BuildCourseRoute(std::string name, const LevelLayout& level, const CityLay
 
 Route BuildParkourRoute(std::string name, const ParkourCourse& course) {
     // Nothing to swerve round: the ramps are there to be jumped.
+    // Its bends are a slalom's: taken on the line between the posts, not wide as a street's
+    // corners, and without braking.
     RouteSettings settings;
     settings.corner_radius = 12;
+    settings.corner_offset = 0;
+    settings.braking_turn = 60;
     return BuildStreetRoute(std::move(name), course.line, CityLayout{}, settings);
 }
 

@@ -158,7 +158,7 @@ TEST(LevelCheck, EveryLevelIsRiddenAndTheFinishableOnesFinish) {
         all = all && finished;
         if (finishable.count(level)) {
             EXPECT_TRUE(finished) << line;
-            EXPECT_GT(j["time"].get<double>(), 10) << line;
+            EXPECT_GT(j["time"].get<double>(), 5) << line;  // a ride, not a jump to the finish
             EXPECT_GE(j["stars"].get<int>(), 1) << line;
         }
         EXPECT_EQ(j.contains("reason"), !finished) << line;
