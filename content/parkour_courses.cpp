@@ -9,7 +9,7 @@ namespace {
 using engine::Color;
 using engine::Vec3;
 
-constexpr Color kDirtLane{0.46f, 0.36f, 0.26f, 1};
+constexpr Color kDirtLane{0.34f, 0.26f, 0.19f, 1};
 constexpr Color kRamp{0.85f, 0.45f, 0.1f, 1};
 constexpr Color kDeck{0.62f, 0.6f, 0.56f, 1};
 constexpr Color kPost{0.78f, 0.12f, 0.1f, 1};
