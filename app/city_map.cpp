@@ -314,8 +314,9 @@ CityMap DrawCityMap() {
             if (i < a.network->allAgents.size())
                 writer.Label(px(a.network->allAgents[i].me->transform().position()) + Vec2{7, 24},
                              "agent " + std::to_string(i), 14, kBakedRoute);
-    for (const Area& a : areas) {
-        const Vec2 s = px(a.layout.spawn_point);
+    // The rider starts in the district; the quarry is reached through the tunnel.
+    {
+        const Vec2 s = px(areas.front().layout.spawn_point);
         canvas.Disc(s, 11, {1, 1, 1, 1});
         canvas.Disc(s, 8, kSpawn);
         writer.Label(s + Vec2{14, 6}, "SPAWN", 18, kInk);
