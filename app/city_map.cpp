@@ -11,6 +11,7 @@
 #include "content/city_builder.h"
 #include "content/city_layout.h"
 #include "content/level_layout.h"
+#include "content/quarry_layout.h"
 #include "content/route_network_builder.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/core/log.h"
@@ -198,11 +199,15 @@ CityMap DrawCityMap() {
     const content::CityLayoutSettings settings;
     engine::World world;
     world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
-    std::vector<Area> areas{{"District", content::BuildCityLayout(settings)}};
+    const content::CityLayout district = content::BuildCityLayout(settings);
+    // The quarry's layout holds its copy of the tunnel.
+    std::vector<Area> areas{
+        {"District", district},
+        {"Quarry", content::BuildQuarryLayout(content::QuarryFrameOf(district))}};
     {
         engine::World::BuildBatch batch(world);
         for (Area& a : areas) {
-            content::BuildCity(world, a.layout);
+            content::BuildCity(world, a.layout, content::TimeOfDay::kDay, a.name);
             a.network = &content::BuildRouteNetwork(world, a.name, a.layout);
         }
     }
@@ -309,8 +314,9 @@ CityMap DrawCityMap() {
             if (i < a.network->allAgents.size())
                 writer.Label(px(a.network->allAgents[i].me->transform().position()) + Vec2{7, 24},
                              "agent " + std::to_string(i), 14, kBakedRoute);
-    for (const Area& a : areas) {
-        const Vec2 s = px(a.layout.spawn_point);
+    // The rider starts in the district; the quarry is reached through the tunnel.
+    {
+        const Vec2 s = px(areas.front().layout.spawn_point);
         canvas.Disc(s, 11, {1, 1, 1, 1});
         canvas.Disc(s, 8, kSpawn);
         writer.Label(s + Vec2{14, 6}, "SPAWN", 18, kInk);

@@ -10,6 +10,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/world.h"
 #include "engine/ui/text.h"
+#include "hud/city_changer.h"
 #include "hud/data_collector.h"
 #include "hud/in_air_controls.h"
 #include "hud/race_start_effect.h"
@@ -209,6 +210,12 @@ void RideRecorder::RecordHud() {
     const bool count_shown = ui.checkpointsCollectedText &&
                              ui.checkpointsCollectedText->game_object().active_in_hierarchy();
     out.checkpoints = count_shown ? ui.checkpointsCollectedText->text : "";
+    out.areas.clear();
+    if (const hud::CityChanger* changer = world().FindFirst<hud::CityChanger>())
+        for (const auto* area : {&changer->City, &changer->otherArea})
+            if (shown(*area))
+                out.areas.push_back((*area)->name);
+    out.route_network = ui.theMM ? ui.theMM->game_object().name : "";
     const vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
     out.race_timer = bike && bike->theCR ? bike->theCR->raceTimer : 0;
 }
@@ -242,6 +249,8 @@ std::string RideReportJson(const RideReport& r) {
         hud["timer"] = r.hud->timer;
         hud["checkpoints"] = r.hud->checkpoints;
         hud["race_timer"] = round3(r.hud->race_timer);
+        hud["areas"] = r.hud->areas;
+        hud["route_network"] = r.hud->route_network;
         j["hud"] = std::move(hud);
     }
     j["jumps"] = engine::Json::array();

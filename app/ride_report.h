@@ -56,6 +56,10 @@ struct RideReport {
         std::string checkpoints;
         /// The rider's race clock at the end, seconds.
         float race_timer = 0;
+        /// The areas the area changer shows at the end, by their objects' names, and the object
+        /// of the route network the HUD's full reset asks; empty without them.
+        std::vector<std::string> areas;
+        std::string route_network;
     };
     std::optional<Hud> hud;
     /// A flight the air-time display judged: its time, and the grade and amount its pop-up

@@ -1,5 +1,7 @@
 #include "content/autopilot.h"
 
+#include <algorithm>
+
 #include "ai/ai_movement.h"
 #include "ai/ai_path.h"
 #include "content/route_builder.h"
@@ -31,6 +33,9 @@ void Autopilot::Update() {
             SetEnabled(false);
             return;
         }
+        if (holder && holder->gameMode == races::gameModes::parkour)
+            bike->bikeSetting.LimitForwardSpeed =
+                std::min(bike->bikeSetting.LimitForwardSpeed, parkourSpeed);
         EquipAIRider(bike->game_object(), *path, Skill);
         rider_ = bike->game_object().GetComponent<ai::AI_Movement>();
         bike_ = bike;

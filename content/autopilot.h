@@ -26,6 +26,9 @@ public:
     /// Name of the route's object ridden in free ride.
     std::string routeName;
     int Skill = kFullSkill;
+    /// Top speed on a parkour course, bike speed units: its jumps are built for a rider who
+    /// picks a speed, and flat out a bike flies past its landings.
+    float parkourSpeed = 80;
 
     /// The AI rider on the bike once it has been handed over; empty before.
     const ai::AI_Movement* rider() const { return rider_.get(); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 
 #include "content/city_shadows.h"
@@ -42,6 +43,8 @@ const char* PieceName(CityPieceKind kind) {
             return "LampHead";
         case CityPieceKind::kBarrier:
             return "Barrier";
+        case CityPieceKind::kRoof:
+            return "Roof";
     }
     return "Piece";
 }
@@ -191,6 +194,10 @@ void AddSkyline(engine::World& world, engine::GameObject& root, const CityLayout
     };
     auto tower = [&](float x, float z) {
         const float w = 18 + 20 * hash(), d = 18 + 20 * hash(), h = 30 + 70 * hash();
+        for (const GroundBox& clear : layout.skyline_clear)
+            if (x + w / 2 > clear.min.x && x - w / 2 < clear.max.x && z + d / 2 > clear.min.z &&
+                z - d / 2 < clear.max.z)
+                return;
         engine::GameObject& o = world.CreateObject("Skyline", &root);
         o.layer = kCityLayer;
         o.transform().local_position = {x, h / 2, z};
@@ -215,6 +222,8 @@ void AddSkyline(engine::World& world, engine::GameObject& root, const CityLayout
         }
     }
     // Along the avenue, which runs on from the middle street beyond the district's far side.
+    if (!layout.avenue)
+        return;
     const float ax = layout.spawn_point.x;
     for (float z = hi.z + 60; z < hi.z + 1250; z += 50)
         for (float side : {-1.0f, 1.0f}) tower(ax + side * (90 + 30 * hash()), z);
@@ -435,8 +444,9 @@ private:
 
 }  // namespace
 
-engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, TimeOfDay time) {
-    engine::GameObject& root = world.CreateObject("City");
+engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, TimeOfDay time,
+                              std::string_view name) {
+    engine::GameObject& root = world.CreateObject(std::string(name));
     // Ground the wheels ride on, and the obstacles a rider can crash into, on their own layers.
     engine::TriangleMesh ground_mesh, obstacle_mesh;
     CityPainter painter(world, root, layout, time);
@@ -471,7 +481,8 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
         if (p.solid)
             AddBoxTriangles(p, o.layer == kCityLayer ? obstacle_mesh : ground_mesh);
     }
-    AddSkyline(world, root, layout, painter.facade);
+    if (layout.skyline)
+        AddSkyline(world, root, layout, painter.facade);
     painter.AddLooseShade();
     // Everything solid but the ramps is one static triangle mesh: ray casts against big thin boxes
     // are unreliable, and one tree of triangles is quicker to query than a thousand boxes.

@@ -289,16 +289,53 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
                  0,
                  pavement});
         };
+        // The tunnel street runs on through the west pavement and the buildings behind it.
+        const bool tunnel = s.tunnel_street >= 0 && s.tunnel_street <= s.blocks_z;
+        const float tz = static_cast<float>(s.tunnel_street) * pitch, bore = road_edge + 2;
         slab(x0, x1, z0, -road_edge);
         slab(x0, ax - kerb_out, depth - road_edge, z1);
         slab(ax + kerb_out, x1, depth - road_edge, z1);
-        slab(x0, -road_edge, -road_edge, depth - road_edge);
+        if (tunnel) {
+            slab(x0, -road_edge, -road_edge, tz - road_edge);
+            slab(x0, -road_edge, tz + road_edge, depth - road_edge);
+        } else {
+            slab(x0, -road_edge, -road_edge, depth - road_edge);
+        }
         slab(width - road_edge, x1, -road_edge, depth - road_edge);
         slab(ax - kerb_out - 4, ax - kerb_out, z1, end);
         slab(ax + kerb_out, ax + kerb_out + 4, z1, end);
 
         AddFacadeRow(city, edge, {x0 - d, 0, z0}, {x1 + d, 0, z0}, {0, 0, -1}, d, 12, 50);
+        // The west row leaves a bore for the tunnel, which walls and roofs it.
+        const size_t west_row = city.pieces.size();
         AddFacadeRow(city, edge, {x0, 0, z0}, {x0, 0, z1}, {-1, 0, 0}, d, 12, 50);
+        if (tunnel) {
+            // The buildings in the bore's way go, and narrower ones from a generator of their own
+            // fill up to its walls; the rest of the edge stays as it was.
+            float gap_lo = tz - bore, gap_hi = tz + bore;
+            auto in_bore = [&](const CityPiece& p) {
+                return p.center.z - p.size.z / 2 < tz + bore &&
+                       p.center.z + p.size.z / 2 > tz - bore;
+            };
+            for (size_t i = west_row; i < city.pieces.size(); ++i)
+                if (in_bore(city.pieces[i])) {
+                    gap_lo = std::min(gap_lo, city.pieces[i].center.z - city.pieces[i].size.z / 2);
+                    gap_hi = std::max(gap_hi, city.pieces[i].center.z + city.pieces[i].size.z / 2);
+                }
+            city.pieces.erase(std::remove_if(city.pieces.begin() + static_cast<long>(west_row),
+                                             city.pieces.end(), in_bore),
+                              city.pieces.end());
+            Random fill{(s.seed ? s.seed : 1) * 53u + 11u};
+            if (tz - bore - gap_lo > 1)
+                AddFacadeRow(city, fill, {x0, 0, gap_lo}, {x0, 0, tz - bore}, {-1, 0, 0}, d, 12,
+                             50);
+            if (gap_hi - tz - bore > 1)
+                AddFacadeRow(city, fill, {x0, 0, tz + bore}, {x0, 0, gap_hi}, {-1, 0, 0}, d, 12,
+                             50);
+            city.tunnel_mouth = Vec3{x0, 0, tz};
+            // The far towers keep out of the tunnel's way west.
+            city.skyline_clear.push_back({{x0 - 200, 0, tz - bore - 4}, {x0, 0, tz + bore + 4}});
+        }
         AddFacadeRow(city, edge, {x1, 0, z0}, {x1, 0, z1}, {1, 0, 0}, d, 12, 50);
         AddFacadeRow(city, edge, {x0 - d, 0, z1}, {west, 0, z1}, {0, 0, 1}, d, 12, 50);
         AddFacadeRow(city, edge, {east, 0, z1}, {x1 + d, 0, z1}, {0, 0, 1}, d, 12, 50);
@@ -327,7 +364,8 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
         barrier({west, 0, end + barrier_depth}, {east, 0, end + barrier_depth}, {0, 0, -1});
         for (int i = 0; i <= s.blocks_z; ++i) {
             const float z = i * pitch;
-            barrier({x0, 0, z - road_edge}, {x0, 0, z + road_edge}, {1, 0, 0});
+            if (!tunnel || i != s.tunnel_street)
+                barrier({x0, 0, z - road_edge}, {x0, 0, z + road_edge}, {1, 0, 0});
             barrier({x1, 0, z - road_edge}, {x1, 0, z + road_edge}, {-1, 0, 0});
         }
         for (int i = 0; i <= s.blocks_x; ++i) {

@@ -6,6 +6,7 @@
 // into rendered, colliding objects.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -21,7 +22,10 @@ enum class CityPieceKind : uint8_t {
     kRamp,
     kLampPost,
     kLampHead,
-    kBarrier
+    kBarrier,
+    /// Fixed over a road, as a tunnel's roof: solid, yet no put-back beneath it counts it as a
+    /// building over the spot.
+    kRoof
 };
 
 /// One piece: a box (centre, full size) or, for ramps, a wedge whose floor centre is `center`,
@@ -54,7 +58,14 @@ struct CityLayoutSettings {
     float edge_depth = 34;
     /// From the avenue's kerbs to the buildings lining it, over a pavement and grass, metres.
     float avenue_verge = 24;
+    /// The street along X whose west end opens into the tunnel to the quarry; -1 for none.
+    int tunnel_street = 2;
     uint32_t seed = 7;
+};
+
+/// A box on the ground, corner to corner.
+struct GroundBox {
+    engine::Vec3 min, max;
 };
 
 struct CityLayout {
@@ -65,6 +76,13 @@ struct CityLayout {
     /// blocks cover entirely (no grass is drawn under it).
     engine::Vec3 center;
     engine::Vec3 half_extents;
+    /// Where the tunnel leaves the district: the middle of the tunnel street at the fronts of
+    /// the buildings closing its west side. Unset without a tunnel.
+    std::optional<engine::Vec3> tunnel_mouth;
+    /// Far towers of the city stand round the area, and along its avenue; none in these boxes.
+    bool skyline = true;
+    bool avenue = true;
+    std::vector<GroundBox> skyline_clear;
 };
 
 /// Builds the district; the same settings always give the same layout.

@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "content/parkour_courses.h"
+#include "content/quarry_layout.h"
 #include "hud/get_rewards.h"
 #include "races/game_modes.h"
 
@@ -150,6 +152,8 @@ std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
     const CityLayout city = BuildCityLayout(s);
     const Vec3 spawn = city.spawn_point;
     const Grid grid{nodes_x, nodes_z, pitch, s.road_width};
+    const std::vector<ParkourCourse> courses =
+        city.tunnel_mouth ? BuildParkourCourses(QuarryFrameOf(city)) : std::vector<ParkourCourse>{};
     std::set<std::pair<int, int>> taken;  // (node, heading) of the starts so far
     for (int level = 0; level < races::kLevelCount; ++level) {
         races::gameModes mode = races::ModeOfLevel(level);
@@ -162,6 +166,7 @@ std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
         l.course_name = "Race_" + std::to_string(mode == races::gameModes::AIRace
                                                      ? races::ShownLevelNumber(level)
                                                      : level + 1);
+
         // Starts go round the grid's nodes, each leaving along a street that exists.
         int node = level % (nodes_x * nodes_z);
         int x = node % nodes_x, z = node / nodes_x;
@@ -238,6 +243,15 @@ std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
             length += Distance(last, mid) + Distance(mid, next);
             last = next;
             from = {cx, cz};
+        }
+        // The parkour levels are the quarry's courses. Their walk above still runs, so the
+        // later levels keep their streets.
+        if (mode == races::gameModes::parkour && level < static_cast<int>(courses.size())) {
+            const ParkourCourse& course = courses[static_cast<size_t>(level)];
+            l.start = course.start;
+            l.yaw = course.yaw;
+            l.checkpoints = course.checkpoints;
+            length = course.length;
         }
         if (mode == races::gameModes::AIRace)
             l.opponent_skill = races::ShownLevelNumber(level);

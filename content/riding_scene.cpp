@@ -7,13 +7,17 @@
 #include "ai/zel_mesh_finder.h"
 #include "cameras/bike_camera.h"
 #include "content/air_time_hud.h"
+#include "content/area_keeper.h"
 #include "content/bike_builder.h"
 #include "content/city_builder.h"
 #include "content/city_layout.h"
 #include "content/city_look.h"
+#include "content/course_platforms.h"
 #include "content/economy_builder.h"
 #include "content/level_builder.h"
 #include "content/level_layout.h"
+#include "content/parkour_courses.h"
+#include "content/quarry_layout.h"
 #include "content/race_hud.h"
 #include "content/rider_figure.h"
 #include "content/riding_controls.h"
@@ -24,6 +28,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
@@ -36,6 +41,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/widget_factory.h"
+#include "hud/city_changer.h"
 #include "hud/data_collector.h"
 #include "hud/get_rewards.h"
 #include "hud/in_air_controls.h"
@@ -128,8 +134,15 @@ constexpr struct {
 // and the opponent's route. The markers show only while their race runs.
 void BuildLevelRoutes(engine::World& world, engine::GameObject& parent,
                       const std::vector<LevelLayout>& levels, const CityLayout& city,
-                      races::GameManagerForRace& gmr) {
+                      const std::vector<ParkourCourse>& courses, races::GameManagerForRace& gmr) {
     for (const LevelLayout& l : levels) {
+        if (l.level < static_cast<int>(courses.size())) {
+            BuildRoute(
+                world,
+                BuildParkourRoute(LevelRouteName(l.level), courses[static_cast<size_t>(l.level)]),
+                &parent);
+            continue;
+        }
         const bool ai_race = races::ModeOfLevel(l.level) == races::gameModes::AIRace;
         const float lane = ai_race ? -kOpponentLane : 0;
         BuildRoute(world, BuildCourseRoute(LevelRouteName(l.level), l, city, lane), &parent);
@@ -223,6 +236,40 @@ engine::GameObject& BuildGuideArrow(engine::World& world, engine::GameObject& bi
     return arrow;
 }
 
+// The quarry behind its tunnel, and the changer in the tunnel that shows one area or the other;
+// the keeper shows the quarry to a rider put there by a level's start.
+void BuildQuarry(engine::World& world, engine::GameObject& manager, engine::GameObject& city,
+                 const CityLayout& district, ai::ZelMesh& district_network,
+                 hud::Selected_Car_UI& ui) {
+    const QuarryFrame frame = QuarryFrameOf(district);
+    const CityLayout quarry_layout = BuildQuarryLayout(frame);
+    engine::GameObject& tunnel =
+        BuildCity(world, BuildTunnelLayout(frame), RidingTimeOfDay(), "OffraodTunnel");
+    engine::GameObject& quarry = BuildCity(world, quarry_layout, RidingTimeOfDay(), "Quarry");
+    BuildCoursePlatforms(world, quarry, BuildParkourCourses(frame));
+    ai::ZelMesh& quarry_network = BuildRouteNetwork(world, "Quarry", quarry_layout);
+
+    const ChangerVolume volume = TunnelChanger(frame);
+    engine::GameObject& border = world.CreateObject("CityChanger");
+    border.transform().local_position = volume.center;
+    auto& box = border.AddComponent<engine::BoxCollider>();
+    box.is_trigger = true;
+    box.size = volume.size;
+    auto& changer = border.AddComponent<hud::CityChanger>();
+    changer.City = city;
+    // Nothing in the district moves yet; the group is where its movable objects go.
+    changer.CityMoveable = world.CreateObject("CityMoveable");
+    changer.OffraodTunnel = tunnel;
+    changer.otherArea = quarry;
+    changer.CityMM = district_network;
+    changer.otherAreaMM = quarry_network;
+    changer.theSCUI = ui;
+    auto& keeper = manager.AddComponent<AreaKeeper>();
+    keeper.changer = changer;
+    keeper.theSCUI = ui;
+    keeper.reach = (frame.tunnel_east - frame.tunnel_west) / 2;
+}
+
 // The developer's route guide on a bike (key M): a line along the network's shortest baked
 // route, hidden until asked for.
 void AddRouteGuide(engine::World& world, engine::GameObject& bike, ai::ZelMesh& network) {
@@ -241,10 +288,11 @@ void AddRouteGuide(engine::World& world, engine::GameObject& bike, ai::ZelMesh& 
 races::GameManagerForRace& BuildAIRaces(engine::World& world, engine::GameObject& manager,
                                         engine::GameObject& routes,
                                         const std::vector<LevelLayout>& levels,
-                                        const CityLayout& layout) {
+                                        const CityLayout& layout,
+                                        const std::vector<ParkourCourse>& courses) {
     auto& gmr = manager.AddComponent<races::GameManagerForRace>();
     gmr.SetEnabled(false);
-    BuildLevelRoutes(world, routes, levels, layout, gmr);
+    BuildLevelRoutes(world, routes, levels, layout, courses, gmr);
     BuildOpponents(world, gmr, layout.spawn_point + engine::Vec3{0, 0.5f, 0});
     return gmr;
 }
@@ -258,7 +306,7 @@ void BuildRidingScene(engine::World& world) {
     world.layers().SetName(kHelmetLayer, "Helmet");
     CityLayoutSettings city_settings;
     CityLayout layout = BuildCityLayout(city_settings);
-    BuildCity(world, layout, RidingTimeOfDay());
+    engine::GameObject& city = BuildCity(world, layout, RidingTimeOfDay());
     BuildSkyAndSun(world, RidingTimeOfDay());
     BuildEconomy(world);
     engine::GameObject& routes = world.CreateObject("AI Routes");
@@ -274,7 +322,8 @@ void BuildRidingScene(engine::World& world) {
     ApplyLevelTimes(levels, rewards.allRewards);
     auto& collector = world.CreateObject("DataCollector").AddComponent<hud::DataCollector>();
     services::Sound_Manager& sound = BuildSoundManager(world);
-    races::GameManagerForRace& gmr = BuildAIRaces(world, manager, routes, levels, layout);
+    races::GameManagerForRace& gmr = BuildAIRaces(world, manager, routes, levels, layout,
+                                                  BuildParkourCourses(QuarryFrameOf(layout)));
 
     engine::GameObject& camera = world.CreateObject("Main Camera");
     camera.tag = "MainCamera";
@@ -319,6 +368,7 @@ void BuildRidingScene(engine::World& world) {
     ui.theBikeCam = bike_camera;
     ui.theRADS = BuildRideAdverts(world);
     collector.theSCUI = ui;
+    BuildQuarry(world, manager, city, layout, district_network, ui);
     BuildAirTimeHud(world, *ui.gameUI);
     // The thumb controls sit under the race prompts; the NITRO button's bar is the HUD's gauge.
     auto& controls_canvas = engine::ui::CreateCanvas(world, "Riding Controls", 1);

@@ -239,6 +239,17 @@ Route BuildCourseRoute(std::string name, const LevelLayout& level, const CityLay
     return BuildStreetRoute(std::move(name), corners, city, settings);
 }
 
+Route BuildParkourRoute(std::string name, const ParkourCourse& course) {
+    // Nothing to swerve round: the ramps are there to be jumped.
+    // Its bends are a slalom's: taken on the line between the posts, not wide as a street's
+    // corners, and without braking.
+    RouteSettings settings;
+    settings.corner_radius = 12;
+    settings.corner_offset = 0;
+    settings.braking_turn = 60;
+    return BuildStreetRoute(std::move(name), course.line, CityLayout{}, settings);
+}
+
 Route BuildCourseMarkers(std::string name, const LevelLayout& level, float side,
                          const RouteSettings& settings) {
     Route route;

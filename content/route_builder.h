@@ -12,6 +12,7 @@
 #include "ai/node_speed_info.h"
 #include "content/city_layout.h"
 #include "content/level_layout.h"
+#include "content/parkour_courses.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -87,6 +88,10 @@ std::string LevelRouteName(int level);
 /// there, over every crossing where the course turns, to its finish.
 Route BuildCourseRoute(std::string name, const LevelLayout& level, const CityLayout& city,
                        float side = 0);
+
+/// The line of parkour course `course`, straight over its obstacles (no swerve round its ramps),
+/// its slalom's bends rounded.
+Route BuildParkourRoute(std::string name, const ParkourCourse& course);
 
 /// The rider's route markers of AI race `level`: one on its start, `side` metres right of the
 /// street's middle, then one on each checkpoint after it, so marker k stands on checkpoint k.

@@ -34,7 +34,8 @@ public:
     void RemapRefs(const engine::RefRemap& remap) override;
     std::string_view type_name() const override { return "CityChanger"; }
 
-private:
+    /// Shows the second area (or the main one) and points the HUD at its route network, as
+    /// leaving the volume towards that side does.
     void ShowOtherArea(bool other);
 };
 

@@ -180,10 +180,13 @@ void BulletPhysicsWorld::PrepareWheels(BodyRec& b, float h, const WheelMotion& m
         c.normal = ray.normal;
         btVector3 point = ray.point + up * wheel.force_app_point_distance;
         c.rel = point - com;
-        if (ray.rec && ray.rec->kind == RecKind::kBody && !ray.rec->body->kinematic) {
-            c.ground = ray.rec->body->body.get();
-            c.ground_velocity = c.ground->getVelocityInLocalPoint(
-                ray.point - c.ground->getWorldTransform().getOrigin());
+        if (ray.rec && ray.rec->kind == RecKind::kBody) {
+            // A moving kinematic floor (a platform) carries the wheel along but takes no push.
+            btRigidBody* ground = ray.rec->body->body.get();
+            c.ground_velocity = ground->getVelocityInLocalPoint(
+                ray.point - ground->getWorldTransform().getOrigin());
+            if (!ray.rec->body->kinematic)
+                c.ground = ground;
         }
         c.load = SuspensionLoad(body, wheel, top - com, up, c, x, d, h);
         btVector3 f = fwd0 - c.normal * fwd0.dot(c.normal);

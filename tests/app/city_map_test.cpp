@@ -11,6 +11,7 @@
 
 #include "content/city_layout.h"
 #include "content/level_layout.h"
+#include "content/quarry_layout.h"
 #include "content/route_network_builder.h"
 #include "engine/core/png.h"
 
@@ -57,6 +58,27 @@ TEST(CityMap, ShowsTheSpawnTheWayPointsTheBuildingsAndTheLevelStarts) {
             EXPECT_TRUE(Near(At(map, p.center), app::map_colors::kBuilding));
             break;
         }
+    // The quarry and its tunnel fit on it too, with the quarry's own network: way points at its
+    // road's far end, west of the courses, and along the tunnel.
+    const content::QuarryFrame frame = content::QuarryFrameOf(city);
+    const content::CityLayout quarry = content::BuildQuarryLayout(frame);
+    for (const content::CityPiece& p : quarry.pieces) {
+        const Vec2 px = map.Pixel(p.center);
+        EXPECT_TRUE(px.x >= 0 && px.y >= 0 && px.x < map.image.width() &&
+                    px.y < map.image.height());
+    }
+    int quarry_points = 0, tunnel_points = 0;
+    for (const content::WayPoint& w : content::StreetWayPoints(quarry)) {
+        const bool in_tunnel =
+            w.position.x > frame.tunnel_west + 20 && w.position.x < frame.tunnel_east - 20;
+        if (!in_tunnel && w.position.x > frame.west + 60)
+            continue;
+        EXPECT_TRUE(Near(At(map, w.position), app::map_colors::kWayPoint))
+            << w.position.x << ", " << w.position.z;
+        ++(in_tunnel ? tunnel_points : quarry_points);
+    }
+    EXPECT_GT(quarry_points, 0);
+    EXPECT_GT(tunnel_points, 0);
     for (const content::LevelLayout& l : content::BuildLevelLayouts(settings)) {
         const Color c = At(map, l.start);
         EXPECT_TRUE(Near(c, app::map_colors::kParkour) ||

@@ -15,13 +15,13 @@
 
 namespace gate_ride {
 
-// Up the middle street, a stop just past the parkour gate, then a tap on the offer's START
-// button (1280×720 window).
+// Up the middle street and over its ramp, a stop just past the checkpoint gate beyond it, then a
+// tap on the offer's START button (1280×720 window).
 inline constexpr const char* kAcceptGate =
     "0.2   control:throttle  1\n"
-    "3.0   control:throttle  0\n"
-    "3.3   control:brake     1\n"
-    "5.6   control:brake     0\n"
+    "3.6   control:throttle  0\n"
+    "6.6   control:brake     1\n"
+    "8.9   control:brake     0\n"
     "10.0  pointer:1 down 527 320\n"
     "10.1  pointer:1 up 527 320\n";
 

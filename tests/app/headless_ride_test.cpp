@@ -329,7 +329,7 @@ TEST(HeadlessRide, AGatesOfferStaysUpUntilTheRiderRidesAway) {
     struct Case {
         float seconds;
         const char* offer;
-    } cases[] = {{10, "1200 COINS"}, {14, "1200 COINS"}, {16, ""}};
+    } cases[] = {{10, "800 COINS"}, {14, "800 COINS"}, {16, ""}};
     for (const Case& c : cases) {
         engine::Json r = RideTimeline("gate-offer.txt", 0, c.seconds, "gate");
         ASSERT_TRUE(r.is_object());

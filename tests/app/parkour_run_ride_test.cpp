@@ -1,6 +1,6 @@
-// Parkour level 0 ridden headless by the real binary, read back from the race report: the run
-// to its finish and the slow-motion wait for the result, a checkpoint entered twice, and the
-// skip after a rewarded advert.
+// Parkour levels ridden headless by the real binary, read back from the race report: level 0's
+// run to its finish and the slow-motion wait for the result; on level 3, a checkpoint entered
+// twice and the skip after a rewarded advert.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -24,16 +24,18 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// Rides level 0 headless for `seconds` on a fresh data folder: the report.
-engine::Json Ride(float seconds, const std::string& timeline, const std::string& extra = "") {
+// Rides `level` headless for `seconds` on a fresh data folder: the report.
+engine::Json Ride(float seconds, const std::string& timeline, const std::string& extra = "",
+                  int level = 0) {
     test::TempFolder run;
     const std::string report = (run / "report.json").string();
     const std::string input = (run / "ride.txt").string();
     std::ofstream(input) << timeline;
     const std::string cmd = "XDG_STATE_HOME=" + (run / "state").string() + " " + WHEELIE_BINARY +
-                            " --headless --level 0 --seconds " + std::to_string(seconds) +
-                            " --data-dir " + (run / "data").string() + " --input " + input +
-                            " --report " + report + extra + " >/dev/null 2>&1";
+                            " --headless --level " + std::to_string(level) + " --seconds " +
+                            std::to_string(seconds) + " --data-dir " + (run / "data").string() +
+                            " --input " + input + " --report " + report + extra +
+                            " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
     return engine::Json::parse(ReadFile(report), nullptr, false);
@@ -46,12 +48,15 @@ bool Has(const engine::Json& list, const char* name) {
     return false;
 }
 
-// Up the west street from the start, braking to a stop between the second and the third
-// checkpoint, over the ramp and landed before the brake goes on; the bike near z 110 by 10 s.
+// Level 3's lane runs up +Z at x = -498: a kicker, a moving platform, a gap, a table; its
+// checkpoints stand at z 306, 366, 420.2 and 474.2. Flat out, then braking after the platform to
+// a stop between the second checkpoint and the gap's take-off, near z 367 by 12 s.
+constexpr int kLevel = 3;
+constexpr double kLaneX = -498, kSecondZ = 366, kThirdZ = 420.2;
 constexpr const char* kStopAfterTwo =
     "0.2  control:throttle 1\n"
-    "7.3  control:throttle 0\n"
-    "7.3  control:brake    1\n";
+    "9.1  control:throttle 0\n"
+    "9.1  control:brake    1\n";
 
 }  // namespace
 
@@ -81,7 +86,7 @@ TEST(ParkourRunRide, TheResultFollowsTheFinishAfterFourSecondsOfRealTime) {
                       (stats["resets"] == 0 ? record["secondaryReward"].get<int>() / 4 : 0) +
                       record["tertiaryReward"].get<int>() / 4 * air_seconds;
     EXPECT_EQ(race["coins"], coins);
-    // The ramp up the west street pays its jump into the wallet on the way ("+50$").
+    // The kickers pay their jumps into the wallet on the way ("+50$").
     int jump_coins = 0;
     for (const auto& jump : done["jumps"]) {
         const std::string amount = jump["amount"].get<std::string>();
@@ -118,43 +123,42 @@ TEST(ParkourRunRide, TheResultFollowsTheFinishAfterFourSecondsOfRealTime) {
 // and the third counts as ever.
 TEST(ParkourRunRide, ACheckpointEnteredTwiceCountsOnce) {
     const std::string ride = std::string(kStopAfterTwo) +
-                             "10.0 control:brake 0\n"
-                             "10.5 control:reset 1\n"
-                             "10.6 control:reset 0\n"
-                             "12.0 control:throttle 1\n";
-    const engine::Json back = Ride(12, ride);
+                             "12.5 control:brake 0\n"
+                             "13.0 control:reset 1\n"
+                             "13.1 control:reset 0\n"
+                             "14.5 control:throttle 1\n";
+    const engine::Json back = Ride(14.5f, ride, "", kLevel);
     ASSERT_TRUE(back.is_object());
     EXPECT_EQ(back["stats"]["resets"], 1);
-    EXPECT_NEAR(back["position"][2].get<double>(), 86, 1);
+    EXPECT_NEAR(back["position"][2].get<double>(), kSecondZ, 1);
     EXPECT_EQ(back["race"]["checkpoints"], 2);
-    const engine::Json on = Ride(17, ride);
+    const engine::Json on = Ride(20, ride, "", kLevel);
     EXPECT_EQ(on["race"]["checkpoints"], 3);
 }
 
-// With 2 of 5 counted and the bike off the street facing across it, the skip advert (6 s) puts
-// it on the third checkpoint facing up the street: that counts, and riding straight on from
-// there reaches the fourth.
+// With 2 of 5 counted and the bike stopped short of the gap, the skip advert (6 s) puts it on
+// the third checkpoint beyond the gap, facing down the lane: that counts, and riding straight on
+// from there reaches the fourth.
 TEST(ParkourRunRide, TheSkipPutsTheBikeOnTheThirdCheckpointFacingItsWay) {
     const std::string ride = std::string(kStopAfterTwo) +
-                             "7.3  control:right 1\n"
-                             "7.9  control:right 0\n"
-                             "9.0  control:brake 0\n"
-                             "9.1  pointer:1 down 640 97\n"  // SKIP (VIDEO), 1280×720
-                             "9.2  pointer:1 up 640 97\n"
-                             "16.0 control:throttle 1\n";
+                             "12.0 control:brake 0\n"
+                             "12.1 pointer:1 down 640 97\n"  // SKIP (VIDEO), 1280×720
+                             "12.2 pointer:1 up 640 97\n"
+                             "19.0 control:throttle 1\n";
     const auto away = [](const engine::Json& r) {
-        return std::hypot(r["position"][0].get<double>(), r["position"][2].get<double>() - 129);
+        return std::hypot(r["position"][0].get<double>() - kLaneX,
+                          r["position"][2].get<double>() - kThirdZ);
     };
-    const engine::Json waiting = Ride(15, ride, " --adverts ready");
+    const engine::Json waiting = Ride(18, ride, " --adverts ready", kLevel);
     ASSERT_TRUE(waiting.is_object());
     EXPECT_EQ(waiting["race"]["checkpoints"], 2);
     EXPECT_GT(away(waiting), 10);
-    const engine::Json skipped = Ride(15.8f, ride, " --adverts ready");
+    const engine::Json skipped = Ride(18.8f, ride, " --adverts ready", kLevel);
     EXPECT_EQ(skipped["race"]["checkpoints"], 3);
     EXPECT_LT(away(skipped), 0.5);
     EXPECT_EQ(skipped["stats"]["resets"], 1);
-    const engine::Json on = Ride(20, ride, " --adverts ready");
+    const engine::Json on = Ride(23, ride, " --adverts ready", kLevel);
     EXPECT_EQ(on["race"]["checkpoints"], 4);
-    EXPECT_NEAR(on["position"][0].get<double>(), 0, 2);
+    EXPECT_NEAR(on["position"][0].get<double>(), kLaneX, 2);
     EXPECT_EQ(on["race"]["state"], "running");
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "content/quarry_layout.h"
+
 using namespace content;
 
 TEST(CityLayout, SameSettingsSameDistrict) {
@@ -77,20 +79,28 @@ TEST(CityLayout, BuildingsStayOffTheStreetsAndTheSpawnIsClear) {
     EXPECT_GT(buildings, 30);
 }
 
-// From anywhere on the roads, every way out meets a building or a barrier before the ground
-// ends: nothing leads off the world, and no view looks out past the city's edge.
+// From anywhere on the roads of the district, its tunnel and the quarry behind it, every way
+// out meets a building, a barrier or a cliff before the ground ends: nothing leads off the world,
+// and no view looks out past the city's edge.
 TEST(CityLayout, BuildingsAndABarrierCloseTheRidingArea) {
     CityLayout city = BuildCityLayout();
-    Footprint ground{};
-    std::vector<Footprint> walls, roads;
-    for (auto& p : city.pieces) {
-        if (p.kind == CityPieceKind::kGround)
-            ground = FootprintOf(p);
-        if (p.kind == CityPieceKind::kRoad)
-            roads.push_back(FootprintOf(p));
-        if (Closes(p))
-            walls.push_back(FootprintOf(p));
-    }
+    ASSERT_TRUE(city.tunnel_mouth.has_value());
+    const QuarryFrame frame = QuarryFrameOf(city);
+    std::vector<Footprint> grounds, walls, roads;
+    for (const CityLayout& area : {city, BuildTunnelLayout(frame), BuildQuarryLayout(frame)})
+        for (auto& p : area.pieces) {
+            if (p.kind == CityPieceKind::kGround || (p.kind == CityPieceKind::kRoad && p.solid))
+                grounds.push_back(FootprintOf(p));
+            if (p.kind == CityPieceKind::kRoad)
+                roads.push_back(FootprintOf(p));
+            if (Closes(p))
+                walls.push_back(FootprintOf(p));
+        }
+    auto on_ground = [&](float x, float z) {
+        return std::any_of(grounds.begin(), grounds.end(), [&](const Footprint& g) {
+            return x >= g.x0 && x <= g.x1 && z >= g.z0 && z <= g.z1;
+        });
+    };
     int rays = 0;
     for (auto& road : roads)
         for (float u = 0.1f; u < 1; u += 0.2f)
@@ -98,15 +108,11 @@ TEST(CityLayout, BuildingsAndABarrierCloseTheRidingArea) {
                 const bool long_x = road.x1 - road.x0 > road.z1 - road.z0;
                 float ox = road.x0 + (road.x1 - road.x0) * (long_x ? u : v);
                 float oz = road.z0 + (road.z1 - road.z0) * (long_x ? v : u);
+                ASSERT_TRUE(on_ground(ox, oz)) << "road outside the ground at " << ox << "," << oz;
                 for (int k = 0; k < 32; ++k) {
                     float a = k * 2 * 3.14159265f / 32, dx = std::sin(a), dz = std::cos(a);
-                    float out = RayTo(ox, oz, dx, dz, ground);  // 0 inside: find where it leaves
-                    float leave = 1e9f;
-                    for (float t : {(ground.x0 - ox) / dx, (ground.x1 - ox) / dx,
-                                    (ground.z0 - oz) / dz, (ground.z1 - oz) / dz})
-                        if (t > 0)
-                            leave = std::min(leave, t);
-                    ASSERT_EQ(out, 0) << "road outside the ground at " << ox << "," << oz;
+                    float leave = 0;
+                    while (leave < 5000 && on_ground(ox + dx * leave, oz + dz * leave)) leave += 1;
                     float nearest = 1e9f;
                     for (auto& w : walls) {
                         float t = RayTo(ox, oz, dx, dz, w);
