@@ -130,6 +130,9 @@ public:
     void SetAppFocused(bool focused);
     void RequestQuit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
+    /// False when no frame of this world will ever be seen (a headless run that takes no
+    /// picture): work that only feeds what is drawn may be left out. Gameplay never reads it.
+    bool shows_pictures = true;
 
     // --- Scenes ---
     SceneManager& scenes() { return scenes_; }
