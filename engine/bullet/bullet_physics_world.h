@@ -138,6 +138,7 @@ struct JointRec {
     float limits[3] = {0, 0, 0};                    // swing 1, swing 2, twist as applied, degrees
     bool collision = false;                         // enable_collision as applied
     int iterations = 0;                             // solver_iterations as applied
+    uint64_t resolved_bodies = 0;  // bodies_version_ when own, connected were found
 };
 
 /// Closest ray hit, as the queries and the wheels need it.
@@ -306,6 +307,7 @@ private:
     std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders_;
     std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies_;
     std::unordered_map<const GameObject*, BodyRec*> body_by_object_;
+    uint64_t bodies_version_ = 1;  // bumped whenever a body comes or goes
     std::unordered_map<const WheelCollider*, std::unique_ptr<WheelRec>> wheels_;
     std::vector<BodyRec*> body_order_;  // registration order, for a deterministic step
     std::vector<ColliderRec*> collider_order_;
