@@ -200,6 +200,7 @@ engine::Renderer* ProvideBackends(engine::World& world, const LaunchOptions& opt
     // Headless, nothing draws the UI: its widgets are laid out for input but never turned into
     // triangles, unless a screenshot will show them.
     ui_system.build_draw_lists = !options.headless || !options.screenshot.empty();
+    world.shows_pictures = ui_system.build_draw_lists;
     world.Provide<engine::PhysicsWorld>(
         engine::CreateBulletPhysics(world, cache.empty() ? std::string() : cache + "/shapes"));
     if (options.headless)

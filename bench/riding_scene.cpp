@@ -63,6 +63,7 @@ struct RidingWorld {
     explicit RidingWorld(int bike_count) {
         world.time().fixed_delta = kStep;
         world.Provide(ui::UiSystem::Create(world)).build_draw_lists = false;  // as headless runs do
+        world.shows_pictures = false;
         world.Provide<PhysicsWorld>(CreateBulletPhysics(world));
         world.Provide(CreateSilentAudio(world));
         world.Provide(CreateHeadlessRenderer(world));
@@ -157,6 +158,7 @@ struct AIRaceWorld {
     explicit AIRaceWorld(int rider_count) : riders(rider_count) {
         world.time().fixed_delta = kStep;
         world.Provide(ui::UiSystem::Create(world)).build_draw_lists = false;
+        world.shows_pictures = false;
         world.Provide<PhysicsWorld>(CreateBulletPhysics(world));
         world.Provide(CreateSilentAudio(world));
         world.Provide(CreateHeadlessRenderer(world));

@@ -12,6 +12,9 @@
 namespace content {
 
 void GroundPatch::LateUpdate() {
+    // Only pictures show the patch: its ray is wasted where nothing is drawn.
+    if (!world().shows_pictures)
+        return;
     auto* patch = game_object().GetComponent<engine::MeshRenderer>();
     if (!patch)
         return;

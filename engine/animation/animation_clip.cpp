@@ -129,6 +129,7 @@ AnimationClip& AnimationClip::AddKeys(std::string_view path, TrackProperty prope
             if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] < 0)
                 for (int c = 0; c < 4; ++c) b[c] = -b[c];
         }
+    keyed_length_ = LatestKeyOrEvent();
     return *this;
 }
 
@@ -137,6 +138,7 @@ AnimationClip& AnimationClip::AddEvent(float time, std::string operation) {
     auto at = std::upper_bound(events_.begin(), events_.end(), e.time,
                                [](float t, const Event& x) { return t < x.time; });
     events_.insert(at, std::move(e));
+    keyed_length_ = LatestKeyOrEvent();
     return *this;
 }
 
@@ -146,8 +148,10 @@ AnimationClip& AnimationClip::SetLength(float seconds) {
 }
 
 float AnimationClip::length() const {
-    if (fixed_length_ >= 0)
-        return fixed_length_;
+    return fixed_length_ >= 0 ? fixed_length_ : keyed_length_;
+}
+
+float AnimationClip::LatestKeyOrEvent() const {
     float len = 0;
     for (const Track& t : tracks_) len = std::max(len, t.keys.back().time);
     if (!events_.empty())

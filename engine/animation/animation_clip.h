@@ -115,9 +115,12 @@ public:
     void ForEachEventBetween(float from, float to, Fn fn) const;
 
 private:
+    float LatestKeyOrEvent() const;
+
     std::vector<Track> tracks_;
     std::vector<Event> events_;  // sorted by time
     float fixed_length_ = -1;
+    float keyed_length_ = 0;  // the latest key or event: every sample asks for it
 };
 
 /// Writes `value` of `property` to `target` (shown flag changed only when it differs).

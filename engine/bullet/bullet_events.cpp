@@ -70,7 +70,10 @@ private:
 // alone.
 class SurfacesNear final : public btBroadphaseAabbCallback {
 public:
-    SurfacesNear(const BulletPhysicsWorld& w, BodyRec& b) : world_(w), body_(b) {}
+    SurfacesNear(const BulletPhysicsWorld& w, BodyRec& b, std::vector<btCollisionObject*>& found)
+        : found(found), world_(w), body_(b) {
+        found.clear();
+    }
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         const ObjectRec* rec = BulletPhysicsWorld::RecOf(o);
@@ -79,7 +82,7 @@ public:
             found.push_back(o);
         return true;
     }
-    std::vector<btCollisionObject*> found;
+    std::vector<btCollisionObject*>& found;
 
 private:
     const BulletPhysicsWorld& world_;
@@ -214,8 +217,10 @@ bool BulletPhysicsWorld::CrossesSurface(BodyRec& b, const btTransform& end) {
     // centres' paths are checked every step, and a step that takes one across a face is undone.
     btRigidBody& body = *b.body;
     const int parts = b.compound->getNumChildShapes();
-    std::vector<std::pair<btVector3, btVector3>> paths;
-    paths.reserve(parts);
+    // Reused: this runs for every moving body every step.
+    thread_local std::vector<std::pair<btVector3, btVector3>> paths;
+    thread_local std::vector<btCollisionObject*> surfaces;
+    paths.clear();
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     for (int i = 0; i < parts; ++i) {
         const btTransform& child = b.compound->getChildTransform(i);
@@ -230,7 +235,7 @@ bool BulletPhysicsWorld::CrossesSurface(BodyRec& b, const btTransform& end) {
     }
     if (paths.empty())
         return false;
-    SurfacesNear near(*this, b);
+    SurfacesNear near(*this, b, surfaces);
     dynamics_->getBroadphase()->aabbTest(lo, hi, near);
     if (near.found.empty())
         return false;

@@ -97,16 +97,22 @@ void BulletPhysicsWorld::LinkJoint(JointRec& j, BodyRec* own, BodyRec* connected
 
 void BulletPhysicsWorld::ResolveJoint(JointRec& j) {
     CharacterJoint& joint = *j.joint;
-    BodyRec* own = nullptr;
-    if (auto it = body_by_object_.find(&joint.game_object()); it != body_by_object_.end())
-        own = it->second;
     const Rigidbody* wanted = joint.connected_body.get();
-    BodyRec* connected = nullptr;
-    if (wanted)
-        if (auto it = bodies_.find(wanted); it != bodies_.end())
-            connected = it->second.get();
-    if (own == connected)
-        connected = nullptr;  // a joint to its own body holds nothing
+    BodyRec* own = j.own;
+    BodyRec* connected = j.connected;
+    // The bodies only change when one comes or goes, or the joint names another partner.
+    if (j.resolved_bodies != bodies_version_ || wanted != j.wanted) {
+        own = nullptr;
+        if (auto it = body_by_object_.find(&joint.game_object()); it != body_by_object_.end())
+            own = it->second;
+        connected = nullptr;
+        if (wanted)
+            if (auto it = bodies_.find(wanted); it != bodies_.end())
+                connected = it->second.get();
+        if (own == connected)
+            connected = nullptr;  // a joint to its own body holds nothing
+        j.resolved_bodies = bodies_version_;
+    }
     bool relink = own != j.own || connected != j.connected || wanted != j.wanted;
     if (wanted != joint.reference_body())
         joint.ResetReference();  // a new partner: the limits centre on the pose as it is now

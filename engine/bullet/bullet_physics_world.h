@@ -56,30 +56,33 @@ struct ShapeKey {
 };
 
 /// A triangle mesh's BVH, shared by every collider built from the same mesh.
-struct ColliderRec {
+// Aligned, and what every step's check of an unmoved collider reads first: the city's colliders
+// are checked each step, and their records lie all over the heap.
+struct alignas(64) ColliderRec {
     Collider* collider = nullptr;
     GameObject* object = nullptr;
-    uint64_t serial = 0;
     BodyRec* body = nullptr;
+    // Own collision object (static and trigger colliders).
+    std::unique_ptr<btCollisionObject> object_bt;
+    // Transform versions the cached pose and scale were read at (0: never).
+    uint64_t pose_seen = 0;
+    uint64_t scale_seen = 0;
+    uint32_t pose_version = 0;    // counts refreshes of the cached pose
+    uint32_t placed_version = 0;  // the refresh `last_position` was computed from
+    Vec3 world_scale;
     ShapeKey key;
+    Vec3 world_position;
+    Quat world_rotation;
+    uint64_t serial = 0;
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<MeshShape> mesh_shape;  // shared by colliders of one mesh
     float volume = 0;
     Vec3 local_center;  // shape centre relative to the body object (world metres, body axes)
     Quat local_rotation;
-    // Own collision object (static and trigger colliders).
-    std::unique_ptr<btCollisionObject> object_bt;
     ObjectRec rec;
     Vec3 last_position;
     Quat last_rotation;
     int child_index = -1;  // in the body's compound
-    // Transform versions the cached pose and scale were read at (0: never).
-    uint64_t pose_seen = 0;
-    uint64_t scale_seen = 0;
-    Vec3 world_position, world_scale;
-    Quat world_rotation;
-    uint32_t pose_version = 0;    // counts refreshes of the cached pose
-    uint32_t placed_version = 0;  // the refresh `last_position` was computed from
 };
 
 struct WheelRec {
@@ -138,6 +141,7 @@ struct JointRec {
     float limits[3] = {0, 0, 0};                    // swing 1, swing 2, twist as applied, degrees
     bool collision = false;                         // enable_collision as applied
     int iterations = 0;                             // solver_iterations as applied
+    uint64_t resolved_bodies = 0;  // bodies_version_ when own, connected were found
 };
 
 /// Closest ray hit, as the queries and the wheels need it.
@@ -306,6 +310,7 @@ private:
     std::unordered_map<const Collider*, std::unique_ptr<ColliderRec>> colliders_;
     std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRec>> bodies_;
     std::unordered_map<const GameObject*, BodyRec*> body_by_object_;
+    uint64_t bodies_version_ = 1;  // bumped whenever a body comes or goes
     std::unordered_map<const WheelCollider*, std::unique_ptr<WheelRec>> wheels_;
     std::vector<BodyRec*> body_order_;  // registration order, for a deterministic step
     std::vector<ColliderRec*> collider_order_;

@@ -106,6 +106,7 @@ void BulletPhysicsWorld::AddBody(Rigidbody& rb) {
     b.body->setSleepingThresholds(0.08f, 0.1f);
     bodies_[&rb] = std::move(rec);
     body_by_object_[b.object] = &b;
+    ++bodies_version_;
     body_order_.push_back(&b);
     out_order_dirty_ = true;
     Owner(rb) = this;
@@ -130,6 +131,7 @@ void BulletPhysicsWorld::RemoveBody(Rigidbody& rb) {
     b->in_world = false;
     std::erase_if(ignored_, [b](const auto& pair) { return pair.first == b || pair.second == b; });
     body_by_object_.erase(b->object);
+    ++bodies_version_;
     std::erase(body_order_, b);
     out_order_dirty_ = true;
     Owner(rb) = nullptr;

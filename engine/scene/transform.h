@@ -13,7 +13,9 @@ class GameObject;
 
 enum class Space { kSelf, kWorld };
 
-class Transform {
+// Aligned so that the locals and what a pose check compares them with share two cache lines:
+// the physics sync checks every collider's chain each step, most of them unmoved.
+class alignas(64) Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
@@ -23,6 +25,20 @@ public:
     Quat local_rotation;
     Vec3 local_scale = Vec3::One();
 
+private:
+    GameObject* parent_ = nullptr;
+    struct Seen {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+        const Transform* parent = nullptr;
+        uint64_t parent_version = 0;
+    };
+    mutable Seen seen_;
+    mutable uint64_t version_ = 0;       // 0: nothing cached yet
+    mutable uint64_t checked_pass_ = 0;  // the read-only pass that last checked this chain
+
+public:
     GameObject& game_object() const { return *owner_; }
     /// Parent object, or null for a root.
     GameObject* parent() const { return parent_; }
@@ -102,7 +118,6 @@ private:
     Vec3 ProductPoint(Vec3 local) const;
 
     GameObject* owner_;
-    GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
 
     enum : uint8_t {
@@ -112,16 +127,6 @@ private:
         kHaveMatrix = 8,
         kHaveConformal = 16
     };
-    struct Seen {
-        Vec3 position;
-        Quat rotation;
-        Vec3 scale;
-        const Transform* parent = nullptr;
-        uint64_t parent_version = 0;
-    };
-    mutable Seen seen_;
-    mutable uint64_t version_ = 0;       // 0: nothing cached yet
-    mutable uint64_t checked_pass_ = 0;  // the read-only pass that last checked this chain
     mutable uint8_t have_ = 0;
     mutable bool conformal_ = true;
     mutable Vec3 world_position_;

@@ -170,7 +170,7 @@ void World::GoLive(Component& c) {
     c.live_ = true;
     if (c.frame_hooks_) {
         c.update_index_ = static_cast<int>(update_list_.size());
-        update_list_.push_back(&c);
+        update_list_.push_back({&c, c.frame_hooks_});
     }
     live_by_type_[std::type_index(typeid(c))].Add(c);
     c.OnEnable();
@@ -184,7 +184,7 @@ void World::GoDormant(Component& c) {
     Busy busy(*this);
     c.live_ = false;
     if (c.update_index_ >= 0 && c.update_index_ < static_cast<int>(update_list_.size()))
-        update_list_[c.update_index_] = nullptr;
+        update_list_[c.update_index_] = {nullptr, 0};
     c.update_index_ = -1;
     update_list_dirty_ = true;
     live_by_type_[std::type_index(typeid(c))].Remove(c);
@@ -299,11 +299,11 @@ void World::CompactUpdateList() {
     update_list_dirty_ = false;
     size_t out = 0;
     for (size_t i = 0; i < update_list_.size(); ++i) {
-        Component* c = update_list_[i];
-        if (!c)
+        const UpdateEntry e = update_list_[i];
+        if (!e.component)
             continue;
-        c->update_index_ = static_cast<int>(out);
-        update_list_[out++] = c;
+        e.component->update_index_ = static_cast<int>(out);
+        update_list_[out++] = e;
     }
     update_list_.resize(out);
 }
@@ -418,10 +418,7 @@ void World::Frame(float real_dt) {
             }
             time_.in_physics_step_ = true;
             FlushStarts();
-            ForEachLive([](Component& c) {
-                if (c.frame_hooks_ & Component::kFixedHook)
-                    c.FixedUpdate();
-            });
+            ForEachLive(Component::kFixedHook, [](Component& c) { c.FixedUpdate(); });
             for (Subsystem* s : subsystems_) s->PhysicsStep(step);
             routines_.ResumePhysicsStep();
             time_.in_physics_step_ = false;
@@ -434,16 +431,10 @@ void World::Frame(float real_dt) {
     }
 
     FlushStarts();
-    ForEachLive([](Component& c) {
-        if (c.frame_hooks_ & Component::kUpdateHook)
-            c.Update();
-    });
+    ForEachLive(Component::kUpdateHook, [](Component& c) { c.Update(); });
     routines_.ResumeFrame();
     delayed_calls_.Fire();
-    ForEachLive([](Component& c) {
-        if (c.frame_hooks_ & Component::kLateHook)
-            c.LateUpdate();
-    });
+    ForEachLive(Component::kLateHook, [](Component& c) { c.LateUpdate(); });
     for (Subsystem* s : subsystems_) s->LateFrame();
     for (Subsystem* s : subsystems_) s->Render();
     routines_.ResumeEndOfFrame();

@@ -130,6 +130,9 @@ public:
     void SetAppFocused(bool focused);
     void RequestQuit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
+    /// False when no frame of this world will ever be seen (a headless run that takes no
+    /// picture): work that only feeds what is drawn may be left out. Gameplay never reads it.
+    bool shows_pictures = true;
 
     // --- Scenes ---
     SceneManager& scenes() { return scenes_; }
@@ -202,12 +205,15 @@ private:
     void BuildScene(int index);
     GameObject& CopyTree(const GameObject& original, GameObject* parent, RefRemap& remap,
                          std::vector<GameObject*>& copies);
-    /// Calls fn on every live, started component; ones that went live during the pass wait.
+    /// Calls fn on every live, started component with `hook`; ones that went live during the
+    /// pass wait.
     template <class Fn>
-    void ForEachLive(Fn fn) {
-        for (size_t i = 0, n = update_list_.size(); i < n; ++i)
-            if (Component* c = update_list_[i]; c && c->started_)
-                fn(*c);
+    void ForEachLive(uint8_t hook, Fn fn) {
+        for (size_t i = 0, n = update_list_.size(); i < n; ++i) {
+            const UpdateEntry e = update_list_[i];
+            if ((e.hooks & hook) && e.component && e.component->started_)
+                fn(*e.component);
+        }
     }
 
     Time time_;
@@ -220,7 +226,12 @@ private:
     std::vector<Subsystem*> subsystems_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     int destroying_ = 0;  // DestroyNow depth: objects_ closes up its emptied slots at 0
-    std::vector<Component*> update_list_;
+    // The hooks ride along so a pass passes over components without its hook untouched.
+    struct UpdateEntry {
+        Component* component;
+        uint8_t hooks;
+    };
+    std::vector<UpdateEntry> update_list_;
     // Components leave their list as a hole, closed up before the list is next read or once
     // holes are half of it: tearing down a scene otherwise searched and shifted the list for
     // each component.
