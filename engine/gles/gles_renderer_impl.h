@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -174,7 +173,6 @@ private:
     std::vector<float> instance_data_;
     std::vector<std::pair<float, const StaticBatch*>> seen_batches_;  // reused every pass
     Material default_material_;
-    // Mean colours of textures drawn untextured, with the texture version they were taken at.
     long frame_ = 0;
     bool mirrored_winding_ = false;
     // Per camera and flare: the query in flight and the eased visibility.
