@@ -1,7 +1,7 @@
 // The riding scene's frame at 1280 × 720 (a shown window, software GL under Xvfb), HUD included,
 // at each quality level, against a clear-only frame in the same run; reports frames per second,
-// the median and 99th-percentile frame times and draw calls. The fixed cost of a frame is taken
-// apart too: present alone, clear and present, and those with the benchmark's read-back.
+// the median and 99th-percentile frame times, draw calls and triangles. The fixed cost of a frame
+// is taken apart too: present alone, clear and present, and those with the benchmark's read-back.
 // LP_NUM_THREADS sets the software rasteriser's threads.
 #include <benchmark/benchmark.h>
 
@@ -91,6 +91,7 @@ void BM_RidingFrame(benchmark::State& state) {
         renderer.ReadPixels(*probe_target, 0, 0, 1, 1, probe);
     });
     state.counters["draw_calls"] = renderer.stats().draw_calls;
+    state.counters["triangles"] = renderer.stats().triangles;
 }
 
 enum class Part { kPresent, kClearPresent, kClearPresentReadBack };

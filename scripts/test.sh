@@ -55,6 +55,8 @@ run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWHEELIE_WERROR=
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 # The rasteriser draws on the calling thread here: LeakSanitizer's exit-time scan of a process
 # with llvmpipe's worker threads still up now and then crashes its own tracer (signal 11) after
-# every test passed.
-LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# every test passed. The runtime's __tls_get_addr hook also takes a dynamic TLS block that lands
+# at a certain page offset for an old glibc's and hands the scan a bogus range, which crashes the
+# same tracer in whichever tests the binary's layout happens to put there: it stays off.
+LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DWHEELIE_SANITIZE=ON -DWHEELIE_BENCH=OFF -DWHEELIE_WERROR=ON

@@ -596,11 +596,12 @@ ShaderProgram& GlesRenderer::UseLit(int variant, const Pass& pass) {
     p.SetRgb("u_ambient", s.ambient);
     p.Set("u_sun_dir", pass.light.sun_dir);
     p.SetRgb("u_sun_color", pass.light.sun_color);
-    // Linear fog as a scale and offset of the distance (none: both 0), exponential as its
-    // density squared.
+    p.Set("u_camera_forward", pass.view.forward);
+    // Fog as a scale and offset of the view depth: linear fog's amount, or the exponent's root
+    // (none: both 0).
     Vec2 fog{0, 0};
     if (s.fog == FogMode::kExponential) {
-        fog.x = s.fog_density * s.fog_density;
+        fog.x = s.fog_density;
     } else if (s.fog == FogMode::kLinear) {
         fog.x = 1.0f / std::max(s.fog_end - s.fog_start, 1e-3f);
         fog.y = -s.fog_start * fog.x;
@@ -623,36 +624,11 @@ ShaderProgram& GlesRenderer::UseLit(int variant, const Pass& pass) {
     return p;
 }
 
-namespace {
-Color Tint(Color a, Color b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-}  // namespace
-
-Color GlesRenderer::MeanColor(const Texture& tex) {
-    auto& [version, color] = mean_colors_[&tex];
-    if (version == tex.version() && version != 0)
-        return color;
-    version = tex.version();
-    const std::vector<uint8_t>& px = tex.pixels();
-    uint64_t sum[4] = {0, 0, 0, 0};
-    for (size_t i = 0; i + 3 < px.size(); i += 4)
-        for (int c = 0; c < 4; ++c) sum[c] += px[i + c];
-    const size_t n = px.size() / 4;
-    color = n == 0 ? Color::White()
-                   : Color{sum[0] / (255.0f * n), sum[1] / (255.0f * n), sum[2] / (255.0f * n),
-                           sum[3] / (255.0f * n)};
-    return color;
-}
-
 ShaderProgram& GlesRenderer::UseMaterial(const Material* m, const Pass& pass, int geometry) {
     if (!m)
         m = &default_material_;
     int variant = geometry;
-    // Blended textures (decals, light pools) and render targets keep their picture: their shape
-    // is in the texels.
-    const bool textured = m->texture && (quality().surface_textures || !m->lit || m->blended() ||
-                                         m->texture->is_render_target);
+    const bool textured = m->texture != nullptr;
     if (textured)
         variant |= shaders::kTextured;
     if (!m->lit) {
@@ -666,7 +642,7 @@ ShaderProgram& GlesRenderer::UseMaterial(const Material* m, const Pass& pass, in
             variant |= shaders::kExpFog;
     }
     ShaderProgram& p = UseLit(variant, pass);
-    p.Set("u_color", m->texture && !textured ? Tint(m->color, MeanColor(*m->texture)) : m->color);
+    p.Set("u_color", m->color);
     p.SetRgb("u_emission", m->emission);
     p.Set("u_two_sided", m->double_sided ? 1 : 0);
     if (textured) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -115,7 +114,6 @@ private:
     int LightsReach(const Pass& pass, const Bounds& bounds) const;
     /// Picks and binds the lit variant for `m` on geometry described by `geometry` bits.
     ShaderProgram& UseMaterial(const Material* m, const Pass& pass, int geometry);
-    Color MeanColor(const Texture& tex);
     void DrawOpaque(Pass& pass);
     void DrawBlended(Pass& pass);
     /// The merged batches the camera sees, opaque or blended ones.
@@ -175,8 +173,6 @@ private:
     std::vector<float> instance_data_;
     std::vector<std::pair<float, const StaticBatch*>> seen_batches_;  // reused every pass
     Material default_material_;
-    // Mean colours of textures drawn untextured, with the texture version they were taken at.
-    std::unordered_map<const Texture*, std::pair<uint64_t, Color>> mean_colors_;
     long frame_ = 0;
     bool mirrored_winding_ = false;
     // Per camera and flare: the query in flight and the eased visibility.

@@ -70,7 +70,14 @@ uniform vec3 u_ambient;
 uniform vec3 u_sun_dir;    // towards the sun
 uniform vec3 u_sun_color;  // zero without a sun
 uniform int u_two_sided;
+uniform vec3 u_camera_forward;
+uniform vec2 u_fog;  // scale and offset of the view depth
+// The fog coordinate: affine in the view depth, so interpolating it is exact on any triangle,
+// where a distance worked out per vertex would be wrong across the city's long faces.
+out float v_fog;
+#ifdef PIXEL_LIGHTS
 out vec3 v_eye;  // from the camera
+#endif
 #ifdef SHADOWED
 // rgb: the colour in full sun; a: cosine to the sun of the front face.
 out vec4 v_sun;
@@ -141,14 +148,18 @@ void main() {
 #else
     vec3 n = normalize(normal);
     float ndl = dot(n, u_sun_dir);
-    v_eye = world.xyz - u_camera_pos;
+    vec3 eye = world.xyz - u_camera_pos;
+    v_fog = dot(eye, u_camera_forward) * u_fog.x + u_fog.y;
+#ifdef PIXEL_LIGHTS
+    v_eye = eye;
+#endif
 #ifdef SHADOWED
     v_lit = vec4(base.rgb * u_ambient + emission, base.a);
     v_sun = vec4(base.rgb * u_sun_color, ndl);
 #else
     // Unshadowed, the sun is all light the vertex works out. A two-sided face seen from behind
     // is lit on that side; which side the eye is on is the same at every corner of a flat face.
-    if (u_two_sided == 1 && dot(n, v_eye) > 0.0) ndl = -ndl;
+    if (u_two_sided == 1 && dot(n, eye) > 0.0) ndl = -ndl;
     v_lit = vec4(base.rgb * (u_ambient + u_sun_color * max(ndl, 0.0)) + emission, base.a);
 #endif
 #endif
@@ -178,15 +189,15 @@ precision highp float;
 precision highp sampler2DShadow;
 in vec4 v_lit;
 #ifndef UNLIT
-in vec3 v_eye;
+in float v_fog;
 #ifdef SHADOWED
 in vec4 v_sun;
 #endif
-uniform vec2 u_fog;  // linear: scale and offset of the distance; exponential: density squared
 uniform vec3 u_fog_color;
 #endif
 #ifdef PIXEL_LIGHTS
 uniform vec3 u_camera_pos;
+in vec3 v_eye;
 in vec3 v_normal;
 in vec3 v_base;
 uniform vec4 u_point_pos[4];  // xyz position, w range
@@ -243,9 +254,9 @@ void main() {
 #endif
 #ifndef UNLIT
 #ifdef EXP_FOG
-    float fog = 1.0 - exp(-dot(v_eye, v_eye) * u_fog.x);
+    float fog = 1.0 - exp(-v_fog * v_fog);
 #else
-    float fog = clamp(length(v_eye) * u_fog.x + u_fog.y, 0.0, 1.0);
+    float fog = clamp(v_fog, 0.0, 1.0);
 #endif
     rgb = mix(rgb, u_fog_color, fog);
 #endif

@@ -13,10 +13,10 @@ struct RenderSettings {
     Color ambient{0.42f, 0.45f, 0.52f, 1};
     FogMode fog = FogMode::kLinear;
     Color fog_color{0.70f, 0.78f, 0.88f, 1};
-    /// Linear fog: none before `fog_start` metres, full at `fog_end`.
+    /// Linear fog: none before `fog_start` metres of view depth, full at `fog_end`.
     float fog_start = 80;
     float fog_end = 500;
-    /// Exponential fog: factor exp(−(density × distance)²).
+    /// Exponential fog: factor exp(−(density × view depth)²).
     float fog_density = 0.004f;
     /// Sky gradient: straight up, at the horizon, and below it.
     Color sky_top{0.28f, 0.48f, 0.85f, 1};

@@ -9,7 +9,7 @@ namespace engine {
 Renderer::Renderer() {
     // A shadow map's pass costs every texel on a software rasteriser: 1024² is already more
     // than a 1280 × 720 frame, and scenes can bake the shadows that lie beyond the map.
-    presets_[0] = {0, 0, 0.25f, 200, false, false};
+    presets_[0] = {0, 0, 0.25f, 200, false};
     presets_[1] = {512, 45, 0.25f, 500, true};
     presets_[2] = {1024, 60, 0.5f, 1000, true};
 }

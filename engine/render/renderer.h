@@ -43,9 +43,6 @@ struct QualityPreset {
     /// Point lights worked out per pixel; otherwise per vertex (a pool of light on a big face
     /// then fades out).
     bool pixel_lights = true;
-    /// Opaque lit surfaces sample their textures; otherwise each texture is stood in for by its
-    /// mean colour, which saves the texture fetch on every pixel.
-    bool surface_textures = true;
 };
 
 class Renderer : public Subsystem {

@@ -164,8 +164,8 @@ TEST_F(SceneRenderTest, FineTextureSeenFromAfarShowsItsAverage) {
     EXPECT_LT(c.g, 0.05f);
 }
 
-TEST_F(SceneRenderTest, TexturesFollowTheQualityLevel) {
-    // Red on the left half, blue on the right: drawn, or stood in for by its purple mean.
+TEST_F(SceneRenderTest, EveryQualityLevelDrawsTextures) {
+    // Red on the left half, blue on the right.
     auto halves = std::make_shared<Texture>(2, 1);
     halves->SetPixel(0, 0, Color::Red());
     halves->SetPixel(1, 0, Color::Blue());
@@ -176,23 +176,16 @@ TEST_F(SceneRenderTest, TexturesFollowTheQualityLevel) {
     wall.material->texture = halves;
     const Vec3 a = cam.WorldToScreenPoint({-1, 1, -0.1f}),
                b = cam.WorldToScreenPoint({1, 1, -0.1f});
-    auto sides = [&](int level) {
+    for (int level = 0; level < Renderer::kQualityLevels; ++level) {
         renderer->SetQualityLevel(level);
         const Texture shot = Shoot(cam);
-        return std::pair{shot.GetPixel(static_cast<int>(a.x), static_cast<int>(a.y)),
-                         shot.GetPixel(static_cast<int>(b.x), static_cast<int>(b.y))};
-    };
-    auto [left2, right2] = sides(2);
-    EXPECT_NE(DominantHue(left2), DominantHue(right2)) << "quality 2 draws the texture";
-    auto [left0, right0] = sides(0);
-    EXPECT_TRUE(Near(left0, right0)) << "quality 0 draws one flat colour";
-    EXPECT_NEAR(left0.r, left0.b, 0.1f) << "the texture's mean: as much red as blue";
-    EXPECT_GT(left0.r, 0.1f);
-
-    // A blended texture's shape is in its texels: it stays drawn at the fastest level.
-    wall.material->blend = engine::BlendMode::kTransparent;
-    auto [left_blend, right_blend] = sides(0);
-    EXPECT_NE(DominantHue(left_blend), DominantHue(right_blend));
+        EXPECT_EQ(DominantHue(shot.GetPixel(static_cast<int>(a.x), static_cast<int>(a.y))),
+                  Hue::kRed)
+            << "quality " << level;
+        EXPECT_EQ(DominantHue(shot.GetPixel(static_cast<int>(b.x), static_cast<int>(b.y))),
+                  Hue::kBlue)
+            << "quality " << level;
+    }
 }
 
 // Merged batches skip the faces that point away from the eye; from any side the picture must
@@ -339,6 +332,28 @@ TEST_P(LightingTest, FogCoversAFarBox) {
     AddSun();
     AddBox({0, 1, 0}, Color::Red());  // 9 m away: all fog
     EXPECT_TRUE(Near(Shoot(cam).GetPixel(80, 45), Color::Green()));
+}
+
+// One long floor from far behind the camera to far ahead: fog worked out at its corners alone
+// would cover the stretch underfoot too.
+TEST_P(LightingTest, FogOnALongFloorGrowsWithDepth) {
+    renderer->SetQualityLevel(GetParam());
+    renderer->settings.fog = FogMode::kLinear;
+    renderer->settings.fog_start = 30;
+    renderer->settings.fog_end = 60;
+    renderer->settings.fog_color = Color::Green();
+    Camera& cam = AddCamera();
+    cam.far_clip = 1000;
+    AddSun();
+    auto& floor = world.CreateObject("floor");
+    floor.transform().SetPosition({0, 0, -10});
+    floor.AddComponent<MeshRenderer>(MakePlane(40, 800), std::make_shared<Material>(Color::Red()))
+        .cast_shadows = false;
+    const Vec3 near = cam.WorldToScreenPoint({0, 0, -5}), far = cam.WorldToScreenPoint({0, 0, 200});
+    const Texture shot = Shoot(cam);
+    EXPECT_EQ(DominantHue(shot.GetPixel(80, static_cast<int>(near.y))), Hue::kRed) << "5 m ahead";
+    EXPECT_EQ(DominantHue(shot.GetPixel(80, static_cast<int>(far.y))), Hue::kGreen)
+        << "210 m ahead";
 }
 
 TEST_P(LightingTest, TwoSidedFaceSeenFromBehindTakesTheSunOnThatSide) {
