@@ -4,34 +4,19 @@
 #include <cmath>
 #include <iterator>
 
+#include "content/layout_kit.h"
+
 namespace content {
 namespace {
 
 using engine::Color;
 using engine::Vec3;
 
-// Small deterministic generator: the same district on every machine.
-struct Random {
-    uint32_t state;
-    float Next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return (state & 0xFFFFFF) / float(0x1000000);
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-    int Below(int n) { return static_cast<int>(Next() * n) % n; }
-};
+using Random = LayoutRandom;
+using namespace palette;
 
-constexpr Color kAsphalt{0.18f, 0.18f, 0.2f, 1};
 constexpr Color kKerb{0.62f, 0.6f, 0.57f, 1};
-constexpr Color kMarking{0.95f, 0.95f, 0.9f, 1};
 constexpr Color kGrass{0.25f, 0.42f, 0.22f, 1};
-constexpr Color kRamp{0.85f, 0.45f, 0.1f, 1};
-constexpr Color kLampPost{0.2f, 0.22f, 0.25f, 1};
-constexpr Color kLampHead{1.0f, 0.92f, 0.7f, 1};
-constexpr Color kBarrierRed{0.78f, 0.12f, 0.1f, 1};
-constexpr Color kBarrierWhite{0.92f, 0.92f, 0.9f, 1};
 constexpr Color kFacades[] = {{0.72f, 0.66f, 0.58f, 1}, {0.55f, 0.6f, 0.68f, 1},
                               {0.8f, 0.78f, 0.74f, 1},  {0.6f, 0.42f, 0.36f, 1},
                               {0.42f, 0.46f, 0.5f, 1},  {0.86f, 0.82f, 0.66f, 1}};
@@ -110,14 +95,7 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
         for (float z = z0 + s.lamp_spacing; z < z0 + s.avenue_length; z += s.lamp_spacing * 2)
             for (float side : {-1.0f, 1.0f}) {
                 float lx = x + side * (s.road_width / 2 + 1.0f);
-                add({CityPieceKind::kLampPost, {lx, 3, z}, {0.2f, 6, 0.2f}, 0, 0, kLampPost});
-                add({CityPieceKind::kLampHead,
-                     {lx - side * 0.6f, 6.1f, z},
-                     {1.4f, 0.2f, 0.4f},
-                     0,
-                     0,
-                     kLampHead,
-                     false});
+                AddLamp(city.pieces, {lx, 0, z}, {-side, 0, 0});
             }
     }
 
@@ -222,14 +200,7 @@ CityLayout BuildCityLayout(const CityLayoutSettings& s) {
                 float x = i * pitch + side * (s.road_width / 2 + 1.0f);
                 if (x < 0 || x > width - s.road_width)
                     continue;
-                add({CityPieceKind::kLampPost, {x, 3, z}, {0.2f, 6, 0.2f}, 0, 0, kLampPost});
-                add({CityPieceKind::kLampHead,
-                     {x - side * 0.6f, 6.1f, z},
-                     {1.4f, 0.2f, 0.4f},
-                     0,
-                     0,
-                     kLampHead,
-                     false});
+                AddLamp(city.pieces, {x, 0, z}, {-side, 0, 0});
             }
 
     // The rider starts on the middle street along Z, in its first segment, facing +Z.

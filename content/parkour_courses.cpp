@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "content/layout_kit.h"
+
 namespace content {
 namespace {
 
@@ -10,10 +12,7 @@ using engine::Color;
 using engine::Vec3;
 
 constexpr Color kDirtLane{0.34f, 0.26f, 0.19f, 1};
-constexpr Color kRamp{0.85f, 0.45f, 0.1f, 1};
 constexpr Color kDeck{0.62f, 0.6f, 0.56f, 1};
-constexpr Color kPost{0.78f, 0.12f, 0.1f, 1};
-constexpr Color kPostWhite{0.92f, 0.92f, 0.9f, 1};
 
 // What each course asks, in riding order: K a kicker, G a gap between a take-off and a landing
 // ramp, T a table to ride up onto and off, P a moving platform, S a slalom between posts.
@@ -47,7 +46,7 @@ public:
     void Ramp(float a, float rise, float length, bool down = false) {
         course_.pieces.push_back({CityPieceKind::kRamp, At(a + length / 2),
                                   Vec3{kObstacleWidth, rise, length}, yaw_ + (down ? 180.0f : 0.0f),
-                                  0, kRamp});
+                                  0, palette::kRamp});
     }
 
     // A box along the lane from `a`, `length` long, standing on the ground.
@@ -118,7 +117,8 @@ ParkourCourse BuildCourse(int level, Vec3 start, float yaw) {
                     const float at = a + kSpacing * (k + 1);
                     course.line.push_back(lane.At(at, kSwing * weave));
                     lane.Block(CityPieceKind::kBarrier, at - 0.6f, -2.5f * weave,
-                               {1.2f, 1.4f, 1.2f}, k % 2 ? kPostWhite : kPost);
+                               {1.2f, 1.4f, 1.2f},
+                               k % 2 ? palette::kBarrierWhite : palette::kBarrierRed);
                 }
                 a += kSpacing * 4;
                 course.line.push_back(lane.At(a));
@@ -141,7 +141,7 @@ ParkourCourse BuildCourse(int level, Vec3 start, float yaw) {
     course.pieces.back().solid = false;
     for (int k = 0; k < 5; ++k)
         lane.Block(CityPieceKind::kBarrier, to, (k - 2) * 4.0f, {4, 1.4f, 3},
-                   k % 2 ? kPostWhite : kPost);
+                   k % 2 ? palette::kBarrierWhite : palette::kBarrierRed);
     return course;
 }
 

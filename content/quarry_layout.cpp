@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "content/layout_kit.h"
 #include "content/parkour_courses.h"
 
 namespace content {
@@ -13,12 +14,8 @@ using engine::Color;
 using engine::Vec3;
 
 constexpr Color kConcrete{0.55f, 0.55f, 0.53f, 1};
-constexpr Color kAsphalt{0.18f, 0.18f, 0.2f, 1};
-constexpr Color kMarking{0.95f, 0.95f, 0.9f, 1};
 constexpr Color kDirt{0.5f, 0.4f, 0.28f, 1};
 constexpr Color kDirtRoad{0.42f, 0.33f, 0.24f, 1};
-constexpr Color kLampPost{0.2f, 0.22f, 0.25f, 1};
-constexpr Color kLampHead{1.0f, 0.92f, 0.7f, 1};
 constexpr Color kRock[] = {
     {0.48f, 0.42f, 0.36f, 1}, {0.56f, 0.5f, 0.42f, 1}, {0.44f, 0.4f, 0.37f, 1}};
 
@@ -28,29 +25,8 @@ constexpr float kWall = 2;  // thickness of the tunnel's walls and roof
 // From the tunnel's district end to where the district's street stops.
 constexpr float kStreetGap = 5;
 
-// Same generator as the district's: the same quarry on every machine.
-struct Random {
-    uint32_t state;
-    float Next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return (state & 0xFFFFFF) / float(0x1000000);
-    }
-    float Range(float lo, float hi) { return lo + (hi - lo) * Next(); }
-};
-
-void AddLamp(CityLayout& area, Vec3 foot, float toward_road) {
-    area.pieces.push_back(
-        {CityPieceKind::kLampPost, foot + Vec3{0, 3, 0}, {0.2f, 6, 0.2f}, 0, 0, kLampPost});
-    area.pieces.push_back({CityPieceKind::kLampHead,
-                           foot + Vec3{0, 6.1f, toward_road * 0.6f},
-                           {0.4f, 0.2f, 1.4f},
-                           0,
-                           0,
-                           kLampHead,
-                           false});
-}
+using Random = LayoutRandom;
+using namespace palette;
 
 // A rock face from `from` to `to` along X or Z: blocks of varied height and depth shoulder to
 // shoulder, their fronts on the line and reaching `outward`.
@@ -192,7 +168,7 @@ CityLayout BuildQuarryLayout(const QuarryFrame& f) {
                         false});
     for (float x = f.east - 20; x > road_west; x -= 36)
         for (float side : {-1.0f, 1.0f})
-            AddLamp(q, {x, 0, f.tunnel_z + side * (kRoadWidth / 2 + 1)}, -side);
+            AddLamp(q.pieces, {x, 0, f.tunnel_z + side * (kRoadWidth / 2 + 1)}, {0, 0, -side});
     // At the road's west end a wall of blocks says so.
     for (int k = 0; k < 5; ++k)
         q.pieces.push_back({CityPieceKind::kBarrier,
@@ -205,7 +181,7 @@ CityLayout BuildQuarryLayout(const QuarryFrame& f) {
     for (const ParkourCourse& course : BuildParkourCourses(f)) {
         q.pieces.insert(q.pieces.end(), course.pieces.begin(), course.pieces.end());
         // A lamp either side of each start.
-        for (float side : {-1.0f, 1.0f}) AddLamp(q, course.start + Vec3{side * 9, 0, 0}, 0);
+        for (float side : {-1.0f, 1.0f}) AddLamp(q.pieces, course.start + Vec3{side * 9, 0, 0}, {});
     }
 
     const CityLayout tunnel = BuildTunnelLayout(f);
