@@ -424,7 +424,8 @@ int RunGame(const LaunchOptions& options) {
         engine::Log::Error("cannot write logs to " + folders.logs);
     // Sounds take longest to make: start them first, so the first frame need not wait for them.
     content::SoundBank& sounds = content::SoundBank::Shared();
-    sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds");
+    sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds",
+                        !options.headless);
     if (!options.check_levels.empty())
         return CheckLevels(options, folders, sounds);
     engine::World world;
