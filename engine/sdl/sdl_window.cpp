@@ -1,12 +1,9 @@
 #include "engine/sdl/sdl_window.h"
 
 #include <EGL/egl.h>
-#include <EGL/eglext.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -23,35 +20,7 @@ bool SdlDisplayAvailable() {
     return false;
 }
 
-namespace {
-
-// Loads the GL driver through a surfaceless EGL display, which needs no X connection. The
-// driver and its compiler take tens of milliseconds to load and relocate: on a thread of their
-// own they load while SDL opens the display. The window's GL then finds them in the process.
-// The display stays initialised, as the off-screen context leaves its own: terminating it would
-// unload the driver again.
-void PreloadGlDriver() {
-    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-    if (!client || !std::strstr(client, "EGL_MESA_platform_surfaceless"))
-        return;
-    auto get_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!get_display)
-        return;
-    EGLDisplay display = get_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display != EGL_NO_DISPLAY)
-        eglInitialize(display, nullptr, nullptr);
-    eglReleaseThread();
-}
-
-}  // namespace
-
 std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& settings) {
-    std::thread driver(PreloadGlDriver);
-    struct Joined {
-        std::thread& thread;
-        ~Joined() { thread.join(); }
-    } joined{driver};
     // Touches must not also move the mouse pointer: fingers are pointers of their own.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
