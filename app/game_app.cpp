@@ -175,7 +175,12 @@ engine::Renderer* ProvideBackends(engine::World& world, const LaunchOptions& opt
     // Order matters: the frame loop calls services in the order they are provided. Devices are
     // read first, then the script, then the UI routes what they produced.
     // Reading the font and opening the sound device need no window: they run while the window
-    // and its GL context are made, which takes longest of all.
+    // and its GL context are made, which takes longest of all. SDL starts first: it may fork as
+    // it starts, and a fork must not find another thread holding the allocator's lock.
+    if (!options.headless && !engine::StartSdlVideo()) {
+        engine::Log::Error("no window could be opened; run with --headless");
+        return nullptr;
+    }
     std::string ui_error;
     auto ui_made = std::async(std::launch::async, [&world, &ui_error] {
         return engine::ui::UiSystem::Create(world, &ui_error);
@@ -425,7 +430,8 @@ int RunGame(const LaunchOptions& options) {
         engine::Log::Error("cannot write logs to " + folders.logs);
     // Sounds take longest to make: start them first, so the first frame need not wait for them.
     content::SoundBank& sounds = content::SoundBank::Shared();
-    sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds");
+    sounds.StartLoading(folders.cache.empty() ? std::string() : folders.cache + "/sounds",
+                        !options.headless);
     if (!options.check_levels.empty())
         return CheckLevels(options, folders, sounds);
     engine::World world;

@@ -24,6 +24,7 @@ struct Entry {
     std::string_view name;
     recipes::Clip (*make)();
     bool loop;
+    bool music = false;
 };
 
 // Loading takes them in this order: the bike's sounds first, the long music loops last.
@@ -42,8 +43,8 @@ constexpr Entry kEntries[] = {
     {sounds::kStar, recipes::StarChime, false},
     {sounds::kCoin, recipes::CoinReward, false},
     {sounds::kUiClick, recipes::UiClick, false},
-    {sounds::kMusicGarage, recipes::MusicGarage, true},
-    {sounds::kMusicRace, recipes::MusicRace, true},
+    {sounds::kMusicGarage, recipes::MusicGarage, true, true},
+    {sounds::kMusicRace, recipes::MusicRace, true, true},
 };
 constexpr size_t kEntryCount = std::size(kEntries);
 
@@ -74,6 +75,8 @@ struct SoundBank::Loading {
     };
 
     std::string folder;
+    bool heard = true;
+    size_t count = kEntryCount;  // the clips that load
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::atomic<size_t> next{0};
     std::atomic<bool> cancelled{false};  // set under mutex
@@ -92,6 +95,8 @@ struct SoundBank::Loading {
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
         for (size_t i = next++; i < kEntryCount && !cancelled; i = next++) {
             const Entry& e = kEntries[i];
+            if (e.music && !heard)
+                continue;
             Done d{&e, nullptr};
             const std::string path =
                 folder.empty() ? std::string() : folder + "/" + std::string(e.name) + ".clip";
@@ -177,10 +182,14 @@ void SoundBank::GenerateAll() {
     for (const Entry& e : kEntries) Get(e.name);
 }
 
-void SoundBank::StartLoading(const std::string& cache_folder) {
+void SoundBank::StartLoading(const std::string& cache_folder, bool heard) {
     if (loading_)
         return;
     loading_ = std::make_shared<Loading>();
+    loading_->heard = heard;
+    if (!heard)
+        loading_->count = static_cast<size_t>(std::count_if(
+            std::begin(kEntries), std::end(kEntries), [](const Entry& e) { return !e.music; }));
     if (!cache_folder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(cache_folder, ec);
@@ -195,9 +204,9 @@ void SoundBank::StartLoading(const std::string& cache_folder) {
 bool SoundBank::Deliver() {
     if (!loading_)
         return true;
-    if (delivered_ < kEntryCount)
+    if (delivered_ < loading_->count)
         Take(false);
-    return delivered_ == kEntryCount;
+    return delivered_ == loading_->count;
 }
 
 void SoundBank::Take(bool wait) {
@@ -206,7 +215,7 @@ void SoundBank::Take(bool wait) {
     {
         std::unique_lock lock(l.mutex);
         if (wait)
-            l.arrived.wait(lock, [&] { return delivered_ + l.done.size() == kEntryCount; });
+            l.arrived.wait(lock, [&] { return delivered_ + l.done.size() == l.count; });
         done.swap(l.done);
     }
     for (Loading::Done& d : done) {
@@ -222,13 +231,13 @@ void SoundBank::Take(bool wait) {
         l.not_saved += (!d.from_cache && !d.saved) ? 1 : 0;
         ++delivered_;
     }
-    if (done.empty() || delivered_ != kEntryCount)
+    if (done.empty() || delivered_ != l.count)
         return;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - l.started).count();
     char line[160];
     std::snprintf(line, sizeof line, "Sounds ready after %.3f s: %d from the cache, %d made",
-                  seconds, l.from_cache, static_cast<int>(kEntryCount) - l.from_cache);
+                  seconds, l.from_cache, static_cast<int>(l.count) - l.from_cache);
     std::string text = line;
     if (l.not_saved > 0 && !l.folder.empty())
         text += "; " + std::to_string(l.not_saved) + " could not be saved in " + l.folder;

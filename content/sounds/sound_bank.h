@@ -60,8 +60,10 @@ public:
     /// Starts making every clip on worker threads. A clip saved in `cache_folder` (created when
     /// missing) by an earlier run of the same generator version is read instead of made, and a
     /// clip made is saved there; an empty or unwritable folder only means nothing is saved.
-    /// Once per bank, before the first Get.
-    void StartLoading(const std::string& cache_folder);
+    /// Once per bank, before the first Get. When nothing is `heard` (silent audio), the music
+    /// loops, most of the samples by far and never asked whether they play, are not loaded:
+    /// they stay pending.
+    void StartLoading(const std::string& cache_folder, bool heard = true);
     /// Main thread, once a frame while loading: fills the clips the workers have finished and
     /// logs a line when the last one is in. True once every clip is ready.
     bool Deliver();

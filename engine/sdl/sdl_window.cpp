@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
@@ -20,7 +21,12 @@ bool SdlDisplayAvailable() {
     return false;
 }
 
-std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& settings) {
+namespace {
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
+// One start for each display, which quits it once: a start made ahead goes to the next window.
+bool started_ahead = false;
+
+bool StartSubsystems() {
     // Touches must not also move the mouse pointer: fingers are pointers of their own.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -28,10 +34,24 @@ std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& sett
     // the ES library's EGL sends every frame down the socket: 1 ms against 5 at 1280 × 720. SDL
     // falls back to EGL by itself where GLX offers no ES 3 profile.
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_InitSubSystem(kSubsystems) != 0) {
         Log::Error(std::string("SDL could not start: ") + SDL_GetError());
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool StartSdlVideo() {
+    if (!started_ahead)
+        started_ahead = StartSubsystems();
+    return started_ahead;
+}
+
+std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& settings) {
+    if (!std::exchange(started_ahead, false) && !StartSubsystems())
+        return nullptr;
     auto display = std::make_shared<sdl::SdlDisplay>();
     display->windowed_w = settings.width;
     display->windowed_h = settings.height;
@@ -76,7 +96,7 @@ SdlDisplay::~SdlDisplay() {
         SDL_GL_DeleteContext(context);
     if (window)
         SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    SDL_QuitSubSystem(kSubsystems);
 }
 
 SdlWindow::SdlWindow(World& world, std::shared_ptr<SdlDisplay> display, bool vsync)

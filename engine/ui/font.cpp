@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <unordered_map>
 
@@ -128,7 +128,17 @@ std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
         return nullptr;
     }
     std::shared_ptr<Font> font(new Font());
-    font->impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: a character at a time, the file took millions of instructions at every start.
+    std::error_code size_error;
+    const std::uintmax_t size = std::filesystem::file_size(path, size_error);  // none for a folder
+    if (!size_error)
+        font->impl_->data.resize(size);
+    if (size_error || !in.read(reinterpret_cast<char*>(font->impl_->data.data()),
+                               static_cast<std::streamsize>(size))) {
+        if (error)
+            *error = "cannot read font file " + path;
+        return nullptr;
+    }
     auto& d = font->impl_->data;
     int offset = d.empty() ? -1 : stbtt_GetFontOffsetForIndex(d.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&font->impl_->info, d.data(), offset)) {

@@ -207,6 +207,21 @@ TEST(LoadingSoundBank, ReadsItsCacheAndMakesAgainWhatIsDamagedOrOfAnotherVersion
     }
 }
 
+TEST(LoadingSoundBank, WhenNothingIsHeardTheMusicIsLeftPendingAndTheRestIsReady) {
+    test::TempFolder dir;
+    engine::LogCapture log;
+    SoundBank bank;
+    bank.StartLoading(dir.str(), false);
+    auto music = bank.Get("music_race");
+    bank.GenerateAll();
+    EXPECT_TRUE(bank.Deliver()) << "done without the music";
+    EXPECT_FALSE(music->ready());
+    EXPECT_EQ(bank.Get("coin")->samples(), Bank().Get("coin")->samples());
+    EXPECT_TRUE(log.Contains("0 from the cache, 14 made"));
+    EXPECT_FALSE(fs::exists(dir / "music_race.clip"));
+    EXPECT_FALSE(fs::exists(dir / "music_garage.clip"));
+}
+
 TEST(LoadingSoundBank, AnUnwritableCacheFolderOnlyMeansNothingIsSaved) {
     test::TempFolder dir;
     std::ofstream(dir / "file") << "x";

@@ -26,6 +26,10 @@ TEST(FontTest, MissingFontIsAClearError) {
     EXPECT_NE(error.find("/nonexistent/Nope.ttf"), std::string::npos);
     EXPECT_EQ(Font::Load("/etc/hostname", &error), nullptr);
     EXPECT_NE(error.find("not a TrueType font"), std::string::npos);
+    // A folder opens as a stream but cannot be read.
+    error.clear();
+    EXPECT_EQ(Font::Load("/etc", &error), nullptr);
+    EXPECT_NE(error.find("/etc"), std::string::npos);
 }
 
 TEST(FontTest, Utf8DecodingReplacesMalformedBytes) {
