@@ -263,7 +263,9 @@ std::vector<LevelLayout> BuildLevelLayouts(const CityLayoutSettings& s) {
 
 LevelTimes TimesFromReference(int level, float reference) {
     LevelTimes out;
-    out.time3Stars = std::ceil(reference);
+    // A quarter second of grace: a ride in another build, whose clock's last digits differ,
+    // still earns the stars of a reference that fell on a whole second.
+    out.time3Stars = std::ceil(reference + 0.25f);
     out.time2Stars = std::ceil(reference * 1.25f);
     out.time_limit = TimeLimit(level, out.time3Stars);
     return out;

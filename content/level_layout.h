@@ -57,8 +57,9 @@ struct LevelTimes {
     float time_limit = 0;
 };
 /// The one rule from a level's reference time (the level check's ride: the autopilot on the
-/// fastest bike) to its times: three stars at the reference, two at 25 % more, both rounded up
-/// to whole seconds (an AI race cuts them to whole seconds); the limit from TimeLimit.
+/// fastest bike) to its times: three stars at the reference and a quarter second, two at 25 %
+/// more, both rounded up to whole seconds (an AI race cuts them to whole seconds); the limit
+/// from TimeLimit.
 LevelTimes TimesFromReference(int level, float reference);
 /// The time limit of `level` from its three-star time: 60 % more and 10 s on the first
 /// checkpoint race (a new rider on the weakest bike, with a fall or two, still makes it), the

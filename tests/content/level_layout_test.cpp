@@ -67,7 +67,7 @@ TEST(LevelTimes, TheRuleFromAReferenceTime) {
     };
     const Case cases[] = {
         {0, 14.2f, {15, 18, 34}},    // parkour: 60 % and 10 s
-        {10, 20.0f, {20, 25, 42}},   // first checkpoint race: the same
+        {10, 20.0f, {21, 25, 44}},   // first checkpoint race: the same; a whole second rounds up
         {24, 40.3f, {41, 51, 64}},   // last one: 30 % and 10 s
         {34, 45.75f, {46, 58, 84}},  // AI race: 60 % and 10 s
     };
