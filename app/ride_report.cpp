@@ -211,7 +211,11 @@ void RideRecorder::RecordHud() {
                              ui.checkpointsCollectedText->game_object().active_in_hierarchy();
     out.checkpoints = count_shown ? ui.checkpointsCollectedText->text : "";
     out.areas.clear();
-    if (const hud::CityChanger* changer = world().FindFirst<hud::CityChanger>())
+    if (!changer_looked_up_) {
+        changer_ = world().FindFirst<hud::CityChanger>();
+        changer_looked_up_ = true;
+    }
+    if (const hud::CityChanger* changer = changer_.get())
         for (const auto* area : {&changer->City, &changer->otherArea})
             if (shown(*area))
                 out.areas.push_back((*area)->name);

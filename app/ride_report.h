@@ -16,6 +16,7 @@ class Car_Selection;
 class Checkpoint_Resetter;
 }  // namespace races
 namespace hud {
+class CityChanger;
 class Selected_Car_UI;
 class ZelCam_3d_Air;
 }  // namespace hud
@@ -133,6 +134,9 @@ private:
     engine::Ref<races::Car_Selection> selection_;
     engine::Ref<hud::Selected_Car_UI> ui_;
     engine::Ref<hud::ZelCam_3d_Air> air_;
+    // Looked up once, with the HUD: a scene has its area border from its start or never.
+    engine::Ref<hud::CityChanger> changer_;
+    bool changer_looked_up_ = false;
     float last_air_time_ = 0;
     std::optional<RideReport::Flight> flight_;
     std::string last_countdown_;
