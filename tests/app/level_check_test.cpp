@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -134,10 +135,13 @@ TEST(LevelCheck, OptionErrors) {
     EXPECT_TRUE(options.autopilot);
 }
 
-// Runs `wheelie ARGS` and gives each JSON line it printed; `status` gets its exit status.
+// Runs `wheelie ARGS` in a data folder of its own (the rides run side by side) and gives each
+// JSON line it printed; `status` gets its exit status.
 std::vector<engine::Json> CheckOutput(const std::string& args, int& status) {
+    std::string folder = "wheelie-level-check";
+    for (char c : args) folder += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
     const std::string cmd = std::string(WHEELIE_BINARY) + " " + args + " --data-dir " +
-                            ::testing::TempDir() + "wheelie-level-check 2>/dev/null";
+                            ::testing::TempDir() + folder + " 2>/dev/null";
     FILE* pipe = popen(cmd.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -151,34 +155,39 @@ std::vector<engine::Json> CheckOutput(const std::string& args, int& status) {
     return lines;
 }
 
-// The whole check by the real binary: every level finished, and the star thresholds shipped in
-// the reward table are the ones today's rides give (rerun scripts/measure_level_times.py when a
-// change of the city or a course makes this fail).
-TEST(LevelCheck, EveryLevelIsFinishedAndItsShippedTimesAreItsMeasuredOnes) {
+// The check of one level by the real binary: finished, with three stars, and the star
+// thresholds shipped in the reward table are the ones today's ride gives (rerun
+// scripts/measure_level_times.py when a change of the city or a course makes this fail). One
+// test per level, so that the whole check spreads over the cores.
+class EveryLevel : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryLevel, IsFinishedAndItsShippedTimesAreItsMeasuredOnes) {
+    const int level = GetParam();
     std::ifstream file(WHEELIE_SOURCE_DATA_DIR "/data.json");
     std::vector<engine::Json> table;
     for (std::string line; std::getline(file, line);) table.push_back(engine::Json::parse(line));
     ASSERT_EQ(table.size(), 35u);
     int status = -1;
-    const std::vector<engine::Json> lines = CheckOutput("--check-levels", status);
-    ASSERT_EQ(lines.size(), 35u);
-    for (int level = 0; level < 35; ++level) {
-        const engine::Json& j = lines[static_cast<size_t>(level)];
-        ASSERT_TRUE(j.is_object());
-        EXPECT_EQ(j["level"], level) << j.dump();
-        ASSERT_TRUE(j["finished"].get<bool>()) << j.dump();
-        EXPECT_EQ(j["stars"], 3) << j.dump();
-        // A second either way: the race clock's last digits may differ between builds.
-        const engine::Json& record = table[static_cast<size_t>(level)];
-        for (const char* key : {"timeFor3Stars", "timeFor2Stars"})
-            EXPECT_NEAR(record[key].get<double>(), j[key].get<double>(), 1.0)
-                << "level " << level << " " << key << "; measured " << j.dump();
-    }
+    const std::vector<engine::Json> lines =
+        CheckOutput("--check-level " + std::to_string(level), status);
+    ASSERT_EQ(lines.size(), 1u);
+    const engine::Json& j = lines[0];
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j["level"], level) << j.dump();
+    ASSERT_TRUE(j["finished"].get<bool>()) << j.dump();
+    EXPECT_EQ(j["stars"], 3) << j.dump();
+    // A second either way: the race clock's last digits may differ between builds.
+    const engine::Json& record = table[static_cast<size_t>(level)];
+    for (const char* key : {"timeFor3Stars", "timeFor2Stars"})
+        EXPECT_NEAR(record[key].get<double>(), j[key].get<double>(), 1.0)
+            << key << "; measured " << j.dump();
     EXPECT_EQ(status, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(LevelCheck, EveryLevel, ::testing::Range(0, 35));
+
 // The opponents grow from gentle to close: the weakest bike wins the first AI race against
-// both of them and loses the last, which the fastest bike still wins (in the check above).
+// both of them and loses the last, which the fastest bike still wins (in the check of every level).
 TEST(LevelCheck, TheWeakestBikeWinsTheFirstAIRaceButNotTheLast) {
     int status = -1;
     const std::vector<engine::Json> first = CheckOutput("--check-level 25 --bike 0", status);
