@@ -98,9 +98,10 @@ void AddBoxTriangles(const CityPiece& p, engine::TriangleMesh& out) {
         out.indices.insert(out.indices.end(), {base + f[0], base + f[1], base + f[2]});
 }
 
-// The camera stays above the ground, so nobody sees the underside of a piece standing on it.
+// The camera stays well above the ground, so nobody sees the underside of a level piece standing
+// on it or on a pavement.
 bool OnTheGround(const CityPiece& p) {
-    return p.pitch == 0 && std::fabs(p.center.y - p.size.y / 2) < 0.05f;
+    return p.pitch == 0 && p.center.y - p.size.y / 2 < 0.2f;
 }
 
 // Leaves out the triangles of `m` that face down.

@@ -22,9 +22,10 @@ TEST(CityBuilder, LeavesOutOnlyTheUndersidesThatRestOnTheGround) {
         {CityPieceKind::kGround, {0, -0.5f, 0}, {200, 1, 200}, 0, 0, grey},
         {CityPieceKind::kRoad, {0, 0.01f, 0}, {16, 0.02f, 120}, 0, 0, grey, false},
         {CityPieceKind::kKerb, {12, 0.075f, 0}, {8, 0.15f, 120}, 0, 0, grey},
-        {CityPieceKind::kBuilding, {24, 8, 0}, {8, 16, 8}, 0, 0, grey},   // with shops
-        {CityPieceKind::kBuilding, {24, 2, 20}, {8, 4, 8}, 0, 0, grey},   // without
-        {CityPieceKind::kBuilding, {24, 14, 40}, {8, 8, 8}, 0, 0, grey},  // on a roof
+        {CityPieceKind::kBuilding, {24, 8, 0}, {8, 16, 8}, 0, 0, grey},      // with shops
+        {CityPieceKind::kBuilding, {24, 2, 20}, {8, 4, 8}, 0, 0, grey},      // without
+        {CityPieceKind::kBuilding, {24, 14, 40}, {8, 8, 8}, 0, 0, grey},     // on a roof
+        {CityPieceKind::kBuilding, {12, 3.15f, 60}, {6, 6, 6}, 0, 0, grey},  // on the pavement
         {CityPieceKind::kLampPost, {9, 3, 10}, {0.2f, 6, 0.2f}, 0, 0, grey},
         {CityPieceKind::kLampHead, {8, 6.1f, 10}, {1.4f, 0.2f, 0.4f}, 0, 0, grey, false},
         {CityPieceKind::kRoad, {0, 1.5f, 80}, {16, 0.4f, 40}, 0, -4, grey},  // sloped
@@ -53,7 +54,7 @@ TEST(CityBuilder, LeavesOutOnlyTheUndersidesThatRestOnTheGround) {
         return n;
     };
     // Road, kerb, building feet, the skyline and the walls over the shops: all hidden.
-    EXPECT_EQ(count_near(-0.05f, 0.05f), 0);
+    EXPECT_EQ(count_near(-0.05f, 0.2f), 0);
     EXPECT_EQ(count_near(4.1f, 4.3f), 0);
     EXPECT_GT(count_near(5.9f, 6.1f), 0) << "the lamp head's underside";
     EXPECT_GT(count_near(9.9f, 10.1f), 0) << "the raised block's underside";
