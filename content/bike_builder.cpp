@@ -73,7 +73,7 @@ void BuildWheelLook(Painter& p, GameObject& wheel, const BikeLook& look) {
     auto rim = p.Solid(look.accent);
     float r = look.wheel_radius;
     // Tyre ring in the wheel's YZ plane: the torus lies in XZ, so turn it about Z.
-    p.Part(wheel, "Tyre", engine::MakeTorus(r - 0.06f, 0.06f, 24, 8), tyre, {}, {0, 0, 90});
+    p.Part(wheel, "Tyre", engine::MakeTorus(r - 0.06f, 0.06f, 20, 6), tyre, {}, {0, 0, 90});
     p.Part(wheel, "Rim", engine::MakeCylinder(r - 0.1f, 0.05f, 16), rim, {}, {0, 0, 90});
     // Spokes show the wheel turning.
     for (int i = 0; i < 3; ++i)

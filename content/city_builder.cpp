@@ -98,6 +98,25 @@ void AddBoxTriangles(const CityPiece& p, engine::TriangleMesh& out) {
         out.indices.insert(out.indices.end(), {base + f[0], base + f[1], base + f[2]});
 }
 
+// The camera stays well above the ground, so nobody sees the underside of a level piece standing
+// on it or on a pavement.
+bool OnTheGround(const CityPiece& p) {
+    return p.pitch == 0 && p.center.y - p.size.y / 2 < 0.2f;
+}
+
+// Leaves out the triangles of `m` that face down.
+void DropUnderside(engine::Mesh& m) {
+    std::vector<uint32_t> kept;
+    kept.reserve(m.indices.size());
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const uint32_t a = m.indices[t];
+        if (m.normals[a].y > -0.5f)
+            kept.insert(kept.end(), {a, m.indices[t + 1], m.indices[t + 2]});
+    }
+    m.indices = std::move(kept);
+    m.MarkDirty();
+}
+
 // A box of `size` whose texture repeats every `tile` metres (u across a face, v up it, or over
 // the ground on top), laid out in world space from `origin` so neighbouring pieces run on
 // seamlessly. Sides start the texture at their foot; a `plain_top` samples only the corner texel.
@@ -201,10 +220,11 @@ void AddSkyline(engine::World& world, engine::GameObject& root, const CityLayout
         engine::GameObject& o = world.CreateObject("Skyline", &root);
         o.layer = kCityLayer;
         o.transform().local_position = {x, h / 2, z};
-        auto& r = o.AddComponent<engine::MeshRenderer>(
+        auto box =
             TexturedBox({w, h, d}, {x, h / 2, z}, {kFacadeTile, kFacadeFloors * kStoreyHeight},
-                        true, Color{0.62f, 0.66f, 0.74f, 1} * (0.85f + 0.3f * hash())),
-            facade);
+                        true, Color{0.62f, 0.66f, 0.74f, 1} * (0.85f + 0.3f * hash()));
+        DropUnderside(*box);
+        auto& r = o.AddComponent<engine::MeshRenderer>(box, facade);
         r.is_static = true;
         r.cast_shadows = false;
     };
@@ -262,6 +282,7 @@ public:
           lamps_on_(time != TimeOfDay::kDay),
           textures_(CityTextures::Create()),
           unit_box_(engine::MakeBox()),
+          standing_box_(engine::MakeBox()),
           pool_mesh_(engine::MakePlane(2 * kLampPoolRadius, 2 * kLampPoolRadius)),
           shadow_normal_(ShadowNormal(SunDirection(time))),
           patches_(CachedCityShadows(layout, SunDirection(time), ShadowCache(world))),
@@ -279,6 +300,7 @@ public:
         pool_->blend = engine::BlendMode::kAdditive;
         pool_->lit = false;
         for (const ShadowPatch& patch : patches_) shade_[patch.receiver].push_back(&patch);
+        DropUnderside(*standing_box_);
     }
 
     std::shared_ptr<engine::Material> facade;
@@ -322,7 +344,8 @@ public:
                 o.transform().local_scale = p.size;
                 break;
         }
-        return o.AddComponent<engine::MeshRenderer>(unit_box_, Material(0, p.color, nullptr));
+        return o.AddComponent<engine::MeshRenderer>(OnTheGround(p) ? standing_box_ : unit_box_,
+                                                    Material(0, p.color, nullptr));
     }
 
     // After dark: the head's pool of light on the road below, and a light the bikes ride
@@ -398,8 +421,10 @@ private:
 
     // A street's box with the shadows that fall on it.
     std::shared_ptr<engine::Mesh> Street(const CityPiece& p, size_t index, float tile, Color tint) {
-        return WithShade(TexturedBox(p.size, p.center, {tile, tile}, false, tint), shade_[index], p,
-                         shadow_normal_, tile, tint);
+        auto box = TexturedBox(p.size, p.center, {tile, tile}, false, tint);
+        if (OnTheGround(p))
+            DropUnderside(*box);
+        return WithShade(box, shade_[index], p, shadow_normal_, tile, tint);
     }
 
     // Shops on the ground floor: a shallow shell round the foot of the building, and the façade
@@ -411,6 +436,9 @@ private:
                                  p.center + engine::Vec3{0, shop_h / 2, 0},
                                  {kFacadeTile, kFacadeFloors * kStoreyHeight}, true, p.color);
         for (engine::Vec3& v : walls->positions) v.y += shop_h / 2;
+        // With shops, the walls stand on the shops' roof.
+        if (shops || OnTheGround(p))
+            DropUnderside(*walls);
         walls->MarkDirty();
         auto& r = o.AddComponent<engine::MeshRenderer>(walls, facade);
         if (!shops)
@@ -421,10 +449,12 @@ private:
         const engine::Vec3 at{p.center.x, foot + kShopfrontHeight / 2, p.center.z};
         shop.layer = kCityLayer;
         shop.transform().SetPosition(at);
+        auto shell = TexturedBox(size, at, {kShopfrontTile, kShopfrontHeight}, true,
+                                 night_ ? Color{0.8f, 0.75f, 0.7f, 1} : Color::White());
+        if (OnTheGround(p))
+            DropUnderside(*shell);
         auto& s = shop.AddComponent<engine::MeshRenderer>(
-            TexturedBox(size, at, {kShopfrontTile, kShopfrontHeight}, true,
-                        night_ ? Color{0.8f, 0.75f, 0.7f, 1} : Color::White()),
-            Material(5, Color::White(), textures_.shopfront));
+            shell, Material(5, Color::White(), textures_.shopfront));
         s.is_static = true;
         return r;
     }
@@ -434,7 +464,7 @@ private:
     const CityLayout& layout_;
     const bool night_, lamps_on_;
     const CityTextures textures_;
-    std::shared_ptr<engine::Mesh> unit_box_, pool_mesh_;
+    std::shared_ptr<engine::Mesh> unit_box_, standing_box_, pool_mesh_;
     std::shared_ptr<engine::Material> lamp_head_, pool_;
     const engine::Vec3 shadow_normal_;
     const std::vector<ShadowPatch> patches_;

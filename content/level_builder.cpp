@@ -44,68 +44,94 @@ Color ModeColor(int level) {
     }
 }
 
-// Box meshes by size: the parts of every gate and emblem are the same few boxes, made once.
-class BoxMeshes {
+// A box without its two faces across local y: those of the gate's bars sit inside a neighbour or
+// on the ground, where nobody sees them.
+std::shared_ptr<engine::Mesh> MakeBar(Vec3 size) {
+    auto box = engine::MakeBox(size);
+    std::vector<uint32_t> sides;
+    for (size_t t = 0; t + 2 < box->indices.size(); t += 3) {
+        const uint32_t a = box->indices[t];
+        if (std::abs(box->normals[a].y) < 0.5f)
+            sides.insert(sides.end(), {a, box->indices[t + 1], box->indices[t + 2]});
+    }
+    box->indices = std::move(sides);
+    return box;
+}
+
+// One mesh per shape, made once: every gate of a width and every emblem are the same triangles.
+class GateMeshes {
 public:
-    std::shared_ptr<engine::Mesh> Get(Vec3 size) {
-        for (const auto& [made, mesh] : made_)
-            if (made == size)
+    // A glowing arch of two posts and a half ring over the street, its bars merged into one
+    // mesh so that a gate is a single draw. Every part is a thin solid bar, so neither a camera
+    // following the bike through the gate nor the bike ever sits inside anything.
+    std::shared_ptr<engine::Mesh> Gate(float width) {
+        for (const auto& [made, mesh] : gates_)
+            if (made == width)
                 return mesh;
-        return made_.emplace_back(size, engine::MakeBox(size)).second;
+        constexpr float kBar = 0.35f, kPostHeight = 3.5f;
+        constexpr int kArcSegments = 12;
+        const float radius = width / 2;
+        auto gate = std::make_shared<engine::Mesh>();
+        auto post = MakeBar({kBar, kPostHeight, kBar});
+        for (float side : {-1.0f, 1.0f})
+            gate->Append(
+                *post, engine::Mat4::TRS({side * radius, kPostHeight / 2, 0}, Quat{}, Vec3::One()));
+        // Chords of the half ring, a little long so that their ends overlap into one curve.
+        const float step = engine::kPi / kArcSegments;
+        auto chord = MakeBar({kBar, 2 * radius * std::sin(step / 2) + kBar, kBar});
+        for (int i = 0; i < kArcSegments; ++i) {
+            const float a = (i + 0.5f) * step;
+            gate->Append(
+                *chord,
+                engine::Mat4::TRS({radius * std::cos(a), kPostHeight + radius * std::sin(a), 0},
+                                  Quat::FromToRotation(Vec3::Up(), {-std::sin(a), std::cos(a), 0}),
+                                  Vec3::One()));
+        }
+        return gates_.emplace_back(width, gate).second;
+    }
+
+    // A dashed wheel; the checkpoint stands it up and spins it about its axle (local y), which
+    // a plain ring would not show.
+    std::shared_ptr<engine::Mesh> Emblem() {
+        if (emblem_)
+            return emblem_;
+        constexpr int kDashes = 6;
+        constexpr float kRadius = 1.4f;
+        emblem_ = std::make_shared<engine::Mesh>();
+        auto dash = engine::MakeBox({0.5f, 0.2f, 1.1f});
+        for (int i = 0; i < kDashes; ++i) {
+            const float a = 2 * engine::kPi * static_cast<float>(i) / kDashes;
+            emblem_->Append(
+                *dash, engine::Mat4::TRS({kRadius * std::cos(a), 0, kRadius * std::sin(a)},
+                                         Quat::Euler(0, -a * engine::kRad2Deg, 0), Vec3::One()));
+        }
+        return emblem_;
     }
 
 private:
-    std::vector<std::pair<Vec3, std::shared_ptr<engine::Mesh>>> made_;
+    std::vector<std::pair<float, std::shared_ptr<engine::Mesh>>> gates_;
+    std::shared_ptr<engine::Mesh> emblem_;
 };
 
-// A gate the rider rides through: a glowing arch of two posts and a half ring over the street.
-// Every part is a thin solid bar, so neither a camera following the bike through the gate nor
-// the bike ever sits inside anything, and nothing tints the view.
-void AddGate(engine::World& world, BoxMeshes& boxes, GameObject& parent, Color color, float width) {
+std::shared_ptr<engine::Material> Glow(Color color) {
     auto glow = std::make_shared<engine::Material>(color);
     glow->emission = color * 0.9f;
     glow->lit = false;
-    constexpr float kBar = 0.35f, kPostHeight = 3.5f;
-    constexpr int kArcSegments = 12;
-    const float radius = width / 2;
-    auto post = boxes.Get({kBar, kPostHeight, kBar});
-    for (float side : {-1.0f, 1.0f}) {
-        GameObject& p = world.CreateObject("Post", &parent);
-        p.transform().local_position = {side * radius, kPostHeight / 2, 0};
-        p.AddComponent<engine::MeshRenderer>(post, glow).cast_shadows = false;
-    }
-    // Chords of the half ring, a little long so that their ends overlap into one curve.
-    const float step = engine::kPi / kArcSegments;
-    auto chord = boxes.Get({kBar, 2 * radius * std::sin(step / 2) + kBar, kBar});
-    for (int i = 0; i < kArcSegments; ++i) {
-        const float a = (i + 0.5f) * step;
-        GameObject& segment = world.CreateObject("Arch", &parent);
-        segment.transform().local_position = {radius * std::cos(a),
-                                              kPostHeight + radius * std::sin(a), 0};
-        segment.transform().local_rotation =
-            Quat::FromToRotation(Vec3::Up(), {-std::sin(a), std::cos(a), 0});
-        segment.AddComponent<engine::MeshRenderer>(chord, glow).cast_shadows = false;
-    }
+    return glow;
 }
 
-// A dashed wheel over a start gate that spins while a rider is near; the checkpoint stands it
-// up on its own and spins it about its axle (local y), which a plain ring would not show.
-GameObject& AddEmblem(engine::World& world, BoxMeshes& boxes, GameObject& parent, Color color) {
-    constexpr int kDashes = 6;
-    constexpr float kRadius = 1.4f, kHeight = 10;
-    auto glow = std::make_shared<engine::Material>(color);
-    glow->emission = color * 0.9f;
-    glow->lit = false;
+void AddGate(engine::World& world, GateMeshes& meshes, GameObject& parent, Color color,
+             float width) {
+    GameObject& gate = world.CreateObject("Arch", &parent);
+    gate.AddComponent<engine::MeshRenderer>(meshes.Gate(width), Glow(color)).cast_shadows = false;
+}
+
+// A wheel over a start gate that spins while a rider is near.
+GameObject& AddEmblem(engine::World& world, GateMeshes& meshes, GameObject& parent, Color color) {
+    constexpr float kHeight = 10;
     GameObject& emblem = world.CreateObject("Emblem", &parent);
     emblem.transform().local_position = {0, kHeight, 0};
-    auto dash = boxes.Get({0.5f, 0.2f, 1.1f});
-    for (int i = 0; i < kDashes; ++i) {
-        const float a = 2 * engine::kPi * static_cast<float>(i) / kDashes;
-        GameObject& d = world.CreateObject("Dash", &emblem);
-        d.transform().local_position = {kRadius * std::cos(a), 0, kRadius * std::sin(a)};
-        d.transform().local_rotation = Quat::Euler(0, -a * engine::kRad2Deg, 0);
-        d.AddComponent<engine::MeshRenderer>(dash, glow).cast_shadows = false;
-    }
+    emblem.AddComponent<engine::MeshRenderer>(meshes.Emblem(), Glow(color)).cast_shadows = false;
     return emblem;
 }
 
@@ -125,19 +151,19 @@ std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world,
     std::vector<engine::Ref<GameObject>> starts;
     GameObject& root = world.CreateObject("StartPositions");
     GameObject& courses = world.CreateObject("Courses");
-    BoxMeshes boxes;
+    GateMeshes meshes;
     for (const LevelLayout& l : levels) {
         GameObject& start = world.CreateObject("Start_" + races::LevelLabel(l.level), &root);
         start.transform().local_position = l.start;
         start.transform().local_rotation = Quat::Euler(0, l.yaw, 0);
         GameObject& trigger = world.CreateObject("StartTrigger", &start);
-        AddGate(world, boxes, trigger, ModeColor(l.level), 9);
+        AddGate(world, meshes, trigger, ModeColor(l.level), 9);
         const StartZone& zone = kStartZone;
         auto& cp = AddTrigger(trigger, {zone.width, zone.height, zone.behind + zone.ahead},
                               (zone.ahead - zone.behind) / 2);
         cp.use = races::uses::RaceStart;
         cp.race = RaceTypeOf(l.level);
-        cp.checkpGraphics1 = AddEmblem(world, boxes, trigger, ModeColor(l.level));
+        cp.checkpGraphics1 = AddEmblem(world, meshes, trigger, ModeColor(l.level));
         // The start zone is the emblem's proximity trigger too: a trigger of its own on the
         // road would be one more body the bike's physics steps meet.
         trigger.AddComponent<races::CheckpointTrigger>().theC = cp;
@@ -158,7 +184,7 @@ std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world,
             Vec3 dir = l.checkpoints[i] - from;
             point.transform().local_rotation =
                 dir.LengthSquared() > 1e-4f ? Quat::LookRotation(dir) : Quat::Euler(0, l.yaw, 0);
-            AddGate(world, boxes, point, finish ? Color{1, 0.85f, 0.1f, 1} : ModeColor(l.level),
+            AddGate(world, meshes, point, finish ? Color{1, 0.85f, 0.1f, 1} : ModeColor(l.level),
                     12);
             cp.allCheckpoints.push_back(point);
             // An AI race counts its gates on the rider's route markers; only its finish is a

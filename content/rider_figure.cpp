@@ -72,8 +72,12 @@ engine::GameObject& BuildRiderFigure(engine::World& world, engine::GameObject* p
         float length = span.Length();
         if (length < 1e-3f)
             continue;
-        auto mesh = engine::MakeCapsule(limb.radius,
-                                        std::max(length + limb.radius, 2 * limb.radius), 12, 4);
+        // Seen from behind the bike, a thin limb's facets are a pixel or two: the torso keeps
+        // more of them than arms and legs.
+        const bool torso = limb.radius > 0.1f;
+        auto mesh =
+            engine::MakeCapsule(limb.radius, std::max(length + limb.radius, 2 * limb.radius),
+                                torso ? 12 : 8, torso ? 3 : 2);
         AddMesh(world, *from, "Limb", mesh, limb.trim ? trim : suit, span * 0.5f,
                 engine::Quat::FromToRotation(Vec3::Up(), span));
     }
@@ -86,7 +90,7 @@ engine::GameObject& BuildRiderFigure(engine::World& world, engine::GameObject* p
         if (auto* b = Bone(root, foot))
             AddMesh(world, *b, "Boot", boot, trim, {0, -0.04f, 0.08f});
     if (auto* head = Bone(root, HumanBone::kHead)) {
-        AddMesh(world, *head, "Helmet", engine::MakeSphere(0.15f, 16, 10), helmet, {0, 0.1f, 0}, {},
+        AddMesh(world, *head, "Helmet", engine::MakeSphere(0.15f, 16, 8), helmet, {0, 0.1f, 0}, {},
                 kHelmetLayer);
         AddMesh(world, *head, "Visor", engine::MakeBox({0.2f, 0.07f, 0.05f}), visor,
                 {0, 0.11f, 0.13f}, {}, kHelmetLayer);

@@ -47,11 +47,20 @@ void AddGrid(Mesh& m, int segments, int rows, Fn at) {
             AddVertex(m, p, n, {u, v});
         }
     uint32_t stride = static_cast<uint32_t>(segments + 1);
+    auto add = [&m](uint32_t a, uint32_t b, uint32_t c) {
+        // A pole squeezes one triangle of each quad to nothing; it would only cost vertex work.
+        const Vec3 pa = m.positions[a], pb = m.positions[b], pc = m.positions[c];
+        const float e[] = {(pb - pa).LengthSquared(), (pc - pb).LengthSquared(),
+                           (pa - pc).LengthSquared()};
+        if (*std::min_element(e, e + 3) < 1e-8f * *std::max_element(e, e + 3))
+            return;
+        m.indices.insert(m.indices.end(), {a, b, c});
+    };
     for (int r = 0; r < rows; ++r)
         for (int s = 0; s < segments; ++s) {
             uint32_t i = base + r * stride + s;
-            m.indices.insert(m.indices.end(),
-                             {i, i + 1, i + stride + 1, i, i + stride + 1, i + stride});
+            add(i, i + 1, i + stride + 1);
+            add(i, i + stride + 1, i + stride);
         }
 }
 

@@ -29,8 +29,17 @@ TEST(LevelGates, EveryGateLeavesItsOpeningClearAndNothingSeeThrough) {
         for (engine::MeshRenderer* r : gate.GetComponentsInChildren<engine::MeshRenderer>(true)) {
             EXPECT_FALSE(r->material && r->material->blended())
                 << gate.name << "/" << r->game_object().name;
-            EXPECT_FALSE(r->world_bounds().Intersects(opening))
-                << gate.name << "/" << r->game_object().name;
+            // Triangle by triangle: a gate is one mesh whose bounds span the opening.
+            const engine::Transform& at = r->game_object().transform();
+            const engine::Mesh& m = *r->mesh;
+            int crossing = 0;
+            for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                engine::Bounds triangle;
+                for (size_t k = 0; k < 3; ++k)
+                    triangle.Encapsulate(at.TransformPoint(m.positions[m.indices[i + k]]));
+                crossing += triangle.Intersects(opening);
+            }
+            EXPECT_EQ(crossing, 0) << gate.name << "/" << r->game_object().name;
         }
     };
     for (auto& start : starts) {

@@ -35,6 +35,19 @@ int MisorientedTriangles(const Mesh& m) {
     return bad;
 }
 
+// Triangles with two corners in one place, as a pole makes of a naive grid.
+int CollapsedTriangles(const Mesh& m) {
+    int collapsed = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        Vec3 a = m.positions[m.indices[i]], b = m.positions[m.indices[i + 1]],
+             c = m.positions[m.indices[i + 2]];
+        if ((b - a).LengthSquared() < 1e-10f || (c - b).LengthSquared() < 1e-10f ||
+            (a - c).LengthSquared() < 1e-10f)
+            ++collapsed;
+    }
+    return collapsed;
+}
+
 struct BuilderCase {
     const char* name;
     std::function<std::shared_ptr<Mesh>()> make;
@@ -74,6 +87,7 @@ TEST(MeshBuilders, ClosedOutwardAndOfTheRightVolume) {
         EXPECT_EQ(m->uvs.size(), m->positions.size()) << c.name;
         EXPECT_NEAR(SignedVolume(*m), c.volume, c.volume * c.tolerance) << c.name;
         EXPECT_EQ(MisorientedTriangles(*m), 0) << c.name;
+        EXPECT_EQ(CollapsedTriangles(*m), 0) << c.name;
     }
 }
 
