@@ -148,6 +148,43 @@ bool TriangleMeetsBox(const btVector3 (&v)[3], const btVector3& h) {
     return true;
 }
 
+// Separating axes between two boxes: `b` placed in `a`'s frame by `b_in_a`, both centred on their
+// own origins. Strict, as a penetrating contact is: boxes that only touch do not meet. Edge pairs
+// that are parallel give no axis of their own; the face axes cover them.
+bool BoxMeetsBox(const btVector3& a, const btTransform& b_in_a, const btVector3& b) {
+    const btMatrix3x3& r = b_in_a.getBasis();
+    const btVector3& t = b_in_a.getOrigin();
+    btScalar abs_r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) abs_r[i][j] = std::fabs(r[i][j]);
+    for (int i = 0; i < 3; ++i) {
+        btScalar rb = b[0] * abs_r[i][0] + b[1] * abs_r[i][1] + b[2] * abs_r[i][2];
+        if (std::fabs(t[i]) >= a[i] + rb)
+            return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        btScalar ra = a[0] * abs_r[0][j] + a[1] * abs_r[1][j] + a[2] * abs_r[2][j];
+        btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (std::fabs(tj) >= ra + b[j])
+            return false;
+    }
+    // The axis a_i x b_j, unnormalised: both sides of the test scale with its length alike.
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            if (1 - abs_r[i][j] < 1e-6f)
+                continue;
+            btScalar ra = a[i1] * abs_r[i2][j] + a[i2] * abs_r[i1][j];
+            btScalar rb = b[j1] * abs_r[i][j2] + b[j2] * abs_r[i][j1];
+            btScalar tl = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            if (std::fabs(tl) >= ra + rb)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Stops at the first triangle inside the box; a contact test would measure the depth and build a
 // manifold for every triangle under it. The box is exact here, where contacts round its edges by
 // its margin. Vertices are taken into the box's frame first, so large
@@ -211,6 +248,14 @@ public:
             static_cast<const btConcaveShape*>(shape)->processAllTriangles(&tester, lo - pad,
                                                                            hi + pad);
             found = tester.found;
+        } else if (rec->kind != RecKind::kBody && shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            // A plain box, met exactly by its separating axes: a contact test would build a
+            // collision algorithm and a manifold only to learn the same.
+            const auto& box = static_cast<const btBoxShape&>(*query_.getCollisionShape());
+            found =
+                BoxMeetsBox(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                            object->getWorldTransform().inverseTimes(query_.getWorldTransform()),
+                            box.getHalfExtentsWithMargin());
         } else {
             FirstContact contact(&query_, mask_);
             world_.contactPairTest(&query_, object, contact);

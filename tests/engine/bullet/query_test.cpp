@@ -104,6 +104,44 @@ TEST_F(QueryTest, RaysSeeEachColliderOfABodyOnItsOwnLayer) {
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
 }
 
+// The yes/no box query meets a plain static box by its separating axes; it must give the contact
+// test's answers, also where only an edge pair's axis keeps two turned boxes apart. Within a few
+// centimetres of the wall's edges and corners the contact test rounds them off, so only boxes
+// it judges alike when grown and shrunk by 3% are compared.
+TEST_F(QueryTest, CheckBoxAgreesWithTheContactTestOnTurnedStaticBoxes) {
+    GameObject& wall = world.CreateObject("wall");
+    wall.transform().SetPosition({1, 2, -1});
+    wall.transform().SetEulerAngles({20, 35, 10});
+    wall.transform().local_scale = {1, 1.5f, 1};
+    wall.AddComponent<BoxCollider>().size = {3, 1, 2};
+    Step();
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
+    };
+    int hits = 0, misses = 0, wrong = 0;
+    std::ostringstream report;
+    for (int i = 0; i < 3000; ++i) {
+        Vec3 half{0.05f + 1.5f * std::fabs(next()), 0.05f + std::fabs(next()),
+                  0.05f + 0.5f * std::fabs(next())};
+        // Every fourth box square to the wall, so parallel edges come up too.
+        Quat turn = i % 4 == 0 ? wall.transform().rotation()
+                               : Quat::Euler(180 * next(), 180 * next(), 180 * next());
+        Vec3 centre = Vec3{1, 2, -1} + Vec3{next(), next(), next()} * 4.0f;
+        const bool listed = !physics->OverlapBox(centre, half * 1.03f, turn).empty();
+        if (listed != !physics->OverlapBox(centre, half * 0.97f, turn).empty())
+            continue;
+        const bool asked = physics->CheckBox(centre, half, turn);
+        (listed ? hits : misses)++;
+        if (listed != asked && ++wrong <= 3)
+            report << "\n  box " << i << ": contact test " << listed << ", CheckBox " << asked;
+    }
+    EXPECT_EQ(wrong, 0) << report.str();
+    EXPECT_GT(hits, 150);
+    EXPECT_GT(misses, 1000);
+}
+
 TEST_F(QueryTest, OverlapBoxFindsCollidersOnTheMask) {
     Ground();
     GameObject& a = DynamicBox("a", {0, 0.5f, 0});
@@ -445,7 +483,7 @@ TEST(QueryRayTable, RaysFromAllAroundMatchTheAnalyticShapes) {
                 };
                 ok = touches(p, true) && touches(p + normal * 0.08f, false);
             }
-            if (!ok && ++wrong <= 3)
+            if (!ok && ++wrong <= 8)
                 report << "\n  ray " << i << ": expected " << (expect ? "hit" : "miss") << " at "
                        << t << " normal " << normal.x << "," << normal.y << "," << normal.z
                        << "; got " << (got ? "hit" : "miss") << " at " << hit.distance << " normal "
