@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/bullet/bullet_physics_world.h"
 #include "engine/scene/game_object.h"
@@ -207,6 +208,47 @@ private:
     btVector3 half_;
 };
 
+// Whether a triangle of an unscaled mesh meets the box: the mesh's tree walked as Bullet walks it,
+// but stopping at the first triangle found, and reading the triangles from the mesh's own arrays.
+// Null when the tree is not one this walk knows.
+std::optional<bool> MeshMeetsBox(const MeshShape& mesh, const btTransform& box_from_mesh,
+                                 const btVector3& lo, const btVector3& hi, const btVector3& half) {
+    btOptimizedBvh* tree = mesh.shape->getOptimizedBvh();
+    if (!tree || !tree->isQuantized())
+        return std::nullopt;
+    const QuantizedNodeArray& nodes = tree->getQuantizedNodeArray();
+    if (nodes.size() == 0)
+        return false;
+    unsigned short qlo[3], qhi[3];
+    tree->quantizeWithClamp(qlo, lo, 0);
+    tree->quantizeWithClamp(qhi, hi, 1);
+    const auto& indices = mesh.data->indices;
+    const auto& vertices = mesh.data->vertices;
+    // The root's escape index is the tree's node count.
+    const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+    for (int i = 0; i < end;) {
+        const btQuantizedBvhNode& node = nodes[i];
+        const bool overlap =
+            qlo[0] <= node.m_quantizedAabbMax[0] && qhi[0] >= node.m_quantizedAabbMin[0] &&
+            qlo[1] <= node.m_quantizedAabbMax[1] && qhi[1] >= node.m_quantizedAabbMin[1] &&
+            qlo[2] <= node.m_quantizedAabbMax[2] && qhi[2] >= node.m_quantizedAabbMin[2];
+        if (node.isLeafNode()) {
+            if (overlap) {
+                const size_t t = 3 * static_cast<size_t>(node.getTriangleIndex());
+                btVector3 local[3];
+                for (int k = 0; k < 3; ++k)
+                    local[k] = box_from_mesh(ToBt(vertices[indices[t + k]]));
+                if (TriangleMeetsBox(local, half))
+                    return true;
+            }
+            ++i;
+        } else {
+            i += overlap ? 1 : node.getEscapeIndex();
+        }
+    }
+    return false;
+}
+
 class FirstContact final : public btCollisionWorld::ContactResultCallback {
 public:
     FirstContact(const btCollisionObject* query, LayerMask mask) : query_(query), mask_(mask) {}
@@ -244,10 +286,18 @@ public:
             box.getAabb(local, lo, hi);
             btVector3 pad(margin, margin, margin);
             btTransform box_from_mesh = local.inverse();
-            TriangleTester tester(box_from_mesh, box.getHalfExtentsWithMargin() + pad);
-            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&tester, lo - pad,
-                                                                           hi + pad);
-            found = tester.found;
+            const btVector3 half = box.getHalfExtentsWithMargin() + pad;
+            const ColliderRec* c = rec->collider;
+            std::optional<bool> met;
+            if (c && c->mesh_shape && shape == c->mesh_shape->shape.get())
+                met = MeshMeetsBox(*c->mesh_shape, box_from_mesh, lo - pad, hi + pad, half);
+            if (!met) {
+                TriangleTester tester(box_from_mesh, half);
+                static_cast<const btConcaveShape*>(shape)->processAllTriangles(&tester, lo - pad,
+                                                                               hi + pad);
+                met = tester.found;
+            }
+            found = *met;
         } else if (rec->kind != RecKind::kBody && shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
             // A plain box, met exactly by its separating axes: a contact test would build a
             // collision algorithm and a manifold only to learn the same.

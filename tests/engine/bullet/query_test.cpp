@@ -142,6 +142,58 @@ TEST_F(QueryTest, CheckBoxAgreesWithTheContactTestOnTurnedStaticBoxes) {
     EXPECT_GT(misses, 1000);
 }
 
+// A box on uneven ground: the query walks an unscaled mesh's tree itself and stops at the first
+// triangle it finds; a scaled copy of the same ground goes through Bullet's walk of every
+// triangle. Both must see the same triangles.
+TEST_F(QueryTest, CheckBoxOnAMeshAgreesWithTheFullTriangleWalk) {
+    constexpr int kCells = 24;
+    auto ground = [](float scale) {
+        auto m = std::make_shared<TriangleMesh>();
+        for (int z = 0; z <= kCells; ++z)
+            for (int x = 0; x <= kCells; ++x)
+                m->vertices.push_back(Vec3{x - kCells / 2.0f,
+                                           0.6f * std::sin(x * 0.9f) * std::cos(z * 0.7f),
+                                           z - kCells / 2.0f} *
+                                      scale);
+        for (uint32_t z = 0; z < kCells; ++z)
+            for (uint32_t x = 0; x < kCells; ++x) {
+                uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 1, d = c + 1;
+                m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+            }
+        return m;
+    };
+    GameObject& walked = world.CreateObject("walked");
+    walked.transform().SetPosition({0, 1, 0});
+    walked.transform().SetEulerAngles({5, 30, 0});
+    walked.layer = 8;
+    walked.AddComponent<MeshCollider>().mesh = ground(2);
+    GameObject& scaled = world.CreateObject("scaled");
+    scaled.transform().SetPosition({0, 1, 0});
+    scaled.transform().SetEulerAngles({5, 30, 0});
+    scaled.transform().local_scale = Vec3::One() * 2;
+    scaled.layer = 9;
+    scaled.AddComponent<MeshCollider>().mesh = ground(1);
+    Step();
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
+    };
+    int hits = 0, misses = 0, wrong = 0;
+    for (int i = 0; i < 2000; ++i) {
+        Vec3 half{0.05f + 0.6f * std::fabs(next()), 0.05f + 0.3f * std::fabs(next()),
+                  0.05f + 0.6f * std::fabs(next())};
+        Quat turn = Quat::Euler(30 * next(), 180 * next(), 30 * next());
+        Vec3 centre{26 * next(), 1 + 1.5f * next(), 26 * next()};
+        const bool full = physics->CheckBox(centre, half, turn, MaskOf(9));
+        (full ? hits : misses)++;
+        wrong += physics->CheckBox(centre, half, turn, MaskOf(8)) != full;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(misses, 300);
+}
+
 TEST_F(QueryTest, OverlapBoxFindsCollidersOnTheMask) {
     Ground();
     GameObject& a = DynamicBox("a", {0, 0.5f, 0});
