@@ -208,22 +208,39 @@ private:
     btVector3 half_;
 };
 
-// Whether a triangle of an unscaled mesh meets the box: the mesh's tree walked as Bullet walks it,
-// but stopping at the first triangle found, and reading the triangles from the mesh's own arrays.
-// Null when the tree is not one this walk knows.
-std::optional<bool> MeshMeetsBox(const MeshShape& mesh, const btTransform& box_from_mesh,
+// The hint slot of a box centred at `centre` (mesh frame): 4 m patches of ground, hashed.
+size_t HintSlot(const btVector3& centre, size_t slots) {
+    const auto x = static_cast<int64_t>(std::floor(centre.x() / 4));
+    const auto z = static_cast<int64_t>(std::floor(centre.z() / 4));
+    return static_cast<size_t>((x * 73856093) ^ (z * 19349663)) % slots;
+}
+
+// Whether a triangle of an unscaled mesh meets the box: the triangle last found near the box
+// first, then the mesh's tree walked as Bullet walks it but stopping at the first triangle
+// found, reading the triangles from the mesh's own arrays. Null when the tree is not one this
+// walk knows.
+std::optional<bool> MeshMeetsBox(MeshShape& mesh, const btTransform& box_from_mesh,
                                  const btVector3& lo, const btVector3& hi, const btVector3& half) {
     btOptimizedBvh* tree = mesh.shape->getOptimizedBvh();
     if (!tree || !tree->isQuantized())
         return std::nullopt;
     const QuantizedNodeArray& nodes = tree->getQuantizedNodeArray();
+    const auto& indices = mesh.data->indices;
+    const auto& vertices = mesh.data->vertices;
+    auto meets = [&](uint32_t triangle) {
+        const size_t t = 3 * static_cast<size_t>(triangle);
+        btVector3 local[3];
+        for (int k = 0; k < 3; ++k) local[k] = box_from_mesh(ToBt(vertices[indices[t + k]]));
+        return TriangleMeetsBox(local, half);
+    };
+    uint32_t& hint = mesh.box_hints[HintSlot((lo + hi) * 0.5f, mesh.box_hints.size())];
+    if (3 * static_cast<size_t>(hint) + 2 < indices.size() && meets(hint))
+        return true;
     if (nodes.size() == 0)
         return false;
     unsigned short qlo[3], qhi[3];
     tree->quantizeWithClamp(qlo, lo, 0);
     tree->quantizeWithClamp(qhi, hi, 1);
-    const auto& indices = mesh.data->indices;
-    const auto& vertices = mesh.data->vertices;
     // The root's escape index is the tree's node count.
     const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
     for (int i = 0; i < end;) {
@@ -233,13 +250,10 @@ std::optional<bool> MeshMeetsBox(const MeshShape& mesh, const btTransform& box_f
             qlo[1] <= node.m_quantizedAabbMax[1] && qhi[1] >= node.m_quantizedAabbMin[1] &&
             qlo[2] <= node.m_quantizedAabbMax[2] && qhi[2] >= node.m_quantizedAabbMin[2];
         if (node.isLeafNode()) {
-            if (overlap) {
-                const size_t t = 3 * static_cast<size_t>(node.getTriangleIndex());
-                btVector3 local[3];
-                for (int k = 0; k < 3; ++k)
-                    local[k] = box_from_mesh(ToBt(vertices[indices[t + k]]));
-                if (TriangleMeetsBox(local, half))
-                    return true;
+            const auto triangle = static_cast<uint32_t>(node.getTriangleIndex());
+            if (overlap && meets(triangle)) {
+                hint = triangle;
+                return true;
             }
             ++i;
         } else {
@@ -287,7 +301,7 @@ public:
             btVector3 pad(margin, margin, margin);
             btTransform box_from_mesh = local.inverse();
             const btVector3 half = box.getHalfExtentsWithMargin() + pad;
-            const ColliderRec* c = rec->collider;
+            ColliderRec* c = rec->collider;
             std::optional<bool> met;
             if (c && c->mesh_shape && shape == c->mesh_shape->shape.get())
                 met = MeshMeetsBox(*c->mesh_shape, box_from_mesh, lo - pad, hi + pad, half);
