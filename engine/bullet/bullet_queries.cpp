@@ -336,6 +336,18 @@ private:
     bool triggers_;
 };
 
+// Walks the leaves of a broadphase tree that overlap `bounds` until the callback asks to stop;
+// true when it did. Bullet's own walk always visits every leaf.
+bool StoppedIn(const btDbvtNode* node, const btDbvtVolume& bounds,
+               btBroadphaseAabbCallback& callback) {
+    if (!node || !Intersect(node->volume, bounds))
+        return false;
+    if (node->isleaf())
+        return !callback.process(static_cast<btBroadphaseProxy*>(node->data));
+    return StoppedIn(node->childs[0], bounds, callback) ||
+           StoppedIn(node->childs[1], bounds, callback);
+}
+
 // Where the segment from `from` to `to` (in the box's frame) enters the box, as a fraction of
 // the segment, and the face it enters by; false when it misses or starts inside, as a convex
 // cast does.
@@ -476,7 +488,12 @@ bool BulletPhysicsWorld::CheckBox(Vec3 center, Vec3 half_extents, Quat orientati
     btVector3 lo, hi;
     box.getAabb(query.getWorldTransform(), lo, hi);
     AnyOverlap any(*dynamics_, query, mask, triggers == QueryTriggers::kCollide);
-    dynamics_->getBroadphase()->aabbTest(lo, hi, any);
+    // The fixed set first: the ground a probe looks for settles there.
+    auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    for (int set : {btDbvtBroadphase::FIXED_SET, btDbvtBroadphase::DYNAMIC_SET})
+        if (StoppedIn(broadphase.m_sets[set].m_root, bounds, any))
+            break;
     return any.found;
 }
 

@@ -222,6 +222,7 @@ TEST_F(QueryTest, OverlapBoxFindsCollidersOnTheMask) {
     // The yes/no query agrees, on the mask and with triggers.
     EXPECT_TRUE(physics->CheckBox(centre, half));
     EXPECT_FALSE(physics->CheckBox(centre, {0.5f, 0.4f, 0.5f}, Quat::Identity(), MaskOf(8)));
+    EXPECT_TRUE(physics->CheckBox({3, 0.5f, 0}, {0.2f, 0.2f, 0.2f}, Quat::Identity(), MaskOf(8)));
     EXPECT_FALSE(physics->CheckBox({0, 0.5f, 2}, {0.2f, 0.2f, 0.2f}));
     EXPECT_TRUE(physics->CheckBox({0, 0.5f, 2}, {0.2f, 0.2f, 0.2f}, Quat::Identity(), kAllLayers,
                                   QueryTriggers::kCollide));
