@@ -5,6 +5,8 @@
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <btBulletCollisionCommon.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,9 @@ struct MeshShape {
     std::unique_ptr<btOptimizedBvh> tree;
     std::unique_ptr<btBvhTriangleMeshShape> shape;
     std::unique_ptr<btTriangleInfoMap> edges;  // smooths contacts across inner edges
+    // The triangle a box query last found in each patch of ground, tried first by the next one
+    // there: a probe under a riding bike meets the same triangle step after step.
+    std::array<uint32_t, 32> box_hints{};
 };
 
 /// The shape of `mesh`, which has at least one triangle. With a `cache_folder`, its tree and

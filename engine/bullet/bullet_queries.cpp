@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/bullet/bullet_physics_world.h"
 #include "engine/scene/game_object.h"
@@ -148,6 +149,43 @@ bool TriangleMeetsBox(const btVector3 (&v)[3], const btVector3& h) {
     return true;
 }
 
+// Separating axes between two boxes: `b` placed in `a`'s frame by `b_in_a`, both centred on their
+// own origins. Strict, as a penetrating contact is: boxes that only touch do not meet. Edge pairs
+// that are parallel give no axis of their own; the face axes cover them.
+bool BoxMeetsBox(const btVector3& a, const btTransform& b_in_a, const btVector3& b) {
+    const btMatrix3x3& r = b_in_a.getBasis();
+    const btVector3& t = b_in_a.getOrigin();
+    btScalar abs_r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) abs_r[i][j] = std::fabs(r[i][j]);
+    for (int i = 0; i < 3; ++i) {
+        btScalar rb = b[0] * abs_r[i][0] + b[1] * abs_r[i][1] + b[2] * abs_r[i][2];
+        if (std::fabs(t[i]) >= a[i] + rb)
+            return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        btScalar ra = a[0] * abs_r[0][j] + a[1] * abs_r[1][j] + a[2] * abs_r[2][j];
+        btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (std::fabs(tj) >= ra + b[j])
+            return false;
+    }
+    // The axis a_i x b_j, unnormalised: both sides of the test scale with its length alike.
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            if (1 - abs_r[i][j] < 1e-6f)
+                continue;
+            btScalar ra = a[i1] * abs_r[i2][j] + a[i2] * abs_r[i1][j];
+            btScalar rb = b[j1] * abs_r[i][j2] + b[j2] * abs_r[i][j1];
+            btScalar tl = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            if (std::fabs(tl) >= ra + rb)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Stops at the first triangle inside the box; a contact test would measure the depth and build a
 // manifold for every triangle under it. The box is exact here, where contacts round its edges by
 // its margin. Vertices are taken into the box's frame first, so large
@@ -169,6 +207,61 @@ private:
     const btTransform& box_from_mesh_;
     btVector3 half_;
 };
+
+// The hint slot of a box centred at `centre` (mesh frame): 4 m patches of ground, hashed.
+size_t HintSlot(const btVector3& centre, size_t slots) {
+    const auto x = static_cast<int64_t>(std::floor(centre.x() / 4));
+    const auto z = static_cast<int64_t>(std::floor(centre.z() / 4));
+    return static_cast<size_t>((x * 73856093) ^ (z * 19349663)) % slots;
+}
+
+// Whether a triangle of an unscaled mesh meets the box: the triangle last found near the box
+// first, then the mesh's tree walked as Bullet walks it but stopping at the first triangle
+// found, reading the triangles from the mesh's own arrays. Null when the tree is not one this
+// walk knows.
+std::optional<bool> MeshMeetsBox(MeshShape& mesh, const btTransform& box_from_mesh,
+                                 const btVector3& lo, const btVector3& hi, const btVector3& half) {
+    btOptimizedBvh* tree = mesh.shape->getOptimizedBvh();
+    if (!tree || !tree->isQuantized())
+        return std::nullopt;
+    const QuantizedNodeArray& nodes = tree->getQuantizedNodeArray();
+    const auto& indices = mesh.data->indices;
+    const auto& vertices = mesh.data->vertices;
+    auto meets = [&](uint32_t triangle) {
+        const size_t t = 3 * static_cast<size_t>(triangle);
+        btVector3 local[3];
+        for (int k = 0; k < 3; ++k) local[k] = box_from_mesh(ToBt(vertices[indices[t + k]]));
+        return TriangleMeetsBox(local, half);
+    };
+    uint32_t& hint = mesh.box_hints[HintSlot((lo + hi) * 0.5f, mesh.box_hints.size())];
+    if (3 * static_cast<size_t>(hint) + 2 < indices.size() && meets(hint))
+        return true;
+    if (nodes.size() == 0)
+        return false;
+    unsigned short qlo[3], qhi[3];
+    tree->quantizeWithClamp(qlo, lo, 0);
+    tree->quantizeWithClamp(qhi, hi, 1);
+    // The root's escape index is the tree's node count.
+    const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+    for (int i = 0; i < end;) {
+        const btQuantizedBvhNode& node = nodes[i];
+        const bool overlap =
+            qlo[0] <= node.m_quantizedAabbMax[0] && qhi[0] >= node.m_quantizedAabbMin[0] &&
+            qlo[1] <= node.m_quantizedAabbMax[1] && qhi[1] >= node.m_quantizedAabbMin[1] &&
+            qlo[2] <= node.m_quantizedAabbMax[2] && qhi[2] >= node.m_quantizedAabbMin[2];
+        if (node.isLeafNode()) {
+            const auto triangle = static_cast<uint32_t>(node.getTriangleIndex());
+            if (overlap && meets(triangle)) {
+                hint = triangle;
+                return true;
+            }
+            ++i;
+        } else {
+            i += overlap ? 1 : node.getEscapeIndex();
+        }
+    }
+    return false;
+}
 
 class FirstContact final : public btCollisionWorld::ContactResultCallback {
 public:
@@ -207,10 +300,26 @@ public:
             box.getAabb(local, lo, hi);
             btVector3 pad(margin, margin, margin);
             btTransform box_from_mesh = local.inverse();
-            TriangleTester tester(box_from_mesh, box.getHalfExtentsWithMargin() + pad);
-            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&tester, lo - pad,
-                                                                           hi + pad);
-            found = tester.found;
+            const btVector3 half = box.getHalfExtentsWithMargin() + pad;
+            ColliderRec* c = rec->collider;
+            std::optional<bool> met;
+            if (c && c->mesh_shape && shape == c->mesh_shape->shape.get())
+                met = MeshMeetsBox(*c->mesh_shape, box_from_mesh, lo - pad, hi + pad, half);
+            if (!met) {
+                TriangleTester tester(box_from_mesh, half);
+                static_cast<const btConcaveShape*>(shape)->processAllTriangles(&tester, lo - pad,
+                                                                               hi + pad);
+                met = tester.found;
+            }
+            found = *met;
+        } else if (rec->kind != RecKind::kBody && shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            // A plain box, met exactly by its separating axes: a contact test would build a
+            // collision algorithm and a manifold only to learn the same.
+            const auto& box = static_cast<const btBoxShape&>(*query_.getCollisionShape());
+            found =
+                BoxMeetsBox(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(),
+                            object->getWorldTransform().inverseTimes(query_.getWorldTransform()),
+                            box.getHalfExtentsWithMargin());
         } else {
             FirstContact contact(&query_, mask_);
             world_.contactPairTest(&query_, object, contact);
@@ -226,6 +335,18 @@ private:
     LayerMask mask_;
     bool triggers_;
 };
+
+// Walks the leaves of a broadphase tree that overlap `bounds` until the callback asks to stop;
+// true when it did. Bullet's own walk always visits every leaf.
+bool StoppedIn(const btDbvtNode* node, const btDbvtVolume& bounds,
+               btBroadphaseAabbCallback& callback) {
+    if (!node || !Intersect(node->volume, bounds))
+        return false;
+    if (node->isleaf())
+        return !callback.process(static_cast<btBroadphaseProxy*>(node->data));
+    return StoppedIn(node->childs[0], bounds, callback) ||
+           StoppedIn(node->childs[1], bounds, callback);
+}
 
 // Where the segment from `from` to `to` (in the box's frame) enters the box, as a fraction of
 // the segment, and the face it enters by; false when it misses or starts inside, as a convex
@@ -367,7 +488,12 @@ bool BulletPhysicsWorld::CheckBox(Vec3 center, Vec3 half_extents, Quat orientati
     btVector3 lo, hi;
     box.getAabb(query.getWorldTransform(), lo, hi);
     AnyOverlap any(*dynamics_, query, mask, triggers == QueryTriggers::kCollide);
-    dynamics_->getBroadphase()->aabbTest(lo, hi, any);
+    // The fixed set first: the ground a probe looks for settles there.
+    auto& broadphase = static_cast<btDbvtBroadphase&>(*broadphase_);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(lo, hi);
+    for (int set : {btDbvtBroadphase::FIXED_SET, btDbvtBroadphase::DYNAMIC_SET})
+        if (StoppedIn(broadphase.m_sets[set].m_root, bounds, any))
+            break;
     return any.found;
 }
 

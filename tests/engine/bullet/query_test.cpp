@@ -104,6 +104,96 @@ TEST_F(QueryTest, RaysSeeEachColliderOfABodyOnItsOwnLayer) {
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
 }
 
+// The yes/no box query meets a plain static box by its separating axes; it must give the contact
+// test's answers, also where only an edge pair's axis keeps two turned boxes apart. Within a few
+// centimetres of the wall's edges and corners the contact test rounds them off, so only boxes
+// it judges alike when grown and shrunk by 3% are compared.
+TEST_F(QueryTest, CheckBoxAgreesWithTheContactTestOnTurnedStaticBoxes) {
+    GameObject& wall = world.CreateObject("wall");
+    wall.transform().SetPosition({1, 2, -1});
+    wall.transform().SetEulerAngles({20, 35, 10});
+    wall.transform().local_scale = {1, 1.5f, 1};
+    wall.AddComponent<BoxCollider>().size = {3, 1, 2};
+    Step();
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
+    };
+    int hits = 0, misses = 0, wrong = 0;
+    std::ostringstream report;
+    for (int i = 0; i < 3000; ++i) {
+        Vec3 half{0.05f + 1.5f * std::fabs(next()), 0.05f + std::fabs(next()),
+                  0.05f + 0.5f * std::fabs(next())};
+        // Every fourth box square to the wall, so parallel edges come up too.
+        Quat turn = i % 4 == 0 ? wall.transform().rotation()
+                               : Quat::Euler(180 * next(), 180 * next(), 180 * next());
+        Vec3 centre = Vec3{1, 2, -1} + Vec3{next(), next(), next()} * 4.0f;
+        const bool listed = !physics->OverlapBox(centre, half * 1.03f, turn).empty();
+        if (listed != !physics->OverlapBox(centre, half * 0.97f, turn).empty())
+            continue;
+        const bool asked = physics->CheckBox(centre, half, turn);
+        (listed ? hits : misses)++;
+        if (listed != asked && ++wrong <= 3)
+            report << "\n  box " << i << ": contact test " << listed << ", CheckBox " << asked;
+    }
+    EXPECT_EQ(wrong, 0) << report.str();
+    EXPECT_GT(hits, 150);
+    EXPECT_GT(misses, 1000);
+}
+
+// A box on uneven ground: the query walks an unscaled mesh's tree itself and stops at the first
+// triangle it finds; a scaled copy of the same ground goes through Bullet's walk of every
+// triangle. Both must see the same triangles.
+TEST_F(QueryTest, CheckBoxOnAMeshAgreesWithTheFullTriangleWalk) {
+    constexpr int kCells = 24;
+    auto ground = [](float scale) {
+        auto m = std::make_shared<TriangleMesh>();
+        for (int z = 0; z <= kCells; ++z)
+            for (int x = 0; x <= kCells; ++x)
+                m->vertices.push_back(Vec3{x - kCells / 2.0f,
+                                           0.6f * std::sin(x * 0.9f) * std::cos(z * 0.7f),
+                                           z - kCells / 2.0f} *
+                                      scale);
+        for (uint32_t z = 0; z < kCells; ++z)
+            for (uint32_t x = 0; x < kCells; ++x) {
+                uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 1, d = c + 1;
+                m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+            }
+        return m;
+    };
+    GameObject& walked = world.CreateObject("walked");
+    walked.transform().SetPosition({0, 1, 0});
+    walked.transform().SetEulerAngles({5, 30, 0});
+    walked.layer = 8;
+    walked.AddComponent<MeshCollider>().mesh = ground(2);
+    GameObject& scaled = world.CreateObject("scaled");
+    scaled.transform().SetPosition({0, 1, 0});
+    scaled.transform().SetEulerAngles({5, 30, 0});
+    scaled.transform().local_scale = Vec3::One() * 2;
+    scaled.layer = 9;
+    scaled.AddComponent<MeshCollider>().mesh = ground(1);
+    Step();
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
+    };
+    int hits = 0, misses = 0, wrong = 0;
+    for (int i = 0; i < 2000; ++i) {
+        Vec3 half{0.05f + 0.6f * std::fabs(next()), 0.05f + 0.3f * std::fabs(next()),
+                  0.05f + 0.6f * std::fabs(next())};
+        Quat turn = Quat::Euler(30 * next(), 180 * next(), 30 * next());
+        Vec3 centre{26 * next(), 1 + 1.5f * next(), 26 * next()};
+        const bool full = physics->CheckBox(centre, half, turn, MaskOf(9));
+        (full ? hits : misses)++;
+        wrong += physics->CheckBox(centre, half, turn, MaskOf(8)) != full;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(misses, 300);
+}
+
 TEST_F(QueryTest, OverlapBoxFindsCollidersOnTheMask) {
     Ground();
     GameObject& a = DynamicBox("a", {0, 0.5f, 0});
@@ -132,6 +222,7 @@ TEST_F(QueryTest, OverlapBoxFindsCollidersOnTheMask) {
     // The yes/no query agrees, on the mask and with triggers.
     EXPECT_TRUE(physics->CheckBox(centre, half));
     EXPECT_FALSE(physics->CheckBox(centre, {0.5f, 0.4f, 0.5f}, Quat::Identity(), MaskOf(8)));
+    EXPECT_TRUE(physics->CheckBox({3, 0.5f, 0}, {0.2f, 0.2f, 0.2f}, Quat::Identity(), MaskOf(8)));
     EXPECT_FALSE(physics->CheckBox({0, 0.5f, 2}, {0.2f, 0.2f, 0.2f}));
     EXPECT_TRUE(physics->CheckBox({0, 0.5f, 2}, {0.2f, 0.2f, 0.2f}, Quat::Identity(), kAllLayers,
                                   QueryTriggers::kCollide));
@@ -445,7 +536,7 @@ TEST(QueryRayTable, RaysFromAllAroundMatchTheAnalyticShapes) {
                 };
                 ok = touches(p, true) && touches(p + normal * 0.08f, false);
             }
-            if (!ok && ++wrong <= 3)
+            if (!ok && ++wrong <= 8)
                 report << "\n  ray " << i << ": expected " << (expect ? "hit" : "miss") << " at "
                        << t << " normal " << normal.x << "," << normal.y << "," << normal.z
                        << "; got " << (got ? "hit" : "miss") << " at " << hit.distance << " normal "
