@@ -142,9 +142,9 @@ struct RidingWorld {
     }
 };
 
-constexpr int kAIRaceLevel = 25;
+constexpr int kAIRaceLevel = 34;
 constexpr int kCountdownSteps = 170;  // 3.4 s: past the go
-constexpr int kRaceSteps = 600;       // 12 s of racing, well short of the finish
+constexpr int kRaceSteps = 600;       // 12 s of racing, well short of the finish (≈ 45 s)
 
 struct AIRaceWorld {
     World world;
