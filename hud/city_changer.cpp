@@ -8,14 +8,7 @@
 #include "hud/selected_car_ui.h"
 
 namespace hud {
-namespace {
-
-void Show(const engine::Ref<engine::GameObject>& o, bool shown) {
-    if (o && o->active_self() != shown)
-        o->SetActive(shown);
-}
-
-}  // namespace
+using engine::Show;
 
 void CityChanger::Start() {
     Show(otherArea, false);

@@ -29,10 +29,7 @@ namespace {
 
 using Panel = Selected_Car_UI::Panel;
 
-void Show(const Panel& p, bool flag) {
-    if (p)
-        p->SetActive(flag);
-}
+using engine::Show;
 bool Shown(const Panel& p) {
     return p && p->active_self();
 }

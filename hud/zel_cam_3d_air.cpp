@@ -13,14 +13,7 @@
 #include "hud/data_collector.h"
 
 namespace hud {
-namespace {
-
-void Show(const engine::Ref<engine::GameObject>& o, bool shown) {
-    if (o && o->active_self() != shown)
-        o->SetActive(shown);
-}
-
-}  // namespace
+using engine::Show;
 
 ZelCam_3d_Air::JumpGrade ZelCam_3d_Air::Grade(float t) {
     if (t < 0.5f)

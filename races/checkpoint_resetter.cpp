@@ -39,10 +39,7 @@ std::string TwoDigits(int n) {
     return (n <= 9 ? "0" : "") + std::to_string(n);
 }
 
-void Show(const engine::Ref<engine::GameObject>& o, bool flag) {
-    if (o)
-        o->SetActive(flag);
-}
+using engine::Show;
 bool Shown(const engine::Ref<engine::GameObject>& o) {
     return o && o->active_self();
 }

@@ -28,10 +28,7 @@ constexpr float kWrongWayMargin = 150;
 constexpr float kDriftRate = 10;
 constexpr std::string_view kRiderTag = "Player";
 
-void Show(const engine::Ref<engine::GameObject>& o, bool flag) {
-    if (o)
-        o->SetActive(flag);
-}
+using engine::Show;
 }  // namespace
 
 void Checkpoint_Resetter::AIRaceCheckPointCollected(int player_path_index) {

@@ -35,10 +35,7 @@ constexpr float kNextStarWait = 0.6f;
 // Repeat finishes pay a quarter of the completion reward; the bonuses always pay a quarter.
 constexpr int32_t kShare = 4;
 
-void Show(const engine::Ref<engine::GameObject>& o, bool flag) {
-    if (o)
-        o->SetActive(flag);
-}
+using engine::Show;
 void SetText(const engine::Ref<engine::ui::Text>& label, std::string text) {
     if (label)
         label->text = std::move(text);

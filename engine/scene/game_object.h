@@ -146,4 +146,11 @@ private:
     size_t world_index_ = 0;  // its slot in the world's object list
 };
 
+/// Shows or hides `object` when the reference is set: an empty reference, or one to a destroyed
+/// object, is left alone (the HUD's and the races' optional panels).
+inline void Show(const Ref<GameObject>& object, bool shown) {
+    if (object)
+        object->SetActive(shown);
+}
+
 }  // namespace engine
