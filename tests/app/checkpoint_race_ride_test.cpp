@@ -23,13 +23,6 @@ constexpr float kCourseSeconds = 45;
 constexpr int kIdleLevel = 10;
 constexpr int kStartingCoins = 500;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Rides `level` headless for `seconds` on `run`'s data folder; the report.
 engine::Json RideLevel(const test::TempFolder& run, int level, float seconds,
                        const std::string& input, const std::string& extra = "") {
@@ -42,12 +35,12 @@ engine::Json RideLevel(const test::TempFolder& run, int level, float seconds,
                             extra + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-    return engine::Json::parse(ReadFile(report), nullptr, false);
+    return engine::Json::parse(test::ReadBytes(report), nullptr, false);
 }
 
 // The shipped reward record of `level`.
 engine::Json RewardRecord(int level) {
-    std::istringstream lines(ReadFile(WHEELIE_SOURCE_DATA_DIR "/data.json"));
+    std::istringstream lines(test::ReadBytes(WHEELIE_SOURCE_DATA_DIR "/data.json"));
     std::string line;
     for (int i = 0; std::getline(lines, line); ++i)
         if (i == level)

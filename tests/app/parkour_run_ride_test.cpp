@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/core/json.h"
@@ -16,13 +15,6 @@ namespace {
 
 constexpr const char* kCourseRide = WHEELIE_SOURCE_DATA_DIR "/rides/parkour-level-0.txt";
 constexpr int kStartingCoins = 500;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Rides `level` headless for `seconds` on a fresh data folder: the report.
 engine::Json Ride(float seconds, const std::string& timeline, const std::string& extra = "",
@@ -38,7 +30,7 @@ engine::Json Ride(float seconds, const std::string& timeline, const std::string&
                             " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-    return engine::Json::parse(ReadFile(report), nullptr, false);
+    return engine::Json::parse(test::ReadBytes(report), nullptr, false);
 }
 
 bool Has(const engine::Json& list, const char* name) {
@@ -63,7 +55,7 @@ constexpr const char* kStopAfterTwo =
 // The shipped ride reaches the finish; the world then runs at a tenth, and the result comes
 // 4 s of real time later, paying the level's record by its rule and storing the time.
 TEST(ParkourRunRide, TheResultFollowsTheFinishAfterFourSecondsOfRealTime) {
-    const std::string ride = ReadFile(kCourseRide);
+    const std::string ride = test::ReadBytes(kCourseRide);
     ASSERT_FALSE(ride.empty());
     const engine::Json done = Ride(25, ride);
     ASSERT_TRUE(done.is_object());
@@ -76,7 +68,7 @@ TEST(ParkourRunRide, TheResultFollowsTheFinishAfterFourSecondsOfRealTime) {
     EXPECT_FALSE(Has(done["hud"]["shown"], "allParkoutUI"));
 
     // The reward record of level 0: the first line of the shipped table.
-    const std::string table = ReadFile(WHEELIE_SOURCE_DATA_DIR "/data.json");
+    const std::string table = test::ReadBytes(WHEELIE_SOURCE_DATA_DIR "/data.json");
     const engine::Json record =
         engine::Json::parse(table.substr(0, table.find('\n')), nullptr, false);
     ASSERT_TRUE(record.is_object());

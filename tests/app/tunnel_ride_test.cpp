@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 
 #include "content/city_layout.h"
 #include "content/quarry_layout.h"
 #include "content/route_network_builder.h"
 #include "engine/core/json.h"
+#include "tests/engine/temp_folder.h"
 
 namespace {
 
@@ -22,13 +22,6 @@ constexpr const char* kThroughAndBack = WHEELIE_SOURCE_DATA_DIR "/rides/tunnel-a
 
 std::string Temp(const std::string& name) {
     return ::testing::TempDir() + "wheelie-tunnel-" + std::to_string(getpid()) + "-" + name;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Rides `timeline` headless on bike 0 for `seconds`, from the spawn or with `start` (e.g.
@@ -44,7 +37,7 @@ engine::Json Ride(const std::string& timeline, const std::string& name, float se
                             " --report " + report + " >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-    return engine::Json::parse(ReadFile(report), nullptr, false);
+    return engine::Json::parse(test::ReadBytes(report), nullptr, false);
 }
 
 engine::Vec3 Position(const engine::Json& r) {
@@ -69,7 +62,7 @@ engine::Vec3 Nearest(const content::CityLayout& area, engine::Vec3 to) {
 }
 
 TEST(TunnelRide, ThroughTheChangerEachWayShowsThatSideAndItsNetwork) {
-    const std::string ride = ReadFile(kThroughAndBack);
+    const std::string ride = test::ReadBytes(kThroughAndBack);
     ASSERT_FALSE(ride.empty());
     const float changer_x = content::TunnelChanger(content::QuarryFrameOf(District())).center.x;
     // Before the changer, just past it westwards, stopped in the tunnel's quarry half, and back
@@ -97,7 +90,7 @@ TEST(TunnelRide, ThroughTheChangerEachWayShowsThatSideAndItsNetwork) {
 // In the tunnel's quarry half, under its roof, the full reset puts the bike on the quarry
 // network's nearest point, not the district's.
 TEST(TunnelRide, TheFullResetBeyondTheChangerUsesTheQuarrysNetwork) {
-    const std::string ride = ReadFile(kThroughAndBack);
+    const std::string ride = test::ReadBytes(kThroughAndBack);
     const engine::Json before = Ride(ride, "before-reset", 26);
     ASSERT_TRUE(before.is_object());
     const engine::Vec3 from = Position(before);
