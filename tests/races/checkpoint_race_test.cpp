@@ -30,26 +30,12 @@ SceneOptions LevelOptions() {
     return options;
 }
 
-struct Level {
-    Level() : scene(LevelOptions()) {
-        auto& record = scene.rewards->allRewards[kLevel];
-        record.completionReward = 1000;
-        record.secondaryReward = 400;
-        record.tertiaryReward = 200;
-        scene.Run(3.5f);  // the countdown
-    }
-    Checkpoint_Resetter& cr() { return scene.cr(); }
-    void RideThrough(GameObject* point) {
-        scene.current().root->transform().SetPosition(point->transform().position() +
-                                                      Vec3{0, 0.6f, 0});
-        scene.Run(0.05f);
-    }
+struct Level : StartedLevel {
+    Level() : StartedLevel(LevelOptions()) {}
     // Every checkpoint and then the finish.
     void RideCourse() {
         for (GameObject* point : scene.course) RideThrough(point);
     }
-    int32_t Coins() const { return scene.wallet->money(); }
-    RaceScene scene;
 };
 
 }  // namespace

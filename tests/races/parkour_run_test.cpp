@@ -30,28 +30,16 @@ SceneOptions LevelOptions() {
     return options;
 }
 
-// Level 1 started as the level select starts it, rewards 1000 / 400 / 200, past its countdown.
-struct Level {
-    Level() : scene(LevelOptions()) {
-        auto& record = scene.rewards->allRewards[kLevel];
-        record.completionReward = 1000;
-        record.secondaryReward = 400;
-        record.tertiaryReward = 200;
-        scene.Run(3.5f);
-    }
-    Checkpoint_Resetter& cr() { return scene.cr(); }
-    GameObject& bike() { return *scene.current().root; }
-    void RideThrough(size_t i) {
-        bike().transform().SetPosition(scene.course[i]->transform().position() + Vec3{0, 0.6f, 0});
-        scene.Run(0.05f);
-    }
+// Level 1 past its countdown.
+struct Level : StartedLevel {
+    Level() : StartedLevel(LevelOptions()) {}
+    // Through the course's `i`th checkpoint (the last is the finish).
+    void RideThroughNumber(size_t i) { RideThrough(scene.course[i]); }
     // Out of every trigger, onto open road.
     void RideAway() {
         bike().transform().SetPosition({-100, 0.6f, 0});
         scene.Run(0.05f);
     }
-    int32_t Coins() const { return scene.wallet->money(); }
-    RaceScene scene;
 };
 
 }  // namespace
@@ -61,7 +49,7 @@ TEST(ParkourRun, ACheckpointCountsOncePerShowingOfTheCourse) {
     auto& cr = level.cr();
     ASSERT_TRUE(cr.startRecordingTime);
     for (size_t i : {0, 1, 1, 0, 2}) {
-        level.RideThrough(i);
+        level.RideThroughNumber(i);
         level.RideAway();
     }
     EXPECT_EQ(cr.checkpointsCollected, 3);
@@ -72,14 +60,14 @@ TEST(ParkourRun, ACheckpointCountsOncePerShowingOfTheCourse) {
     for (GameObject* point : level.scene.course) EXPECT_TRUE(point->active_self());
 
     // A retry shows the same course again: it counts from nothing.
-    level.RideThrough(kFinish);
+    level.RideThroughNumber(kFinish);
     level.scene.Run(4.1f);
     ASSERT_TRUE(Shown(cr.raceEndPrompt_Parkour));
     cr.RetryCompletedRace();
     level.scene.Run(3.5f);
     ASSERT_TRUE(cr.startRecordingTime);
     EXPECT_EQ(cr.checkpointsCollected, 0);
-    level.RideThrough(0);
+    level.RideThroughNumber(0);
     EXPECT_EQ(cr.checkpointsCollected, 1);
 }
 
@@ -90,8 +78,8 @@ TEST(ParkourRun, TheFinishPlaysInSlowMotionAndTheResultFollowsFourRealSecondsLat
     auto& cr = level.cr();
     const int32_t before = level.Coins();
     const float step = level.scene.world.time().fixed_delta;
-    for (size_t i = 0; i < kFinish; ++i) level.RideThrough(i);
-    level.RideThrough(kFinish);
+    for (size_t i = 0; i < kFinish; ++i) level.RideThroughNumber(i);
+    level.RideThroughNumber(kFinish);
     EXPECT_FLOAT_EQ(level.scene.world.time().time_scale, 0.1f);
     EXPECT_FLOAT_EQ(level.scene.world.time().fixed_delta, step * 0.1f);
     EXPECT_FALSE(cr.playerInRace);
@@ -120,7 +108,7 @@ TEST(ParkourRun, TheFinishPlaysInSlowMotionAndTheResultFollowsFourRealSecondsLat
 
     // Riding back into the finish under the result neither shows nor pays it again.
     level.RideAway();
-    level.RideThrough(kFinish);
+    level.RideThroughNumber(kFinish);
     level.scene.Run(5);
     EXPECT_EQ(level.Coins(), before + 1100);
     EXPECT_EQ(level.scene.store->GetInt(economy::keys::kModeComplete), 1);
@@ -197,8 +185,8 @@ TEST(ParkourRun, TheSkipPutsTheBikeOnTheFirstCheckpointNotCounted) {
     auto& cr = level.cr();
     GameObject& third = *level.scene.course[2];
     third.transform().SetRotation(engine::Quat::Euler(0, 90, 0));
-    level.RideThrough(0);
-    level.RideThrough(1);
+    level.RideThroughNumber(0);
+    level.RideThroughNumber(1);
     level.RideAway();
     ASSERT_EQ(cr.checkpointsCollected, 2);
     level.scene.ui->SkipvideoWatch = true;
@@ -218,7 +206,7 @@ TEST(ParkourRun, TheSkipPutsTheBikeOnTheFirstCheckpointNotCounted) {
     EXPECT_EQ(level.scene.dc->noOfResets, 1);
 
     // The same callback while the clock stands (under the result) moves nothing.
-    level.RideThrough(kFinish);
+    level.RideThroughNumber(kFinish);
     const Vec3 at_finish = bike.position();
     ASSERT_TRUE(level.scene.ui->CallOperation("SkipCP_CallBack"));
     level.scene.Run(0.05f);

@@ -340,4 +340,25 @@ private:
     }
 };
 
+// A level with a course started as the level select starts it, its reward record 1000 / 400 /
+// 200, past its countdown.
+struct StartedLevel {
+    explicit StartedLevel(const SceneOptions& options) : scene(options) {
+        auto& record = scene.rewards->allRewards[options.level];
+        record.completionReward = 1000;
+        record.secondaryReward = 400;
+        record.tertiaryReward = 200;
+        scene.Run(3.5f);  // the countdown
+    }
+    races::Checkpoint_Resetter& cr() { return scene.cr(); }
+    GameObject& bike() { return *scene.current().root; }
+    // Onto `point` and a moment there.
+    void RideThrough(GameObject* point) {
+        bike().transform().SetPosition(point->transform().position() + Vec3{0, 0.6f, 0});
+        scene.Run(0.05f);
+    }
+    int32_t Coins() const { return scene.wallet->money(); }
+    RaceScene scene;
+};
+
 }  // namespace race_test
