@@ -124,6 +124,9 @@ public:
             m_useQuantization ? m_quantizedContiguousNodes.size() : m_contiguousNodes.size();
         return m_curNodeIndex == 2 * triangles - 1 && m_curNodeIndex <= held;
     }
+    void BuildRayGrid(MeshRayGrid& grid) const {
+        grid.Build(*this, m_useQuantization ? m_curNodeIndex : 0);
+    }
 };
 
 void WriteEdges(Writer& w, const btTriangleInfoMap& edges) {
@@ -250,6 +253,7 @@ std::shared_ptr<MeshShape> MakeMeshShape(std::shared_ptr<const TriangleMesh> mes
         if (!path.empty())
             Save(cache_folder, path, key, *tree, *out->edges);
     }
+    tree->BuildRayGrid(out->ray_grid);
     out->tree = std::move(tree);
     return out;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/bullet/bullet_ray_grid.h"
 #include "engine/physics/collider.h"
 
 namespace engine::bullet {
@@ -23,6 +24,7 @@ struct MeshShape {
     // The triangle a box query last found in each patch of ground, tried first by the next one
     // there: a probe under a riding bike meets the same triangle step after step.
     std::array<uint32_t, 32> box_hints{};
+    MeshRayGrid ray_grid;  // the tree's leaves by plan cell, for short steep rays
 };
 
 /// The shape of `mesh`, which has at least one triangle. With a `cache_folder`, its tree and

@@ -380,6 +380,101 @@ bool EntersBox(const btVector3& from, const btVector3& to, const btVector3& half
     return true;
 }
 
+// Where the segment from `from` to `to` crosses triangle `v` closer than `closest`, computed as
+// Bullet's triangle ray test computes it, operation for operation, so both give the same bits.
+bool RayCrossesTriangle(const btVector3 (&v)[3], const btVector3& from, const btVector3& to,
+                        unsigned int flags, btScalar closest, btScalar& fraction,
+                        btVector3& normal) {
+    const btVector3 v10 = v[1] - v[0];
+    const btVector3 v20 = v[2] - v[0];
+    btVector3 n = v10.cross(v20);
+    const btScalar dist = v[0].dot(n);
+    btScalar dist_a = n.dot(from);
+    dist_a -= dist;
+    btScalar dist_b = n.dot(to);
+    dist_b -= dist;
+    if (dist_a * dist_b >= btScalar(0))
+        return false;
+    if ((flags & btTriangleRaycastCallback::kF_FilterBackfaces) && dist_a <= btScalar(0))
+        return false;
+    const btScalar distance = dist_a / (dist_a - dist_b);
+    if (!(distance < closest))
+        return false;
+    btScalar edge_tolerance = n.length2();
+    edge_tolerance *= btScalar(-0.0001);
+    btVector3 point;
+    point.setInterpolate3(from, to, distance);
+    const btVector3 v0p = v[0] - point;
+    const btVector3 v1p = v[1] - point;
+    if (!(v0p.cross(v1p).dot(n) >= edge_tolerance))
+        return false;
+    const btVector3 v2p = v[2] - point;
+    if (!(v1p.cross(v2p).dot(n) >= edge_tolerance) || !(v2p.cross(v0p).dot(n) >= edge_tolerance))
+        return false;
+    n.normalize();
+    const bool flip =
+        !(flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) && dist_a <= btScalar(0);
+    normal = flip ? -n : n;
+    fraction = distance;
+    return true;
+}
+
+// A short, steep ray against an unscaled mesh: only the tree's leaves in the plan cells under the
+// ray, each met as Bullet's walk of the tree meets it (the leaf's 16-bit box against the ray's,
+// its slabs in metres, then the triangle), in the walk's order, so the answer is the walk's to the
+// bit. False when the mesh has no grid or the ray spans too many cells.
+bool GridMeshRay(const MeshShape& mesh, const btCollisionObject& object,
+                 const btVector3& from_world, const btVector3& to_world,
+                 btCollisionWorld::RayResultCallback& filter) {
+    const btOptimizedBvh* tree = mesh.shape->getOptimizedBvh();
+    if (!tree || !(mesh.shape->getMeshInterface()->getScaling() == btVector3(1, 1, 1)))
+        return false;
+    const btTransform& pose = object.getWorldTransform();
+    const btTransform to_mesh = pose.inverse();
+    const btVector3 from = to_mesh * from_world, to = to_mesh * to_world;
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    unsigned short qlo[3], qhi[3];
+    tree->quantizeWithClamp(qlo, lo, 0);
+    tree->quantizeWithClamp(qhi, hi, 1);
+    btVector3 direction = to - from;
+    direction.safeNormalize();
+    const btScalar lambda_max = direction.dot(to - from);
+    btVector3 inverse;
+    for (int a = 0; a < 3; ++a)
+        inverse[a] = direction[a] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[a];
+    const unsigned int sign[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
+    auto& nodes = const_cast<btOptimizedBvh*>(tree)->getQuantizedNodeArray();
+    const auto& indices = mesh.data->indices;
+    const auto& vertices = mesh.data->vertices;
+    return mesh.ray_grid.ForEachLeafUnder(lo.x(), lo.z(), hi.x(), hi.z(), [&](int i) {
+        const btQuantizedBvhNode& node = nodes[i];
+        if (!(qlo[0] <= node.m_quantizedAabbMax[0] && qhi[0] >= node.m_quantizedAabbMin[0] &&
+              qlo[1] <= node.m_quantizedAabbMax[1] && qhi[1] >= node.m_quantizedAabbMin[1] &&
+              qlo[2] <= node.m_quantizedAabbMax[2] && qhi[2] >= node.m_quantizedAabbMin[2]))
+            return;
+        const btVector3 bounds[2] = {tree->unQuantize(node.m_quantizedAabbMin),
+                                     tree->unQuantize(node.m_quantizedAabbMax)};
+        btScalar param = 1;
+        if (!btRayAabb2(from, inverse, sign, bounds, param, 0, lambda_max))
+            return;
+        const size_t first = 3 * static_cast<size_t>(node.getTriangleIndex());
+        const btVector3 v[3] = {ToBt(vertices[indices[first]]), ToBt(vertices[indices[first + 1]]),
+                                ToBt(vertices[indices[first + 2]])};
+        btScalar fraction;
+        btVector3 normal;
+        if (!RayCrossesTriangle(v, from, to, filter.m_flags, filter.m_closestHitFraction, fraction,
+                                normal))
+            return;
+        btCollisionWorld::LocalShapeInfo info;
+        info.m_shapePart = node.getPartId();
+        info.m_triangleIndex = node.getTriangleIndex();
+        btCollisionWorld::LocalRayResult hit(&object, &info, pose.getBasis() * normal, fraction);
+        filter.addSingleResult(hit, true);
+    });
+}
+
 // The broadphase walk of a ray, as Bullet's own, except that a plain box is met exactly by its
 // slabs: the convex cast iterates GJK to a box rounded by its margin, many times the cost, and
 // long sight lines across a street of boxes spent most of their time there.
@@ -405,6 +500,13 @@ public:
         if (!filter_.needsCollision(object->getBroadphaseHandle()))
             return true;
         const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+            const ObjectRec* rec = BulletPhysicsWorld::RecOf(object);
+            const ColliderRec* c = rec ? rec->collider : nullptr;
+            if (c && c->mesh_shape && shape == c->mesh_shape->shape.get() &&
+                GridMeshRay(*c->mesh_shape, *object, from_, to_, filter_))
+                return true;
+        }
         if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
             btCollisionWorld::rayTestSingle(from_t_, to_t_, object, shape,
                                             object->getWorldTransform(), filter_);

@@ -194,6 +194,72 @@ TEST_F(QueryTest, CheckBoxOnAMeshAgreesWithTheFullTriangleWalk) {
     EXPECT_GT(misses, 300);
 }
 
+// Short steep rays (a wheel's) meet a large unscaled mesh through its plan grid; the same mesh at
+// half size on an object scaled by two goes through Bullet's own walk of its tree. Long strips
+// across the whole mesh make the tree's boxes overlap, as the city's streets do.
+TEST_F(QueryTest, ShortRaysOnALargeMeshAgreeWithBulletsOwnWalk) {
+    constexpr int kCells = 24;
+    auto ground = [](float scale) {
+        auto m = std::make_shared<TriangleMesh>();
+        for (int z = 0; z <= kCells; ++z)
+            for (int x = 0; x <= kCells; ++x)
+                m->vertices.push_back(Vec3{x - kCells / 2.0f,
+                                           0.6f * std::sin(x * 0.9f) * std::cos(z * 0.7f),
+                                           z - kCells / 2.0f} *
+                                      scale);
+        for (uint32_t z = 0; z < kCells; ++z)
+            for (uint32_t x = 0; x < kCells; ++x) {
+                uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 1, d = c + 1;
+                m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+            }
+        for (int strip = 0; strip < 6; ++strip) {
+            const float along = (strip - 2.5f) * 3.7f, high = 0.4f + 0.1f * strip;
+            const auto base = static_cast<uint32_t>(m->vertices.size());
+            const bool across = strip % 2 == 1;
+            for (Vec3 corner : {Vec3{-12, high, along - 0.8f}, Vec3{12, high, along - 0.8f},
+                                Vec3{-12, high, along + 0.8f}, Vec3{12, high, along + 0.8f}})
+                m->vertices.push_back((across ? Vec3{corner.z, corner.y, corner.x} : corner) *
+                                      scale);
+            m->indices.insert(m->indices.end(),
+                              {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+        }
+        return m;
+    };
+    GameObject& gridded = world.CreateObject("gridded");
+    gridded.transform().SetPosition({3, 1, -2});
+    gridded.transform().SetEulerAngles({5, 30, 0});
+    gridded.layer = 8;
+    gridded.AddComponent<MeshCollider>().mesh = ground(2);
+    GameObject& walked = world.CreateObject("walked");
+    walked.transform().SetPosition({3, 1, -2});
+    walked.transform().SetEulerAngles({5, 30, 0});
+    walked.transform().local_scale = Vec3::One() * 2;
+    walked.layer = 9;
+    walked.AddComponent<MeshCollider>().mesh = ground(1);
+    Step();
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
+    };
+    int hits = 0, misses = 0, wrong = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const Vec3 origin{30 * next(), 2 + 1.5f * next(), 30 * next()};
+        const Vec3 down = Vec3{0.6f * next(), -1, 0.6f * next()}.Normalized();
+        const float length = 1 + 2 * std::fabs(next());
+        RaycastHit a, b;
+        const bool walked_hit = physics->Raycast(origin, down, length, b, MaskOf(9));
+        const bool gridded_hit = physics->Raycast(origin, down, length, a, MaskOf(8));
+        (walked_hit ? hits : misses)++;
+        wrong += gridded_hit != walked_hit ||
+                 (walked_hit &&
+                  (Distance(a.point, b.point) > 1e-4f || Distance(a.normal, b.normal) > 1e-4f));
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(hits, 800);
+    EXPECT_GT(misses, 800);
+}
+
 TEST_F(QueryTest, OverlapBoxFindsCollidersOnTheMask) {
     Ground();
     GameObject& a = DynamicBox("a", {0, 0.5f, 0});
