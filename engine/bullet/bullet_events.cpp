@@ -241,11 +241,7 @@ bool BulletPhysicsWorld::CrossesSurface(BodyRec& b, const btTransform& end) {
         return false;
     for (const auto& [from, to] : paths) {
         btCollisionWorld::ClosestRayResultCallback path(from, to);
-        const btTransform from_t(btQuaternion::getIdentity(), from);
-        const btTransform to_t(btQuaternion::getIdentity(), to);
-        for (btCollisionObject* o : near.found)
-            btCollisionWorld::rayTestSingle(from_t, to_t, o, o->getCollisionShape(),
-                                            o->getWorldTransform(), path);
+        for (btCollisionObject* o : near.found) RayTestObject(from, to, *o, path);
         if (!path.hasHit())
             continue;
         body.setWorldTransform(b.pre_step);

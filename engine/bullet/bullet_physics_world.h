@@ -219,6 +219,11 @@ public:
     /// Closest hit from `from` to `to` on `mask`'s layers, skipping `exclude`'s own parts.
     bool RayClosest(const btVector3& from, const btVector3& to, LayerMask mask, bool triggers,
                     const BodyRec* exclude, RayResult& out);
+    /// The segment from `from` to `to` against one object, reported to `result` as Bullet's
+    /// own test of a single object reports it.
+    static void RayTestObject(const btVector3& from, const btVector3& to,
+                              const btCollisionObject& object,
+                              btCollisionWorld::RayResultCallback& result);
 
 private:
     friend void PreTick(btDynamicsWorld* w, btScalar dt);

@@ -482,10 +482,6 @@ class RayWalk final : public btBroadphaseRayCallback {
 public:
     RayWalk(const btVector3& from, const btVector3& to, RayFilter& filter)
         : from_(from), to_(to), filter_(filter) {
-        from_t_.setIdentity();
-        from_t_.setOrigin(from);
-        to_t_.setIdentity();
-        to_t_.setOrigin(to);
         btVector3 dir = (to - from).normalized();
         for (int axis = 0; axis < 3; ++axis) {
             m_rayDirectionInverse[axis] = dir[axis] == 0 ? BT_LARGE_FLOAT : 1 / dir[axis];
@@ -500,16 +496,8 @@ public:
         if (!filter_.needsCollision(object->getBroadphaseHandle()))
             return true;
         const btCollisionShape* shape = object->getCollisionShape();
-        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
-            const ObjectRec* rec = BulletPhysicsWorld::RecOf(object);
-            const ColliderRec* c = rec ? rec->collider : nullptr;
-            if (c && c->mesh_shape && shape == c->mesh_shape->shape.get() &&
-                GridMeshRay(*c->mesh_shape, *object, from_, to_, filter_))
-                return true;
-        }
         if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-            btCollisionWorld::rayTestSingle(from_t_, to_t_, object, shape,
-                                            object->getWorldTransform(), filter_);
+            BulletPhysicsWorld::RayTestObject(from_, to_, *object, filter_);
             return true;
         }
         const btTransform& t = object->getWorldTransform();
@@ -527,11 +515,27 @@ public:
 
 private:
     btVector3 from_, to_;
-    btTransform from_t_, to_t_;
     RayFilter& filter_;
 };
 
 }  // namespace
+
+void BulletPhysicsWorld::RayTestObject(const btVector3& from, const btVector3& to,
+                                       const btCollisionObject& object,
+                                       btCollisionWorld::RayResultCallback& result) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        const ObjectRec* rec = RecOf(&object);
+        const ColliderRec* c = rec ? rec->collider : nullptr;
+        if (c && c->mesh_shape && shape == c->mesh_shape->shape.get() &&
+            GridMeshRay(*c->mesh_shape, object, from, to, result))
+            return;
+    }
+    const btTransform from_t(btQuaternion::getIdentity(), from);
+    const btTransform to_t(btQuaternion::getIdentity(), to);
+    btCollisionWorld::rayTestSingle(from_t, to_t, const_cast<btCollisionObject*>(&object), shape,
+                                    object.getWorldTransform(), result);
+}
 
 bool BulletPhysicsWorld::RayClosest(const btVector3& from, const btVector3& to, LayerMask mask,
                                     bool triggers, const BodyRec* exclude, RayResult& out) {
