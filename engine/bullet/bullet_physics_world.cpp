@@ -119,7 +119,12 @@ void PostTick(btDynamicsWorld* w, btScalar) {
 
 BulletPhysicsWorld::BulletPhysicsWorld(World& world, std::string mesh_cache_folder)
     : world_(world), mesh_cache_folder_(std::move(mesh_cache_folder)) {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools hold 4,096 manifolds and algorithms and are written through at creation,
+    // megabytes a start; a riding scene keeps a few dozen. Past the pools Bullet allocates.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     filter_ = std::make_unique<PairFilter>(*this);

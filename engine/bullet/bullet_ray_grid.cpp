@@ -30,34 +30,36 @@ void MeshRayGrid::Build(const btQuantizedBvh& tree, int nodes) {
     inverse_cell_ = 1 / cell;
     cells_x_ = std::max(1, static_cast<int>(std::ceil(width / cell)));
     cells_z_ = std::max(1, static_cast<int>(std::ceil(depth / cell)));
-    struct Span {
-        int x0, x1, z0, z1;
-    };
-    std::vector<Span> spans(static_cast<size_t>(nodes));
-    starts_.assign(static_cast<size_t>(cells_x_) * cells_z_ + 1, 0);
-    for (int i = 0; i < nodes; ++i) {
-        const btQuantizedBvhNode& node = array[i];
-        if (!node.isLeafNode())
-            continue;
+    auto span_of = [&](const btQuantizedBvhNode& node, int& x0, int& x1, int& z0, int& z1) {
         const btVector3 a = tree.unQuantize(node.m_quantizedAabbMin);
         const btVector3 b = tree.unQuantize(node.m_quantizedAabbMax);
-        Span s{CellX(a.x() - pad_x), CellX(b.x() + pad_x), CellZ(a.z() - pad_z),
-               CellZ(b.z() + pad_z)};
-        spans[i] = s;
-        for (int z = s.z0; z <= s.z1; ++z)
-            for (int x = s.x0; x <= s.x1; ++x) ++starts_[static_cast<size_t>(z) * cells_x_ + x + 1];
-    }
-    for (size_t c = 1; c < starts_.size(); ++c) starts_[c] += starts_[c - 1];
-    leaves_.resize(starts_.back());
-    std::vector<uint32_t> fill(starts_.begin(), starts_.end() - 1);
-    // Nodes in ascending order, so each cell's list comes out sorted.
+        x0 = CellX(a.x() - pad_x);
+        x1 = CellX(b.x() + pad_x);
+        z0 = CellZ(a.z() - pad_z);
+        z1 = CellZ(b.z() + pad_z);
+    };
+    // A counting sort: counts per cell, their running sums as each cell's end, then the leaves
+    // placed from the last node down, so each cell's list comes out ascending.
+    const size_t cells = static_cast<size_t>(cells_x_) * cells_z_;
+    starts_.assign(cells + 1, 0);
+    int x0, x1, z0, z1;
     for (int i = 0; i < nodes; ++i) {
         if (!array[i].isLeafNode())
             continue;
-        const Span& s = spans[i];
-        for (int z = s.z0; z <= s.z1; ++z)
-            for (int x = s.x0; x <= s.x1; ++x)
-                leaves_[fill[static_cast<size_t>(z) * cells_x_ + x]++] = i;
+        span_of(array[i], x0, x1, z0, z1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x) ++starts_[static_cast<size_t>(z) * cells_x_ + x];
+    }
+    for (size_t c = 1; c < cells; ++c) starts_[c] += starts_[c - 1];
+    starts_[cells] = starts_[cells - 1];
+    leaves_.resize(starts_[cells]);
+    for (int i = nodes - 1; i >= 0; --i) {
+        if (!array[i].isLeafNode())
+            continue;
+        span_of(array[i], x0, x1, z0, z1);
+        for (int z = z0; z <= z1; ++z)
+            for (int x = x0; x <= x1; ++x)
+                leaves_[--starts_[static_cast<size_t>(z) * cells_x_ + x]] = i;
     }
 }
 
