@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/sdl/sdl_convert.h"
+#include "engine/sdl/sdl_library.h"
 
 namespace engine::sdl {
 namespace {
@@ -22,7 +23,7 @@ float StickValue(Sint16 raw) {
 }  // namespace
 
 SdlInputRouter::~SdlInputRouter() {
-    for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
+    for (auto& [id, c] : controllers_) Sdl().GameControllerClose(c);
 }
 
 int SdlInputRouter::PointerFor(SDL_FingerID finger, bool create) {
@@ -45,18 +46,18 @@ int SdlInputRouter::PointerFor(SDL_FingerID finger, bool create) {
 }
 
 void SdlInputRouter::OpenControllers() {
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) Open(i);
+    for (int i = 0; i < Sdl().NumJoysticks(); ++i) Open(i);
 }
 
 void SdlInputRouter::Open(int device_index) {
-    if (!SDL_IsGameController(device_index))
+    if (!Sdl().IsGameController(device_index))
         return;
-    SDL_GameController* c = SDL_GameControllerOpen(device_index);
+    SDL_GameController* c = Sdl().GameControllerOpen(device_index);
     if (!c)
         return;
-    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    SDL_JoystickID id = Sdl().JoystickInstanceID(Sdl().GameControllerGetJoystick(c));
     if (controllers_.count(id)) {
-        SDL_GameControllerClose(c);
+        Sdl().GameControllerClose(c);
         return;
     }
     controllers_[id] = c;
@@ -66,7 +67,7 @@ void SdlInputRouter::Close(SDL_JoystickID id, Input& input) {
     auto it = controllers_.find(id);
     if (it == controllers_.end())
         return;
-    SDL_GameControllerClose(it->second);
+    Sdl().GameControllerClose(it->second);
     controllers_.erase(it);
     if (controllers_.empty()) {
         for (int a = 0; a < static_cast<int>(GamepadAxis::kCount); ++a)
@@ -79,7 +80,7 @@ void SdlInputRouter::Close(SDL_JoystickID id, Input& input) {
 void SdlInputRouter::Rumble(float seconds, float strength) {
     Uint16 s = static_cast<Uint16>(Clamp01(strength) * 0xFFFF);
     Uint32 ms = static_cast<Uint32>(std::max(0.0f, seconds) * 1000);
-    for (auto& [id, c] : controllers_) SDL_GameControllerRumble(c, s, s, ms);
+    for (auto& [id, c] : controllers_) Sdl().GameControllerRumble(c, s, s, ms);
 }
 
 bool SdlInputRouter::Handle(const SDL_Event& e, Input& input, int dw, int dh, int ww, int wh) {

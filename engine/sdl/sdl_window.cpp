@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
+#include "engine/sdl/sdl_library.h"
 #include "engine/sdl/sdl_window_impl.h"
 
 namespace engine {
@@ -22,20 +23,23 @@ bool SdlDisplayAvailable() {
 }
 
 namespace {
+using sdl::Sdl;
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
 // One start for each display, which quits it once: a start made ahead goes to the next window.
 bool started_ahead = false;
 
 bool StartSubsystems() {
+    if (!sdl::OpenSdl())
+        return false;
     // Touches must not also move the mouse pointer: fingers are pointers of their own.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    Sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    Sdl().SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // On X11 the ES profile through GLX presents by shared memory on software rasterisers, where
     // the ES library's EGL sends every frame down the socket: 1 ms against 5 at 1280 × 720. SDL
     // falls back to EGL by itself where GLX offers no ES 3 profile.
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "0");
-    if (SDL_InitSubSystem(kSubsystems) != 0) {
-        Log::Error(std::string("SDL could not start: ") + SDL_GetError());
+    Sdl().SetHint(SDL_HINT_OPENGL_ES_DRIVER, "0");
+    if (Sdl().InitSubSystem(kSubsystems) != 0) {
+        Log::Error(std::string("SDL could not start: ") + Sdl().GetError());
         return false;
     }
     return true;
@@ -55,14 +59,14 @@ std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& sett
     auto display = std::make_shared<sdl::SdlDisplay>();
     display->windowed_w = settings.width;
     display->windowed_h = settings.height;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    Sdl().GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    Sdl().GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    Sdl().GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL;
     if (settings.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -73,15 +77,15 @@ std::unique_ptr<Window> CreateSdlWindow(World& world, const WindowSettings& sett
     else if (settings.fullscreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     display->window =
-        SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         settings.width, settings.height, flags);
+        Sdl().CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                           settings.width, settings.height, flags);
     if (!display->window) {
-        Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+        Log::Error(std::string("Cannot open the window: ") + Sdl().GetError());
         return nullptr;
     }
-    display->context = SDL_GL_CreateContext(display->window);
+    display->context = Sdl().GL_CreateContext(display->window);
     if (!display->context) {
-        Log::Error(std::string("Cannot create an OpenGL ES 3.0 context: ") + SDL_GetError());
+        Log::Error(std::string("Cannot create an OpenGL ES 3.0 context: ") + Sdl().GetError());
         return nullptr;
     }
     return std::make_unique<sdl::SdlWindow>(world, std::move(display), settings.vsync);
@@ -93,10 +97,10 @@ namespace engine::sdl {
 
 SdlDisplay::~SdlDisplay() {
     if (context)
-        SDL_GL_DeleteContext(context);
+        Sdl().GL_DeleteContext(context);
     if (window)
-        SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(kSubsystems);
+        Sdl().DestroyWindow(window);
+    Sdl().QuitSubSystem(kSubsystems);
 }
 
 SdlWindow::SdlWindow(World& world, std::shared_ptr<SdlDisplay> display, bool vsync)
@@ -125,10 +129,10 @@ bool EglSurfaceSize(int& w, int& h) {
     using GetSurface = EGLSurface (*)(EGLint);
     using Query = EGLBoolean (*)(EGLDisplay, EGLSurface, EGLint, EGLint*);
     static auto get_display =
-        reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("eglGetCurrentDisplay"));
+        reinterpret_cast<GetDisplay>(Sdl().GL_GetProcAddress("eglGetCurrentDisplay"));
     static auto get_surface =
-        reinterpret_cast<GetSurface>(SDL_GL_GetProcAddress("eglGetCurrentSurface"));
-    static auto query = reinterpret_cast<Query>(SDL_GL_GetProcAddress("eglQuerySurface"));
+        reinterpret_cast<GetSurface>(Sdl().GL_GetProcAddress("eglGetCurrentSurface"));
+    static auto query = reinterpret_cast<Query>(Sdl().GL_GetProcAddress("eglQuerySurface"));
     if (!get_display || !get_surface || !query)
         return false;
     EGLDisplay display = get_display();
@@ -151,10 +155,10 @@ bool GlxSurfaceSize(int& w, int& h) {
     using Query = void (*)(void*, unsigned long, int, unsigned int*);
     constexpr int kGlxWidth = 0x801D, kGlxHeight = 0x801E;
     static auto get_display =
-        reinterpret_cast<GetDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+        reinterpret_cast<GetDisplay>(Sdl().GL_GetProcAddress("glXGetCurrentDisplay"));
     static auto get_drawable =
-        reinterpret_cast<GetDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
-    static auto query = reinterpret_cast<Query>(SDL_GL_GetProcAddress("glXQueryDrawable"));
+        reinterpret_cast<GetDrawable>(Sdl().GL_GetProcAddress("glXGetCurrentDrawable"));
+    static auto query = reinterpret_cast<Query>(Sdl().GL_GetProcAddress("glXQueryDrawable"));
     if (!get_display || !get_drawable || !query)
         return false;
     void* display = get_display();
@@ -180,10 +184,10 @@ bool SurfaceSize(int& w, int& h) {
 }  // namespace
 
 void SdlWindow::UpdateSizes() {
-    SDL_GetWindowSize(display_->window, &window_w_, &window_h_);
-    SDL_GL_GetDrawableSize(display_->window, &drawable_w_, &drawable_h_);
+    Sdl().GetWindowSize(display_->window, &window_w_, &window_h_);
+    Sdl().GL_GetDrawableSize(display_->window, &drawable_w_, &drawable_h_);
     int real_w = 0, real_h = 0;
-    if (SDL_GL_GetCurrentContext() == display_->context && SurfaceSize(real_w, real_h) &&
+    if (Sdl().GL_GetCurrentContext() == display_->context && SurfaceSize(real_w, real_h) &&
         (real_w != drawable_w_ || real_h != drawable_h_)) {
         // The window is as big as its surface; screen units keep their ratio to pixels.
         if (drawable_w_ > 0 && drawable_h_ > 0) {
@@ -198,7 +202,7 @@ void SdlWindow::UpdateSizes() {
 }
 
 bool SdlWindow::fullscreen() const {
-    return (SDL_GetWindowFlags(display_->window) &
+    return (Sdl().GetWindowFlags(display_->window) &
             (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
@@ -207,37 +211,37 @@ void SdlWindow::SetFullscreen(bool on) {
         return;
     SDL_Window* w = display_->window;
     if (on) {
-        SDL_GetWindowSize(w, &display_->windowed_w, &display_->windowed_h);
-        SDL_GetWindowPosition(w, &display_->windowed_x, &display_->windowed_y);
+        Sdl().GetWindowSize(w, &display_->windowed_w, &display_->windowed_h);
+        Sdl().GetWindowPosition(w, &display_->windowed_x, &display_->windowed_y);
     }
-    SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Sdl().SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (!on && display_->windowed_w > 0 && display_->windowed_h > 0) {
         // Without a window manager to undo it, the window keeps the screen's size.
-        SDL_SetWindowSize(w, display_->windowed_w, display_->windowed_h);
-        SDL_SetWindowPosition(w, display_->windowed_x, display_->windowed_y);
+        Sdl().SetWindowSize(w, display_->windowed_w, display_->windowed_h);
+        Sdl().SetWindowPosition(w, display_->windowed_x, display_->windowed_y);
     }
     UpdateSizes();
 }
 
 void SdlWindow::SetVsync(bool on) {
     // Adaptive sync first where the driver has it, then plain.
-    if (on && SDL_GL_SetSwapInterval(-1) == 0)
+    if (on && Sdl().GL_SetSwapInterval(-1) == 0)
         return;
-    SDL_GL_SetSwapInterval(on ? 1 : 0);
+    Sdl().GL_SetSwapInterval(on ? 1 : 0);
 }
 
 void SdlWindow::SwapBuffers() {
-    SDL_GL_SwapWindow(display_->window);
+    Sdl().GL_SwapWindow(display_->window);
 }
 
 void SdlWindow::MakeContextCurrent() {
-    if (SDL_GL_GetCurrentContext() != display_->context)
-        SDL_GL_MakeCurrent(display_->window, display_->context);
+    if (Sdl().GL_GetCurrentContext() != display_->context)
+        Sdl().GL_MakeCurrent(display_->window, display_->context);
 }
 
 void SdlWindow::BeginFrame() {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    while (Sdl().PollEvent(&e)) HandleEvent(e);
     UpdateSizes();
 }
 
