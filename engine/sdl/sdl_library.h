@@ -40,6 +40,7 @@ namespace engine::sdl {
 
 /// The SDL functions the backend calls, by their names without the "SDL_" prefix.
 struct SdlLibrary {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a member
 #define WHEELIE_SDL_FIELD(name) decltype(&::SDL_##name) name = nullptr;
     WHEELIE_SDL_CALLS(WHEELIE_SDL_FIELD)
 #undef WHEELIE_SDL_FIELD
