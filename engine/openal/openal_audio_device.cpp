@@ -6,9 +6,12 @@
 #include "engine/headless/silent_audio.h"
 #include "engine/openal/al_convert.h"
 #include "engine/openal/openal_audio.h"
+#include "engine/openal/openal_library.h"
 #include "engine/openal/openal_voice.h"
 
 namespace engine {
+
+using al::Al;
 
 namespace {
 // Stands in when the library has no source left: never plays.
@@ -29,24 +32,24 @@ public:
 OpenAlAudioDevice::OpenAlAudioDevice(World& world, ALCdevice* device, ALCcontext* context,
                                      float master_volume)
     : AudioDevice(world), device_(device), context_(context) {
-    const ALCchar* name = alcIsExtensionPresent(device_, "ALC_ENUMERATE_ALL_EXT")
-                              ? alcGetString(device_, ALC_ALL_DEVICES_SPECIFIER)
+    const ALCchar* name = Al().alcIsExtensionPresent(device_, "ALC_ENUMERATE_ALL_EXT")
+                              ? Al().alcGetString(device_, ALC_ALL_DEVICES_SPECIFIER)
                               : nullptr;
     if (!name)
-        name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
+        name = Al().alcGetString(device_, ALC_DEVICE_SPECIFIER);
     if (name)
         device_name_ = name;
-    if (alcIsExtensionPresent(device_, "ALC_EXT_EFX")) {
-        efx_.gen_filters = reinterpret_cast<LPALGENFILTERS>(alGetProcAddress("alGenFilters"));
+    if (Al().alcIsExtensionPresent(device_, "ALC_EXT_EFX")) {
+        efx_.gen_filters = reinterpret_cast<LPALGENFILTERS>(Al().alGetProcAddress("alGenFilters"));
         efx_.delete_filters =
-            reinterpret_cast<LPALDELETEFILTERS>(alGetProcAddress("alDeleteFilters"));
-        efx_.filteri = reinterpret_cast<LPALFILTERI>(alGetProcAddress("alFilteri"));
-        efx_.filterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
+            reinterpret_cast<LPALDELETEFILTERS>(Al().alGetProcAddress("alDeleteFilters"));
+        efx_.filteri = reinterpret_cast<LPALFILTERI>(Al().alGetProcAddress("alFilteri"));
+        efx_.filterf = reinterpret_cast<LPALFILTERF>(Al().alGetProcAddress("alFilterf"));
     }
     if (!efx_.available())
         Log::Info("Audio: no effects extension; high-pass filters are ignored");
-    direct_channels_ = alIsExtensionPresent("AL_SOFT_direct_channels");
-    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    direct_channels_ = Al().alIsExtensionPresent("AL_SOFT_direct_channels");
+    Al().alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     SetMasterVolume(master_volume);
 }
 
@@ -54,20 +57,20 @@ OpenAlAudioDevice::~OpenAlAudioDevice() {
     while (!voices_.empty()) (*voices_.begin())->Orphan();
     for (auto& [id, entry] : buffers_) {
         if (entry.native)
-            alDeleteBuffers(1, &entry.native);
+            Al().alDeleteBuffers(1, &entry.native);
         if (entry.twin)
-            alDeleteBuffers(1, &entry.twin);
+            Al().alDeleteBuffers(1, &entry.twin);
     }
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context_);
-    alcCloseDevice(device_);
+    Al().alcMakeContextCurrent(nullptr);
+    Al().alcDestroyContext(context_);
+    Al().alcCloseDevice(device_);
 }
 
 std::unique_ptr<AudioVoice> OpenAlAudioDevice::CreateVoice() {
     ALuint source = 0;
-    alGetError();
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) {
+    Al().alGetError();
+    Al().alGenSources(1, &source);
+    if (Al().alGetError() != AL_NO_ERROR) {
         Log::Error("Audio: out of OpenAL sources; this source stays silent");
         return std::make_unique<MuteVoice>();
     }
@@ -79,9 +82,10 @@ std::unique_ptr<AudioVoice> OpenAlAudioDevice::CreateVoice() {
 ALuint OpenAlAudioDevice::Buffer(const std::shared_ptr<const AudioClip>& clip, bool spatial) {
     BufferEntry& entry = buffers_[clip->id()];
     const auto upload = [&](ALuint& buffer, int channels, const std::vector<std::int16_t>& pcm) {
-        alGenBuffers(1, &buffer);
-        alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
-                     static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), clip->sample_rate());
+        Al().alGenBuffers(1, &buffer);
+        Al().alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
+                          static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)),
+                          clip->sample_rate());
     };
     if (!entry.native) {
         entry.clip = clip;
@@ -112,7 +116,7 @@ void OpenAlAudioDevice::ApplyPaused(bool paused) {
 }
 
 void OpenAlAudioDevice::ApplyMasterVolume(float volume) {
-    alListenerf(AL_GAIN, volume);
+    Al().alListenerf(AL_GAIN, volume);
 }
 
 void OpenAlAudioDevice::PlaceListener(Vec3 position, Quat rotation) {
@@ -121,8 +125,8 @@ void OpenAlAudioDevice::PlaceListener(Vec3 position, Quat rotation) {
     al::ToAl(position, pos);
     al::ToAl(rotation * Vec3::Forward(), orientation);
     al::ToAl(rotation * Vec3::Up(), orientation + 3);
-    alListenerfv(AL_POSITION, pos);
-    alListenerfv(AL_ORIENTATION, orientation);
+    Al().alListenerfv(AL_POSITION, pos);
+    Al().alListenerfv(AL_ORIENTATION, orientation);
 }
 
 void OpenAlAudioDevice::Advance(float) {
@@ -133,16 +137,16 @@ void OpenAlAudioDevice::Advance(float) {
             continue;
         }
         if (it->second.native)
-            alDeleteBuffers(1, &it->second.native);
+            Al().alDeleteBuffers(1, &it->second.native);
         if (it->second.twin)
-            alDeleteBuffers(1, &it->second.twin);
+            Al().alDeleteBuffers(1, &it->second.twin);
         it = buffers_.erase(it);
     }
 }
 
 std::unique_ptr<AudioDevice> CreateOpenAlAudio(World& world, const AudioSettings& settings) {
     const char* name = settings.device_name.empty() ? nullptr : settings.device_name.c_str();
-    ALCdevice* device = alcOpenDevice(name);
+    ALCdevice* device = al::OpenAl() ? Al().alcOpenDevice(name) : nullptr;
     if (!device) {
         Log::Info("Audio: no sound device" +
                   (name ? " named \"" + settings.device_name + "\"" : std::string()) +
@@ -150,18 +154,18 @@ std::unique_ptr<AudioDevice> CreateOpenAlAudio(World& world, const AudioSettings
         return CreateSilentAudio(world);
     }
     const ALCint attributes[] = {ALC_FREQUENCY, settings.frequency, 0};
-    ALCcontext* context = alcCreateContext(device, attributes);
-    if (!context || !alcMakeContextCurrent(context)) {
+    ALCcontext* context = Al().alcCreateContext(device, attributes);
+    if (!context || !Al().alcMakeContextCurrent(context)) {
         if (context)
-            alcDestroyContext(context);
-        alcCloseDevice(device);
+            Al().alcDestroyContext(context);
+        Al().alcCloseDevice(device);
         Log::Info("Audio: the sound device would not start; the game runs silent");
         return CreateSilentAudio(world);
     }
     auto audio =
         std::make_unique<OpenAlAudioDevice>(world, device, context, settings.master_volume);
     ALCint rate = 0;
-    alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
+    Al().alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
     Log::Info("Audio: OpenAL Soft on \"" + audio->device_name() + "\" at " + std::to_string(rate) +
               " Hz");
     return audio;

@@ -6,8 +6,11 @@
 
 #include "engine/openal/al_convert.h"
 #include "engine/openal/openal_audio_device.h"
+#include "engine/openal/openal_library.h"
 
 namespace engine {
+
+using al::Al;
 
 OpenAlVoice::OpenAlVoice(OpenAlAudioDevice* device, ALuint source)
     : device_(device), source_(source) {}
@@ -21,10 +24,10 @@ OpenAlVoice::~OpenAlVoice() {
 void OpenAlVoice::Orphan() {
     if (!device_)
         return;
-    alSourceStop(source_);
-    alSourcei(source_, AL_BUFFER, 0);
-    alSourcei(source_, AL_DIRECT_FILTER, AL_FILTER_NULL);
-    alDeleteSources(1, &source_);
+    Al().alSourceStop(source_);
+    Al().alSourcei(source_, AL_BUFFER, 0);
+    Al().alSourcei(source_, AL_DIRECT_FILTER, AL_FILTER_NULL);
+    Al().alDeleteSources(1, &source_);
     if (filter_)
         device_->efx().delete_filters(1, &filter_);
     device_->Forget(this);
@@ -35,21 +38,21 @@ void OpenAlVoice::Orphan() {
 void OpenAlVoice::Play(std::shared_ptr<const AudioClip> clip, const VoiceParams& params) {
     if (!device_ || !clip)
         return;
-    alSourceStop(source_);
+    Al().alSourceStop(source_);
     spatial_ = params.spatial;
-    alSourcei(source_, AL_BUFFER, static_cast<ALint>(device_->Buffer(clip, spatial_)));
+    Al().alSourcei(source_, AL_BUFFER, static_cast<ALint>(device_->Buffer(clip, spatial_)));
     clip_ = std::move(clip);
     Apply(params);
     held_ = device_->paused();
     if (!held_)
-        alSourcePlay(source_);
+        Al().alSourcePlay(source_);
 }
 
 void OpenAlVoice::Stop() {
     if (!device_)
         return;
     held_ = false;
-    alSourceStop(source_);
+    Al().alSourceStop(source_);
 }
 
 void OpenAlVoice::Pause() {
@@ -59,12 +62,12 @@ void OpenAlVoice::Pause() {
         // Already silent under the global pause; from now on it is the source's own pause.
         held_ = false;
         ALint s = 0;
-        alGetSourcei(source_, AL_SOURCE_STATE, &s);
+        Al().alGetSourcei(source_, AL_SOURCE_STATE, &s);
         if (s == AL_INITIAL)
-            alSourcePause(source_);
+            Al().alSourcePause(source_);
         return;
     }
-    alSourcePause(source_);
+    Al().alSourcePause(source_);
 }
 
 void OpenAlVoice::Resume() {
@@ -73,16 +76,16 @@ void OpenAlVoice::Resume() {
     if (device_->paused()) {
         held_ = true;
     } else {
-        alSourcePlay(source_);
+        Al().alSourcePlay(source_);
     }
 }
 
 void OpenAlVoice::Hold() {
     ALint s = 0;
-    alGetSourcei(source_, AL_SOURCE_STATE, &s);
+    Al().alGetSourcei(source_, AL_SOURCE_STATE, &s);
     if (s != AL_PLAYING)
         return;
-    alSourcePause(source_);
+    Al().alSourcePause(source_);
     held_ = true;
 }
 
@@ -90,7 +93,7 @@ void OpenAlVoice::Release() {
     if (!held_)
         return;
     held_ = false;
-    alSourcePlay(source_);
+    Al().alSourcePlay(source_);
 }
 
 VoiceState OpenAlVoice::state() const {
@@ -99,7 +102,7 @@ VoiceState OpenAlVoice::state() const {
     if (held_)
         return VoiceState::kPlaying;
     ALint s = 0;
-    alGetSourcei(source_, AL_SOURCE_STATE, &s);
+    Al().alGetSourcei(source_, AL_SOURCE_STATE, &s);
     if (s == AL_PLAYING)
         return VoiceState::kPlaying;
     if (s == AL_PAUSED)
@@ -111,22 +114,22 @@ float OpenAlVoice::time() const {
     if (state() == VoiceState::kStopped)
         return 0.0f;
     ALfloat t = 0;
-    alGetSourcef(source_, AL_SEC_OFFSET, &t);
+    Al().alGetSourcef(source_, AL_SEC_OFFSET, &t);
     return t;
 }
 
 void OpenAlVoice::SetTime(float seconds) {
     if (!device_ || !clip_)
         return;
-    alSourcef(source_, AL_SEC_OFFSET, std::clamp(seconds, 0.0f, clip_->length()));
+    Al().alSourcef(source_, AL_SEC_OFFSET, std::clamp(seconds, 0.0f, clip_->length()));
 }
 
 void OpenAlVoice::Apply(const VoiceParams& p) {
     if (!device_)
         return;
-    alSourcef(source_, AL_GAIN, std::clamp(p.gain, 0.0f, 1.0f));
-    alSourcef(source_, AL_PITCH, std::clamp(p.pitch, 0.01f, 8.0f));
-    alSourcei(source_, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+    Al().alSourcef(source_, AL_GAIN, std::clamp(p.gain, 0.0f, 1.0f));
+    Al().alSourcef(source_, AL_PITCH, std::clamp(p.pitch, 0.01f, 8.0f));
+    Al().alSourcei(source_, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
     ApplySpatial(p);
     ApplyFilter(p);
 }
@@ -135,34 +138,34 @@ void OpenAlVoice::ApplySpatial(const VoiceParams& p) {
     if (clip_ && p.spatial != spatial_ && state() != VoiceState::kStopped) {
         // The other layout needs the other buffer; swap it in at the same place.
         ALint s = 0;
-        alGetSourcei(source_, AL_SOURCE_STATE, &s);
+        Al().alGetSourcei(source_, AL_SOURCE_STATE, &s);
         ALfloat offset = 0;
-        alGetSourcef(source_, AL_SEC_OFFSET, &offset);
-        alSourceStop(source_);
-        alSourcei(source_, AL_BUFFER, static_cast<ALint>(device_->Buffer(clip_, p.spatial)));
-        alSourcef(source_, AL_SEC_OFFSET, offset);
+        Al().alGetSourcef(source_, AL_SEC_OFFSET, &offset);
+        Al().alSourceStop(source_);
+        Al().alSourcei(source_, AL_BUFFER, static_cast<ALint>(device_->Buffer(clip_, p.spatial)));
+        Al().alSourcef(source_, AL_SEC_OFFSET, offset);
         if (s == AL_PLAYING)
-            alSourcePlay(source_);
+            Al().alSourcePlay(source_);
         if (s == AL_PAUSED)
-            alSourcePause(source_);
+            Al().alSourcePause(source_);
     }
     spatial_ = p.spatial;
     if (p.spatial) {
         ALfloat pos[3];
         al::ToAl(p.position, pos);
-        alSourcei(source_, AL_SOURCE_RELATIVE, AL_FALSE);
-        alSourcefv(source_, AL_POSITION, pos);
-        alSourcef(source_, AL_REFERENCE_DISTANCE, std::max(p.min_distance, 0.001f));
-        alSourcef(source_, AL_MAX_DISTANCE, p.max_distance);
-        alSourcef(source_, AL_ROLLOFF_FACTOR, 1.0f);
+        Al().alSourcei(source_, AL_SOURCE_RELATIVE, AL_FALSE);
+        Al().alSourcefv(source_, AL_POSITION, pos);
+        Al().alSourcef(source_, AL_REFERENCE_DISTANCE, std::max(p.min_distance, 0.001f));
+        Al().alSourcef(source_, AL_MAX_DISTANCE, p.max_distance);
+        Al().alSourcef(source_, AL_ROLLOFF_FACTOR, 1.0f);
         if (device_->direct_channels())
-            alSourcei(source_, AL_DIRECT_CHANNELS_SOFT, AL_FALSE);
+            Al().alSourcei(source_, AL_DIRECT_CHANNELS_SOFT, AL_FALSE);
     } else {
-        alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(source_, AL_POSITION, 0, 0, 0);
-        alSourcef(source_, AL_ROLLOFF_FACTOR, 0.0f);
+        Al().alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+        Al().alSource3f(source_, AL_POSITION, 0, 0, 0);
+        Al().alSourcef(source_, AL_ROLLOFF_FACTOR, 0.0f);
         if (device_->direct_channels())
-            alSourcei(source_, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+            Al().alSourcei(source_, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
     }
 }
 
@@ -176,7 +179,7 @@ void OpenAlVoice::ApplyFilter(const VoiceParams& p) {
     filter_on_ = p.high_pass;
     filter_gain_lf_ = gain_lf;
     if (!p.high_pass) {
-        alSourcei(source_, AL_DIRECT_FILTER, AL_FILTER_NULL);
+        Al().alSourcei(source_, AL_DIRECT_FILTER, AL_FILTER_NULL);
         return;
     }
     if (!filter_) {
@@ -186,7 +189,7 @@ void OpenAlVoice::ApplyFilter(const VoiceParams& p) {
     efx.filterf(filter_, AL_HIGHPASS_GAIN, 1.0f);
     efx.filterf(filter_, AL_HIGHPASS_GAINLF, gain_lf);
     // The source copies the filter's values when attached, so attach again after each change.
-    alSourcei(source_, AL_DIRECT_FILTER, static_cast<ALint>(filter_));
+    Al().alSourcei(source_, AL_DIRECT_FILTER, static_cast<ALint>(filter_));
 }
 
 }  // namespace engine
