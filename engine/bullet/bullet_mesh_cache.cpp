@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/bullet/bullet_gridded_mesh.h"
 #include "engine/core/checksum.h"
 
 namespace engine::bullet {
@@ -234,7 +235,7 @@ std::shared_ptr<MeshShape> MakeMeshShape(std::shared_ptr<const TriangleMesh> mes
         triangles, reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())),
         static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(m.vertices.size()),
         const_cast<btScalar*>(&m.vertices[0].x), static_cast<int>(sizeof(Vec3)));
-    out->shape = std::make_unique<btBvhTriangleMeshShape>(out->array.get(), true, false);
+    out->shape = std::make_unique<GriddedMeshShape>(out->array.get(), m, out->ray_grid);
     auto tree = std::make_unique<StoredTree>();
     out->edges = std::make_unique<btTriangleInfoMap>();
     const std::uint64_t key = cache_folder.empty() ? 0 : KeyOf(m);

@@ -194,48 +194,49 @@ TEST_F(QueryTest, CheckBoxOnAMeshAgreesWithTheFullTriangleWalk) {
     EXPECT_GT(misses, 300);
 }
 
-// Short steep rays (a wheel's) meet a large unscaled mesh through its plan grid; the same mesh at
-// half size on an object scaled by two goes through Bullet's own walk of its tree. Long strips
-// across the whole mesh make the tree's boxes overlap, as the city's streets do.
-TEST_F(QueryTest, ShortRaysOnALargeMeshAgreeWithBulletsOwnWalk) {
+// A bumpy 48 x 48 m ground at `scale` 2 (24 x 24 at 1) with long strips laid across it, so the
+// tree's boxes overlap as they do along the city's streets.
+std::shared_ptr<TriangleMesh> StripedGround(float scale) {
     constexpr int kCells = 24;
-    auto ground = [](float scale) {
-        auto m = std::make_shared<TriangleMesh>();
-        for (int z = 0; z <= kCells; ++z)
-            for (int x = 0; x <= kCells; ++x)
-                m->vertices.push_back(Vec3{x - kCells / 2.0f,
-                                           0.6f * std::sin(x * 0.9f) * std::cos(z * 0.7f),
-                                           z - kCells / 2.0f} *
-                                      scale);
-        for (uint32_t z = 0; z < kCells; ++z)
-            for (uint32_t x = 0; x < kCells; ++x) {
-                uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 1, d = c + 1;
-                m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
-            }
-        for (int strip = 0; strip < 6; ++strip) {
-            const float along = (strip - 2.5f) * 3.7f, high = 0.4f + 0.1f * strip;
-            const auto base = static_cast<uint32_t>(m->vertices.size());
-            const bool across = strip % 2 == 1;
-            for (Vec3 corner : {Vec3{-12, high, along - 0.8f}, Vec3{12, high, along - 0.8f},
-                                Vec3{-12, high, along + 0.8f}, Vec3{12, high, along + 0.8f}})
-                m->vertices.push_back((across ? Vec3{corner.z, corner.y, corner.x} : corner) *
-                                      scale);
-            m->indices.insert(m->indices.end(),
-                              {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+    auto m = std::make_shared<TriangleMesh>();
+    for (int z = 0; z <= kCells; ++z)
+        for (int x = 0; x <= kCells; ++x)
+            m->vertices.push_back(Vec3{x - kCells / 2.0f,
+                                       0.6f * std::sin(x * 0.9f) * std::cos(z * 0.7f),
+                                       z - kCells / 2.0f} *
+                                  scale);
+    for (uint32_t z = 0; z < kCells; ++z)
+        for (uint32_t x = 0; x < kCells; ++x) {
+            uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 1, d = c + 1;
+            m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
         }
-        return m;
-    };
+    for (int strip = 0; strip < 6; ++strip) {
+        const float along = (strip - 2.5f) * 3.7f, high = 0.4f + 0.1f * strip;
+        const auto base = static_cast<uint32_t>(m->vertices.size());
+        const bool across = strip % 2 == 1;
+        for (Vec3 corner : {Vec3{-12, high, along - 0.8f}, Vec3{12, high, along - 0.8f},
+                            Vec3{-12, high, along + 0.8f}, Vec3{12, high, along + 0.8f}})
+            m->vertices.push_back((across ? Vec3{corner.z, corner.y, corner.x} : corner) * scale);
+        m->indices.insert(m->indices.end(),
+                          {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+    }
+    return m;
+}
+
+// Short steep rays (a wheel's) meet a large unscaled mesh through its plan grid; the same mesh at
+// half size on an object scaled by two goes through Bullet's own walk of its tree.
+TEST_F(QueryTest, ShortRaysOnALargeMeshAgreeWithBulletsOwnWalk) {
     GameObject& gridded = world.CreateObject("gridded");
     gridded.transform().SetPosition({3, 1, -2});
     gridded.transform().SetEulerAngles({5, 30, 0});
     gridded.layer = 8;
-    gridded.AddComponent<MeshCollider>().mesh = ground(2);
+    gridded.AddComponent<MeshCollider>().mesh = StripedGround(2);
     GameObject& walked = world.CreateObject("walked");
     walked.transform().SetPosition({3, 1, -2});
     walked.transform().SetEulerAngles({5, 30, 0});
     walked.transform().local_scale = Vec3::One() * 2;
     walked.layer = 9;
-    walked.AddComponent<MeshCollider>().mesh = ground(1);
+    walked.AddComponent<MeshCollider>().mesh = StripedGround(1);
     Step();
     uint32_t seed = 777;
     auto next = [&seed] {
@@ -258,6 +259,27 @@ TEST_F(QueryTest, ShortRaysOnALargeMeshAgreeWithBulletsOwnWalk) {
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(hits, 800);
     EXPECT_GT(misses, 800);
+}
+
+// Bodies meet a large unscaled mesh through its plan grid too: boxes dropped all over it, across
+// the grid's cell borders, come to rest on its surface, none sinking into it.
+TEST_F(QueryTest, BodiesDroppedOnALargeMeshRestOnItsSurface) {
+    GameObject& ground = world.CreateObject("ground");
+    ground.layer = 8;
+    ground.AddComponent<MeshCollider>().mesh = StripedGround(2);
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 40; ++i)
+        boxes.push_back(&DynamicBox("box" + std::to_string(i),
+                                    {-21 + 1.05f * i, 2.5f, -19 + 0.97f * i}, Vec3::One() * 0.5f));
+    Step(100);
+    for (GameObject* box : boxes) {
+        const Vec3 p = box->transform().position();
+        RaycastHit under;
+        // The box's centre sits between half its side and half its diagonal above the ground.
+        ASSERT_TRUE(physics->Raycast(p, {0, -1, 0}, 3, under, MaskOf(8))) << box->name;
+        EXPECT_GT(under.distance, 0.2f) << box->name;
+        EXPECT_LT(under.distance, 0.5f) << box->name;
+    }
 }
 
 TEST_F(QueryTest, OverlapBoxFindsCollidersOnTheMask) {
