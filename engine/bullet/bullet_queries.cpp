@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "engine/bullet/bullet_physics_world.h"
 #include "engine/scene/game_object.h"
@@ -513,10 +514,41 @@ public:
         return true;
     }
 
+    const btVector3& from() const { return from_; }
+
 private:
     btVector3 from_, to_;
     RayFilter& filter_;
 };
+
+// The leaves of a broadphase tree whose boxes the ray meets, as Bullet's walk of the tree finds
+// them and in its order (its stack gives the second child first), except that boxes beyond the
+// closest hit so far are passed by: they cannot hold a closer one.
+void WalkRayTree(const btDbvtNode* root, RayWalk& walk, const btScalar& closest) {
+    if (!root)
+        return;
+    thread_local std::vector<const btDbvtNode*> stack;
+    stack.clear();
+    stack.push_back(root);
+    while (!stack.empty()) {
+        const btDbvtNode* node = stack.back();
+        stack.pop_back();
+        // A hair past the closest hit, so rounding never passes by a box that holds a closer one.
+        const btScalar reach =
+            std::min(walk.m_lambda_max, walk.m_lambda_max * closest * btScalar(1.0001) + 1e-4f);
+        const btVector3 bounds[2] = {node->volume.Mins(), node->volume.Maxs()};
+        btScalar enter;
+        if (!btRayAabb2(walk.from(), walk.m_rayDirectionInverse, walk.m_signs, bounds, enter, 0,
+                        reach))
+            continue;
+        if (node->isinternal()) {
+            stack.push_back(node->childs[0]);
+            stack.push_back(node->childs[1]);
+        } else {
+            walk.process(static_cast<const btBroadphaseProxy*>(node->data));
+        }
+    }
+}
 
 }  // namespace
 
@@ -541,7 +573,9 @@ bool BulletPhysicsWorld::RayClosest(const btVector3& from, const btVector3& to, 
                                     bool triggers, const BodyRec* exclude, RayResult& out) {
     RayFilter filter(mask, triggers, exclude);
     RayWalk walk(from, to, filter);
-    dynamics_->getBroadphase()->rayTest(from, to, walk);
+    // The world's broadphase is always a tree one.
+    for (const btDbvt& set : static_cast<const btDbvtBroadphase&>(*broadphase_).m_sets)
+        WalkRayTree(set.m_root, walk, filter.m_closestHitFraction);
     if (!filter.hasHit())
         return false;
     out = filter.result;
