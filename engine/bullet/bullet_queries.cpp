@@ -242,6 +242,20 @@ std::optional<bool> MeshMeetsBox(MeshShape& mesh, const btTransform& box_from_me
     unsigned short qlo[3], qhi[3];
     tree->quantizeWithClamp(qlo, lo, 0);
     tree->quantizeWithClamp(qhi, hi, 1);
+    // The leaves under the box from the plan grid, in the walk's order, when it has them.
+    bool met = false;
+    if (mesh.ray_grid.ForEachLeafUnder(lo.x(), lo.z(), hi.x(), hi.z(), [&](int i) {
+            const btQuantizedBvhNode& node = nodes[i];
+            if (met || !testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node.m_quantizedAabbMin,
+                                                              node.m_quantizedAabbMax))
+                return;
+            const auto triangle = static_cast<uint32_t>(node.getTriangleIndex());
+            if (meets(triangle)) {
+                hint = triangle;
+                met = true;
+            }
+        }))
+        return met;
     // The root's escape index is the tree's node count.
     const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
     for (int i = 0; i < end;) {
