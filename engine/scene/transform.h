@@ -2,6 +2,7 @@
 // Position, rotation and scale of an object relative to its parent, and the hierarchy.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -13,30 +14,55 @@ class GameObject;
 
 enum class Space { kSelf, kWorld };
 
-// Aligned so that the locals and what a pose check compares them with share two cache lines:
-// the physics sync checks every collider's chain each step, most of them unmoved.
+// Aligned so that what a pose check of an unmoved transform reads shares one cache line: the
+// physics sync checks every collider's chain each step, most of them unmoved.
 class alignas(64) Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    Vec3 local_position;
-    Quat local_rotation;
-    Vec3 local_scale = Vec3::One();
+    /// Position, rotation and scale relative to the parent (the world for a root).
+    Vec3 local_position() const { return local_position_; }
+    Quat local_rotation() const { return local_rotation_; }
+    Vec3 local_scale() const { return local_scale_; }
+    /// Writing the value already held changes nothing: the version stays.
+    void SetLocalPosition(Vec3 p) { Write(local_position_, p); }
+    void SetLocalRotation(Quat r) { Write(local_rotation_, r); }
+    void SetLocalScale(Vec3 s) { Write(local_scale_, s); }
+    void SetLocalPositionAndRotation(Vec3 p, Quat r) {
+        SetLocalPosition(p);
+        SetLocalRotation(r);
+    }
 
 private:
     GameObject* parent_ = nullptr;
+    mutable uint64_t version_ = 0;       // 0: nothing cached yet
+    mutable uint64_t checked_pass_ = 0;  // the read-only pass that last checked this chain
+    mutable const Transform* seen_parent_ = nullptr;
+    mutable uint64_t seen_parent_version_ = 0;
+    // A local value was written with other bits since the cache was built.
+    mutable bool written_ = false;
+    Vec3 local_position_;
+    Quat local_rotation_;
+    Vec3 local_scale_ = Vec3::One();
+    // The locals the cache was built from: a value written and then written back is no move.
     struct Seen {
         Vec3 position;
         Quat rotation;
         Vec3 scale;
-        const Transform* parent = nullptr;
-        uint64_t parent_version = 0;
     };
     mutable Seen seen_;
-    mutable uint64_t version_ = 0;       // 0: nothing cached yet
-    mutable uint64_t checked_pass_ = 0;  // the read-only pass that last checked this chain
+
+    template <class T>
+    void Write(T& local, const T& value) {
+        // Bitwise: a value that reads back the same bits gives the same products.
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bits on purpose (-0, NaN)
+        if (std::memcmp(&local, &value, sizeof(T)) != 0) {
+            local = value;
+            written_ = true;
+        }
+    }
 
 public:
     GameObject& game_object() const { return *owner_; }
@@ -60,8 +86,8 @@ public:
     /// World rotation as Euler angles, each in 0 … 360.
     Vec3 euler_angles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
-    Vec3 local_euler_angles() const { return local_rotation.EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 e) { local_rotation = Quat::Euler(e); }
+    Vec3 local_euler_angles() const { return local_rotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
     /// Product of the scales up the hierarchy (approximate under rotated non-uniform scale).
     Vec3 lossy_scale() const;
 
@@ -103,9 +129,9 @@ private:
     friend class GameObject;
     friend class World;
     /// Brings the cached world values up to date with the chain above and returns this
-    /// transform's version, which changes whenever its world pose may have. The local values
-    /// are plain fields, so each read compares them with what the cache was built from; the
-    /// products through the hierarchy are only redone when something up the chain moved.
+    /// transform's version, which changes whenever its world pose may have. An unwritten chain
+    /// costs a look at each level's version; the products through the hierarchy are only
+    /// redone when something up the chain moved.
     uint64_t Validate() const;
     // World values of a validated chain, computed from the parent's on first use.
     /// Every scale from here up uniform: the world map is a turn, a scale and a shift.
