@@ -9,8 +9,6 @@
 namespace engine::bullet {
 
 void BulletPhysicsWorld::SyncTransforms() {
-    // Only Bullet is written here: every collider's and body's chain is checked once.
-    Transform::ReadOnlyPass pass;
     PollColliders();
     for (BodyRec* b : body_order_) {
         if (!b->in_world)

@@ -59,6 +59,8 @@ void Transform::SetParent(GameObject* parent, bool keep_world) {
     parent_ = parent;
     if (parent_)
         parent_->transform().children_.push_back(owner_);
+    if (!dirty_)
+        MarkDirty();
     if (keep_world) {
         SetPositionAndRotation(world_pos, world_rot);
         Vec3 ps = parent_ ? parent_->transform().lossy_scale() : Vec3::One();
@@ -79,41 +81,64 @@ bool SameBits(const T& a, const T& b) {
 }
 
 uint64_t next_version = 0;
-uint64_t current_pass = 0;  // 0: outside any read-only pass
-uint64_t next_pass = 0;
 
 }  // namespace
 
-Transform::ReadOnlyPass::ReadOnlyPass() : outer_(current_pass == 0) {
-    if (outer_)
-        current_pass = ++next_pass;
+uint64_t Transform::ValidateChain() const {
+    // Gathered up to a clean level, or the root, then checked top down.
+    constexpr int kPathLength = 16;
+    const Transform* path[kPathLength];
+    int n = 0;
+    uint64_t version = 0;
+    for (const Transform* t = this;;) {
+        if (!t->dirty_) {
+            version = t->version_;
+            break;
+        }
+        if (n == kPathLength) {
+            version = t->Validate();  // a deeper chain: its top half first
+            break;
+        }
+        path[n++] = t;
+        if (!t->parent_)
+            break;
+        t = &t->parent_->transform();
+    }
+    while (n > 0) version = path[--n]->Check(version);
+    return version;
 }
 
-Transform::ReadOnlyPass::~ReadOnlyPass() {
-    if (outer_)
-        current_pass = 0;
+void Transform::MarkDirty() {
+    dirty_ = true;
+    for (GameObject* child : children_)
+        if (!child->transform().dirty_)
+            child->transform().MarkDirty();
 }
 
-uint64_t Transform::Validate() const {
-    if (current_pass != 0 && checked_pass_ == current_pass)
-        return version_;
+uint64_t Transform::Check(uint64_t parent_version) const {
     const Transform* parent = parent_ ? &parent_->transform() : nullptr;
-    uint64_t parent_version = parent ? parent->Validate() : 0;
+    if (written_ || seen_parent_ != parent || seen_parent_version_ != parent_version)
+        return Refresh(parent, parent_version);
+    dirty_ = false;
+    return version_;
+}
+
+uint64_t Transform::Refresh(const Transform* parent, uint64_t parent_version) const {
+    // Written and then written back: no move.
     if (version_ != 0 && seen_parent_ == parent && seen_parent_version_ == parent_version &&
-        (!written_ ||
-         (SameBits(seen_.position, local_position_) && SameBits(seen_.rotation, local_rotation_) &&
-          SameBits(seen_.scale, local_scale_)))) {
+        SameBits(seen_.position, local_position_) && SameBits(seen_.rotation, local_rotation_) &&
+        SameBits(seen_.scale, local_scale_)) {
         written_ = false;
-        checked_pass_ = current_pass;
+        dirty_ = false;
         return version_;
     }
     seen_ = {local_position_, local_rotation_, local_scale_};
     seen_parent_ = parent;
     seen_parent_version_ = parent_version;
     written_ = false;
+    dirty_ = false;
     version_ = ++next_version;
     have_ = 0;
-    checked_pass_ = current_pass;
     return version_;
 }
 

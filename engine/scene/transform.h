@@ -14,8 +14,8 @@ class GameObject;
 
 enum class Space { kSelf, kWorld };
 
-// Aligned so that what a pose check of an unmoved transform reads shares one cache line: the
-// physics sync checks every collider's chain each step, most of them unmoved.
+// Aligned so that what a pose check reads shares one cache line: the physics sync checks every
+// collider each step, most of them unmoved.
 class alignas(64) Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -36,13 +36,15 @@ public:
     }
 
 private:
+    mutable uint64_t version_ = 0;  // 0: nothing cached yet
     GameObject* parent_ = nullptr;
-    mutable uint64_t version_ = 0;       // 0: nothing cached yet
-    mutable uint64_t checked_pass_ = 0;  // the read-only pass that last checked this chain
     mutable const Transform* seen_parent_ = nullptr;
     mutable uint64_t seen_parent_version_ = 0;
-    // A local value was written with other bits since the cache was built.
-    mutable bool written_ = false;
+    // This level or one above was written or re-parented since this level's cache was built
+    // (or none was built). A clean level's parent is clean too, so its version is current.
+    mutable bool dirty_ = true;
+    // This level's own locals were written with other bits since its cache was built.
+    mutable bool written_ = true;
     Vec3 local_position_;
     Quat local_rotation_;
     Vec3 local_scale_ = Vec3::One();
@@ -61,6 +63,8 @@ private:
         if (std::memcmp(&local, &value, sizeof(T)) != 0) {
             local = value;
             written_ = true;
+            if (!dirty_)
+                MarkDirty();
         }
     }
 
@@ -108,19 +112,6 @@ public:
     /// or the parent did. Never 0.
     uint64_t version() const { return Validate(); }
 
-    /// While one lives, no transform anywhere is written: each chain is checked once and later
-    /// reads trust it. For passes that read many poses under shared parents.
-    class ReadOnlyPass {
-    public:
-        ReadOnlyPass();
-        ~ReadOnlyPass();
-        ReadOnlyPass(const ReadOnlyPass&) = delete;
-        ReadOnlyPass& operator=(const ReadOnlyPass&) = delete;
-
-    private:
-        bool outer_;
-    };
-
     void Translate(Vec3 delta, Space space = Space::kSelf);
     void Rotate(Vec3 euler, Space space = Space::kSelf);
     void LookAt(Vec3 target, Vec3 up = Vec3::Up());
@@ -129,10 +120,19 @@ private:
     friend class GameObject;
     friend class World;
     /// Brings the cached world values up to date with the chain above and returns this
-    /// transform's version, which changes whenever its world pose may have. An unwritten chain
-    /// costs a look at each level's version; the products through the hierarchy are only
-    /// redone when something up the chain moved.
-    uint64_t Validate() const;
+    /// transform's version, which changes whenever its world pose may have. A chain nothing
+    /// was written in since its last check costs one flag; the products through the hierarchy
+    /// are only redone when something up the chain moved.
+    uint64_t Validate() const { return dirty_ ? ValidateChain() : version_; }
+    uint64_t ValidateChain() const;
+    /// Marks this clean level and every clean level below it dirty: a write pays for the
+    /// checks it spares, once per clean object below it.
+    void MarkDirty();
+    /// One level of ValidateChain, its parent's version known.
+    uint64_t Check(uint64_t parent_version) const;
+    /// Check's rest for a written or moved level: out of line, so an unwritten chain's check
+    /// stays short.
+    [[gnu::noinline]] uint64_t Refresh(const Transform* parent, uint64_t parent_version) const;
     // World values of a validated chain, computed from the parent's on first use.
     /// Every scale from here up uniform: the world map is a turn, a scale and a shift.
     bool CachedConformal() const;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/scene/world.h"
 
@@ -97,13 +99,9 @@ TEST(Hierarchy, CachedWorldPosesFollowEveryChangeAbove) {
          }},
     };
     for (const Case& c : cases) {
-        {
-            // What a read-only pass trusted must not outlive it.
-            Transform::ReadOnlyPass pass;
-            (void)leaf.transform().position();
-            (void)leaf.transform().rotation();
-            (void)leaf.transform().LocalToWorld();
-        }
+        (void)leaf.transform().position();
+        (void)leaf.transform().rotation();
+        (void)leaf.transform().LocalToWorld();
         c.change();
         const Transform& t = leaf.transform();
         const Transform& m = mid.transform();
@@ -118,6 +116,24 @@ TEST(Hierarchy, CachedWorldPosesFollowEveryChangeAbove) {
                        Vec3::Forward());
         ExpectNear(t.lossy_scale(), Scale(m.parent()->transform().local_scale(), m.local_scale()));
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(t.LocalToWorld().m[i], expected.m[i], 1e-4);
+    }
+}
+
+TEST(Hierarchy, ChainsDeeperThanAFewLevelsFollowAChangeAtAnyLevel) {
+    World world;
+    std::vector<GameObject*> chain{&world.CreateObject("0")};
+    for (int i = 1; i < 40; ++i) {
+        chain.push_back(&world.CreateObject(std::to_string(i), chain.back()));
+        chain.back()->transform().SetLocalPosition({1, 0, 0});
+    }
+    const Transform& bottom = chain.back()->transform();
+    ExpectNear(bottom.position(), {39, 0, 0});
+    for (int level : {0, 5, 20, 38}) {
+        chain[level]->transform().SetLocalRotation(Quat::Euler(0, 0, 90));
+        ExpectNear(bottom.position(),
+                   chain[level]->transform().TransformPoint({39.0f - level, 0, 0}));
+        chain[level]->transform().SetLocalRotation(Quat::Identity());
+        ExpectNear(bottom.position(), {39, 0, 0});
     }
 }
 
