@@ -65,7 +65,7 @@ struct EngineScene {
             root.transform().SetPosition(start);
             root.AddComponent<BoxCollider>().size = {0.4f, 0.5f, 1.6f};
             GameObject& rider = world.CreateObject("rider", &root);
-            rider.transform().local_position = {0, 0.6f, -0.2f};
+            rider.transform().SetLocalPosition({0, 0.6f, -0.2f});
             auto& capsule = rider.AddComponent<CapsuleCollider>();
             capsule.radius = 0.25f;
             capsule.height = 1;
@@ -77,7 +77,7 @@ struct EngineScene {
             bikes.push_back(&rb);
             for (float z : {0.7f, -0.7f}) {
                 GameObject& w = world.CreateObject("wheel", &root);
-                w.transform().local_position = {0, -0.3f, z};
+                w.transform().SetLocalPosition({0, -0.3f, z});
                 auto& wheel = w.AddComponent<WheelCollider>();
                 wheel.radius = 0.3f;
                 wheel.mass = 1000;

@@ -57,7 +57,7 @@ void BM_CityFrame(benchmark::State& state) {
             // Small blocks: the benchmark weighs draw submission, not the software fill rate.
             float h = 0.5f + static_cast<float>((i * 7919) % 7) * 0.5f;
             o.transform().SetPosition({(gx - 30) * 3.0f, h * 0.5f, gz * 3.0f});
-            o.transform().local_scale = {1, h, 1};
+            o.transform().SetLocalScale({1, h, 1});
             auto& mr = o.AddComponent<MeshRenderer>(mesh, materials[static_cast<size_t>(i % 40)]);
             mr.is_static = true;
         }

@@ -420,7 +420,7 @@ void BikeCamera::ShowBikeUI() {
     }
     thisAngle = NeedleAngle(bike->motorRPM);
     if (BikeUI.tachometerNeedle)
-        BikeUI.tachometerNeedle->transform().local_rotation = Quat::Euler(0, 0, -thisAngle);
+        BikeUI.tachometerNeedle->transform().SetLocalRotation(Quat::Euler(0, 0, -thisAngle));
     if (BikeUI.nitroBar) {
         const NitroReadout n =
             NitroGauge(bike->NoS, bike->maxNOS, bike->shifting,

@@ -58,7 +58,7 @@ void Zelnor_Camera::Start() {
     initCloseCamDistance = closeCamDistance;
     SetFieldOfView(kStartFov);
     if (driverCam)
-        initPos = driverCam->transform().local_position;
+        initPos = driverCam->transform().local_position();
     if (thisC) {
         thisC->layer_cull_distances.fill(0);
         thisC->layer_cull_distances[kMovableLayer] = movableDrawDistance;
@@ -74,7 +74,7 @@ void Zelnor_Camera::ChangeCarTarget(vehicle::BikeControl& t) {
         panningPoint = config->camPanner;
         driverCam = config->internalCamPoint;
         if (driverCam)
-            initPos = driverCam->transform().local_position;
+            initPos = driverCam->transform().local_position();
         camPosOffset = config->camPosOffset;
     }
     if (auto* follow = game_object().GetComponent<BikeCamera>()) {
@@ -100,7 +100,7 @@ void Zelnor_Camera::ChangeCamera() {
             break;
         case AllCams::driverCamera:
             if (driverCam)
-                driverCam->transform().local_rotation = Quat::Identity();
+                driverCam->transform().SetLocalRotation(Quat::Identity());
             t.SetParent(panner.get(), true);
             currentCamera = AllCams::closeCamera;
             break;
@@ -298,13 +298,13 @@ void Zelnor_Camera::DriverViewCameraMovement() {
     engine::Transform& anchor = driverCam->transform();
     if (t.parent() != driverCam.get())
         t.SetParent(driverCam.get(), true);
-    t.local_position = camPosOffset;
-    anchor.local_position = initPos;
+    t.SetLocalPosition(camPosOffset);
+    anchor.SetLocalPosition(initPos);
     // Whatever turn the camera or its anchor still has (the view change, a dropped pan) eases
     // out on the anchor; the camera itself sits square on it.
-    anchor.local_rotation =
-        engine::Slerp(anchor.local_rotation * t.local_rotation, Quat::Identity(), 5 * dt);
-    t.local_rotation = Quat::Identity();
+    anchor.SetLocalRotation(
+        engine::Slerp(anchor.local_rotation() * t.local_rotation(), Quat::Identity(), 5 * dt));
+    t.SetLocalRotation(Quat::Identity());
 
     if (const vehicle::BikeControl* bike = target.get(); bike && bike->shift) {
         float fov = FieldOfView();
@@ -335,8 +335,8 @@ void Zelnor_Camera::DriverViewPanning() {
     stoppedPanning = false;
     if (t.parent() != driverCam.get())
         t.SetParent(driverCam.get(), true);
-    t.local_position = camPosOffset;
-    anchor.local_position = initPos;
+    t.SetLocalPosition(camPosOffset);
+    anchor.SetLocalPosition(initPos);
     const float xi = theMP ? theMP->xInput : 0, yi = theMP ? theMP->yInput : 0;
     xPan += xi * dt * 10;
     yPan += yi * dt * 10;
@@ -344,9 +344,9 @@ void Zelnor_Camera::DriverViewPanning() {
     // The stored pan is limited after this frame's angles were taken.
     xPan = engine::Clamp(xPan, -70.0f, 60.0f);
     yPan = engine::Clamp(yPan, -20.0f, 20.0f);
-    anchor.local_rotation =
-        Quat::Euler(ClampAngle(angles.x, -20, 20), ClampAngle(angles.y, -60, 60), 0);
-    t.local_rotation = Quat::Identity();
+    anchor.SetLocalRotation(
+        Quat::Euler(ClampAngle(angles.x, -20, 20), ClampAngle(angles.y, -60, 60), 0));
+    t.SetLocalRotation(Quat::Identity());
 }
 
 void Zelnor_Camera::PannedCameraMovement() {

@@ -60,9 +60,9 @@ struct Painter {
                      Vec3 scale = Vec3::One()) {
         GameObject& o = world.CreateObject(name, &parent);
         o.layer = kBikeLayer;
-        o.transform().local_position = at;
-        o.transform().local_rotation = Quat::Euler(euler);
-        o.transform().local_scale = scale;
+        o.transform().SetLocalPosition(at);
+        o.transform().SetLocalRotation(Quat::Euler(euler));
+        o.transform().SetLocalScale(scale);
         o.AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));
         return o;
     }
@@ -198,13 +198,13 @@ void BuildBodyLook(Painter& p, GameObject& body, GameObject& bar, const BikeLook
     }
 
     // The handlebar node turns with the steering: forks, bars and the headlight go with it.
-    float bar_y = bar.transform().local_position.y;
+    float bar_y = bar.transform().local_position().y;
     float bar_width = cruiser ? 0.9f : dirt ? 0.8f : 0.65f;
     p.Part(bar, "Bars", engine::MakeCylinder(0.025f, bar_width, 8), metal, {0, 0, 0}, {0, 0, 90});
     for (float side : {-1.0f, 1.0f}) {
         float fork_len = bar_y - kAxleDrop;
         p.Part(bar, "Fork", engine::MakeCylinder(0.035f, fork_len, 8), chrome,
-               {side * 0.12f, -fork_len / 2, (front_z - bar.transform().local_position.z) / 2},
+               {side * 0.12f, -fork_len / 2, (front_z - bar.transform().local_position().z) / 2},
                {-20, 0, 0});
     }
     p.Part(bar, "Headlight", engine::MakeSphere(0.1f, 12, 8), p.Glow({1, 0.97f, 0.85f, 1}, 1.2f),
@@ -222,9 +222,9 @@ void BuildRider(engine::World& world, BuiltBike& out, const BikeLook& look, Game
     for (int i = 0; i < 2; ++i) {
         float side = i == 0 ? -1.0f : 1.0f;
         GameObject& grip = world.CreateObject(side < 0 ? "GripL" : "GripR", &bar);
-        grip.transform().local_position = {0.3f * side, 0.02f, -0.08f};
+        grip.transform().SetLocalPosition({0.3f * side, 0.02f, -0.08f});
         GameObject& peg = world.CreateObject(side < 0 ? "PegL" : "PegR", &main_body);
-        peg.transform().local_position = {0.2f * side, kAxleDrop + 0.15f, -0.1f};
+        peg.transform().SetLocalPosition({0.2f * side, kAxleDrop + 0.15f, -0.1f});
         grips[i] = grip;
         pegs[i] = peg;
     }
@@ -232,7 +232,7 @@ void BuildRider(engine::World& world, BuiltBike& out, const BikeLook& look, Game
     colors.trim = look.paint;
     colors.helmet = look.accent;
     GameObject& rider = BuildRiderFigure(world, &main_body, colors);
-    rider.transform().local_position = {0, -1.05f + (look.seat_height - 0.55f), 0.1f};
+    rider.transform().SetLocalPosition({0, -1.05f + (look.seat_height - 0.55f), 0.1f});
     rider.AddComponent<engine::Animator>(content::clips::RiderController());
     // One body per bone, kinematic while riding; thrown off, the figure falls limb by limb.
     rider.AddComponent<engine::Ragdoll>();
@@ -240,7 +240,7 @@ void BuildRider(engine::World& world, BuiltBike& out, const BikeLook& look, Game
     GameObject& root = *out.root;
     GameObject& holder = world.CreateObject("RiderAnimation", &root);
     GameObject& event_point = world.CreateObject("EventPoint", &root);
-    event_point.transform().local_position = {0, 0, look.wheelbase * 0.6f};
+    event_point.transform().SetLocalPosition({0, 0, look.wheelbase * 0.6f});
     auto& crash = holder.AddComponent<engine::AudioSource>();
     crash.clip = SoundBank::Shared().Get(sounds::kCrash);
     crash.play_on_awake = false;
@@ -365,7 +365,7 @@ GameObject& BuildDustTemplate(engine::World& world, GameObject& root) {
 engine::Ref<engine::ParticleEmitter> BuildNitroFlame(engine::World& world, GameObject& root,
                                                      float x) {
     GameObject& o = world.CreateObject("NitroFlame", &root);
-    o.transform().local_position = {x, kAxleDrop + 0.12f, -0.75f};
+    o.transform().SetLocalPosition({x, kAxleDrop + 0.12f, -0.75f});
     o.transform().SetLocalEulerAngles({180, 0, 0});
     auto& e = o.AddComponent<engine::ParticleEmitter>();
     e.emission_rate = 0;
@@ -401,7 +401,7 @@ vehicle::BikeSounds BuildBikeSounds(engine::World& world, GameObject& sound) {
 engine::Ref<GameObject> BuildAnchor(engine::World& world, GameObject& root, const char* name,
                                     Vec3 at, Vec3 euler) {
     GameObject& o = world.CreateObject(name, &root);
-    o.transform().local_position = at;
+    o.transform().SetLocalPosition(at);
     o.transform().SetLocalEulerAngles(euler);
     return engine::Ref<GameObject>(o);
 }
@@ -473,10 +473,10 @@ BuiltBike BuildBike(engine::World& world, int index, GameObject* parent, Vec3 po
     float front_z = look.wheelbase * 0.57f, back_z = -look.wheelbase * 0.43f;
     GameObject& main_body = world.CreateObject("MainBody", &root);
     GameObject& bar = world.CreateObject("Handlebar", &main_body);
-    bar.transform().local_position = {0, kAxleDrop + look.seat_height + 0.25f, front_z - 0.28f};
+    bar.transform().SetLocalPosition({0, kAxleDrop + look.seat_height + 0.25f, front_z - 0.28f});
     auto wheel = [&](const char* name, float z, GameObject*& axle, GameObject*& tyre) {
         axle = &world.CreateObject(std::string("Axle") + name, &root);
-        axle->transform().local_position = {0, kAxleDrop, z};
+        axle->transform().SetLocalPosition({0, kAxleDrop, z});
         tyre = &world.CreateObject(std::string("Wheel") + name, axle);
         BuildWheelLook(p, *tyre, look);
     };

@@ -219,7 +219,7 @@ void AddSkyline(engine::World& world, engine::GameObject& root, const CityLayout
                 return;
         engine::GameObject& o = world.CreateObject("Skyline", &root);
         o.layer = kCityLayer;
-        o.transform().local_position = {x, h / 2, z};
+        o.transform().SetLocalPosition({x, h / 2, z});
         auto box =
             TexturedBox({w, h, d}, {x, h / 2, z}, {kFacadeTile, kFacadeFloors * kStoreyHeight},
                         true, Color{0.62f, 0.66f, 0.74f, 1} * (0.85f + 0.3f * hash()));
@@ -335,13 +335,13 @@ public:
             case CityPieceKind::kBuilding:
                 return Building(o, p);
             case CityPieceKind::kLampHead:
-                o.transform().local_scale = p.size;
+                o.transform().SetLocalScale(p.size);
                 return o.AddComponent<engine::MeshRenderer>(unit_box_, lamp_head_);
             case CityPieceKind::kGround:
                 return o.AddComponent<engine::MeshRenderer>(GrassRing(p),
                                                             Material(0, p.color, nullptr));
             default:
-                o.transform().local_scale = p.size;
+                o.transform().SetLocalScale(p.size);
                 break;
         }
         return o.AddComponent<engine::MeshRenderer>(OnTheGround(p) ? standing_box_ : unit_box_,
@@ -355,12 +355,12 @@ public:
             return;
         engine::GameObject& light = world_.CreateObject("LampLight", &root_);
         light.layer = kRoadLayer;
-        light.transform().local_position = {head.center.x, 0.045f, head.center.z};
+        light.transform().SetLocalPosition({head.center.x, 0.045f, head.center.z});
         auto& lr = light.AddComponent<engine::MeshRenderer>(pool_mesh_, pool_);
         lr.is_static = true;
         lr.cast_shadows = false;
         engine::GameObject& bulb = world_.CreateObject("LampBulb", &light);
-        bulb.transform().local_position = {0, head.center.y - 0.6f, 0};
+        bulb.transform().SetLocalPosition({0, head.center.y - 0.6f, 0});
         auto& l = bulb.AddComponent<engine::Light>();
         l.type = engine::LightType::kPoint;
         l.range = 14;
@@ -488,8 +488,8 @@ engine::GameObject& BuildCity(engine::World& world, const CityLayout& layout, Ti
                       ? kCityLayer
                       : kRoadLayer;
         o.tag = SurfaceTag(p.kind);
-        o.transform().local_position = p.center;
-        o.transform().local_rotation = engine::Quat::Euler(p.pitch, p.yaw, 0);
+        o.transform().SetLocalPosition(p.center);
+        o.transform().SetLocalRotation(engine::Quat::Euler(p.pitch, p.yaw, 0));
         if (p.kind == CityPieceKind::kRamp) {
             auto& r = o.AddComponent<engine::MeshRenderer>(TexturedRamp(p.size),
                                                            painter.RampMaterial(p.color));

@@ -56,7 +56,7 @@ void AddDeckCollider(engine::GameObject& deck, const CoursePlatform& p) {
 }  // namespace
 
 float PlatformTrack::local_z() const {
-    return transform().local_position.z;
+    return transform().local_position().z;
 }
 
 void PlatformTrack::Awake() {
@@ -68,7 +68,9 @@ void PlatformTrack::LateUpdate() {
         return;
     const float done = travelled();
     if ((done >= travel && platform->speed > 0) || (done <= 0 && platform->speed < 0)) {
-        transform().local_position.z = start_z_ - std::clamp(done, 0.0f, travel);
+        Vec3 p = transform().local_position();
+        p.z = start_z_ - std::clamp(done, 0.0f, travel);
+        transform().SetLocalPosition(p);
         platform->speed = -platform->speed;
     }
 }
@@ -99,8 +101,8 @@ void BuildCoursePlatforms(engine::World& world, engine::GameObject& parent,
             // Platforms moves along its parent's −z: the track turns that along the lane, back
             // towards the rider.
             engine::GameObject& track = world.CreateObject(name + " Track", &parent);
-            track.transform().local_position = {p.center.x, 0, p.center.z};
-            track.transform().local_rotation = engine::Quat::Euler(0, p.yaw, 0);
+            track.transform().SetLocalPosition({p.center.x, 0, p.center.z});
+            track.transform().SetLocalRotation(engine::Quat::Euler(0, p.yaw, 0));
             engine::GameObject& place = world.CreateObject(name, &track);
             auto& platform = place.AddComponent<hud::Platforms>();
             platform.speed = p.speed;
@@ -108,8 +110,8 @@ void BuildCoursePlatforms(engine::World& world, engine::GameObject& parent,
             engine::GameObject& deck = world.CreateObject(name + " Deck", &parent);
             deck.layer = kRoadLayer;
             deck.tag = "street";
-            deck.transform().local_position = {p.center.x, 0, p.center.z};
-            deck.transform().local_rotation = engine::Quat::Euler(0, p.yaw, 0);
+            deck.transform().SetLocalPosition({p.center.x, 0, p.center.z});
+            deck.transform().SetLocalRotation(engine::Quat::Euler(0, p.yaw, 0));
             deck.AddComponent<engine::MeshRenderer>(DeckMesh(p), look);
             // The body before its collider, which then joins it rather than the static world.
             auto& body = deck.AddComponent<engine::Rigidbody>();

@@ -118,7 +118,7 @@ void HouseAdverts::Present(float seconds, bool rewarded, bool fails,
     // A different bike each time, so repeated adverts show the whole garage.
     showcase.bike = CreateBikePoster(
         root, "Bike", RectPlacement::At({0.5f, 0.5f}, {-220, 142}, {800, 440}), next_bike_++ % 5);
-    showcase.bike.root->transform().local_scale = {0.8f, 0.8f, 1};
+    showcase.bike.root->transform().SetLocalScale({0.8f, 0.8f, 1});
     auto& countdown =
         engine::ui::CreateText(root, "Countdown", RectPlacement::At({1, 0}, {-170, 30}, {360, 60}),
                                "", 40, Color::White(), engine::ui::TextAnchor::kMiddleRight);

@@ -130,7 +130,7 @@ void AddGate(engine::World& world, GateMeshes& meshes, GameObject& parent, Color
 GameObject& AddEmblem(engine::World& world, GateMeshes& meshes, GameObject& parent, Color color) {
     constexpr float kHeight = 10;
     GameObject& emblem = world.CreateObject("Emblem", &parent);
-    emblem.transform().local_position = {0, kHeight, 0};
+    emblem.transform().SetLocalPosition({0, kHeight, 0});
     emblem.AddComponent<engine::MeshRenderer>(meshes.Emblem(), Glow(color)).cast_shadows = false;
     return emblem;
 }
@@ -154,8 +154,8 @@ std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world,
     GateMeshes meshes;
     for (const LevelLayout& l : levels) {
         GameObject& start = world.CreateObject("Start_" + races::LevelLabel(l.level), &root);
-        start.transform().local_position = l.start;
-        start.transform().local_rotation = Quat::Euler(0, l.yaw, 0);
+        start.transform().SetLocalPosition(l.start);
+        start.transform().SetLocalRotation(Quat::Euler(0, l.yaw, 0));
         GameObject& trigger = world.CreateObject("StartTrigger", &start);
         AddGate(world, meshes, trigger, ModeColor(l.level), 9);
         const StartZone& zone = kStartZone;
@@ -179,11 +179,11 @@ std::vector<engine::Ref<GameObject>> BuildLevels(engine::World& world,
             bool finish = i + 1 == l.checkpoints.size();
             GameObject& point =
                 world.CreateObject(finish ? "Finish" : "CP" + std::to_string(i + 1), &course);
-            point.transform().local_position = l.checkpoints[i];
+            point.transform().SetLocalPosition(l.checkpoints[i]);
             Vec3 from = i == 0 ? l.start : l.checkpoints[i - 1];
             Vec3 dir = l.checkpoints[i] - from;
-            point.transform().local_rotation =
-                dir.LengthSquared() > 1e-4f ? Quat::LookRotation(dir) : Quat::Euler(0, l.yaw, 0);
+            point.transform().SetLocalRotation(
+                dir.LengthSquared() > 1e-4f ? Quat::LookRotation(dir) : Quat::Euler(0, l.yaw, 0));
             AddGate(world, meshes, point, finish ? Color{1, 0.85f, 0.1f, 1} : ModeColor(l.level),
                     12);
             cp.allCheckpoints.push_back(point);

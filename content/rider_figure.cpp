@@ -46,8 +46,8 @@ void AddMesh(engine::World& world, engine::GameObject& parent, const char* name,
              std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<engine::Material> material,
              Vec3 at, engine::Quat rotation = {}, int layer = -1) {
     engine::GameObject& o = world.CreateObject(name, &parent);
-    o.transform().local_position = at;
-    o.transform().local_rotation = rotation;
+    o.transform().SetLocalPosition(at);
+    o.transform().SetLocalRotation(rotation);
     if (layer >= 0)
         o.layer = layer;
     o.AddComponent<engine::MeshRenderer>(std::move(mesh), std::move(material));

@@ -13,7 +13,7 @@ GameObject& BuildRiderSkeleton(World& world, GameObject* parent, const RiderProp
     GameObject& root = world.CreateObject(std::move(name), parent);
     auto bone = [&](HumanBone b, GameObject& under, Vec3 offset) -> GameObject& {
         GameObject& o = world.CreateObject(std::string(HumanBoneName(b)), &under);
-        o.transform().local_position = offset;
+        o.transform().SetLocalPosition(offset);
         return o;
     };
     GameObject& hips = bone(HumanBone::kHips, root, {0, p.hips_height, 0});

@@ -203,7 +203,7 @@ RidingControls BuildRidingControls(engine::GameObject& parent, BikeCamera& camer
         const bool major = i % 2 == 0, red = i >= kTicks - 2;
         engine::GameObject& holder = engine::ui::CreateUiObject(
             centre, "Tick", RectPlacement::At({0.5f, 0.5f}, {0, 0}, {0, 0}));
-        holder.transform().local_rotation = engine::Quat::Euler(0, 0, turn);
+        holder.transform().SetLocalRotation(engine::Quat::Euler(0, 0, turn));
         const float length = major ? radius * 0.2f : radius * 0.12f;
         engine::ui::Image& tick = engine::ui::CreateImage(
             holder, "Mark",

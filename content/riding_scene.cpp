@@ -197,7 +197,7 @@ engine::GameObject& BuildGuideArrow(engine::World& world, engine::GameObject& bi
     engine::GameObject& arrow = world.CreateObject("GuideArrow", &bike);
     // Floating just ahead of the rider's head: the follow camera sees it above the bike, clear of
     // the road the rider steers by. Laid flat on the road it read as a smear.
-    arrow.transform().local_position = {0, 2.3f, 1.5f};
+    arrow.transform().SetLocalPosition({0, 2.3f, 1.5f});
     const std::vector<engine::Vec2> outline = {{-0.12f, -0.45f}, {0.12f, -0.45f}, {0.12f, 0.05f},
                                                {0.32f, 0.05f},   {0, 0.5f},       {-0.32f, 0.05f},
                                                {-0.12f, 0.05f}};
@@ -224,12 +224,12 @@ engine::GameObject& BuildGuideArrow(engine::World& world, engine::GameObject& bi
     // The outline points up its plane's +Y. Tipped 55 degrees forward from upright, the tip
     // points along the arrow object's forward and the face leans back toward the camera behind.
     engine::GameObject& shape = world.CreateObject("Shape", &arrow);
-    shape.transform().local_rotation = engine::Quat::Euler(55, 0, 0);
-    shape.transform().local_scale = {1.5f, 1.5f, 1.5f};
+    shape.transform().SetLocalRotation(engine::Quat::Euler(55, 0, 0));
+    shape.transform().SetLocalScale({1.5f, 1.5f, 1.5f});
     shape.AddComponent<engine::MeshRenderer>(engine::MakeExtrudedOutline(outline, 0.2f), glow)
         .cast_shadows = false;
     engine::GameObject& back = world.CreateObject("Rim", &shape);
-    back.transform().local_position = {0, 0, 0.05f};
+    back.transform().SetLocalPosition({0, 0, 0.05f});
     back.AddComponent<engine::MeshRenderer>(engine::MakeExtrudedOutline(rim, 0.1f), dark)
         .cast_shadows = false;
     arrow.SetActive(false);
@@ -251,7 +251,7 @@ void BuildQuarry(engine::World& world, engine::GameObject& manager, engine::Game
 
     const ChangerVolume volume = TunnelChanger(frame);
     engine::GameObject& border = world.CreateObject("CityChanger");
-    border.transform().local_position = volume.center;
+    border.transform().SetLocalPosition(volume.center);
     auto& box = border.AddComponent<engine::BoxCollider>();
     box.is_trigger = true;
     box.size = volume.size;
@@ -327,7 +327,7 @@ void BuildRidingScene(engine::World& world) {
 
     engine::GameObject& camera = world.CreateObject("Main Camera");
     camera.tag = "MainCamera";
-    camera.transform().local_position = layout.spawn_point + engine::Vec3{0, 3, -7};
+    camera.transform().SetLocalPosition(layout.spawn_point + engine::Vec3{0, 3, -7});
     camera.transform().SetEulerAngles({12, 0, 0});
     auto& cam = camera.AddComponent<engine::Camera>();
     cam.far_clip = 700;

@@ -133,7 +133,7 @@ ai::ZelMesh& BuildRouteNetwork(engine::World& world, std::string_view name, cons
     mesh.rayCollisionLayers = engine::MaskOf(kZelMeshLayer) | engine::MaskOf(kCityLayer);
     for (const WayPoint& p : StreetWayPoints(area, s)) {
         engine::GameObject& point = world.CreateObject("Way Point", &root);
-        point.transform().local_position = p.position;
+        point.transform().SetLocalPosition(p.position);
         point.transform().SetEulerAngles({0, p.yaw, 0});
     }
     // The kerbs and pavements are too low to stop a ray at a way point's height, yet a way
@@ -144,7 +144,7 @@ ai::ZelMesh& BuildRouteNetwork(engine::World& world, std::string_view name, cons
             continue;
         engine::GameObject& wall = world.CreateObject("Sight Wall", &walls);
         wall.layer = kZelMeshLayer;
-        wall.transform().local_position = {p.center.x, s.height, p.center.z};
+        wall.transform().SetLocalPosition({p.center.x, s.height, p.center.z});
         wall.transform().SetEulerAngles({0, p.yaw, 0});
         wall.AddComponent<engine::BoxCollider>().size = {p.size.x, kSightWallHeight, p.size.z};
     }

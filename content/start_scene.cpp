@@ -46,7 +46,7 @@ void BuildStartScene(engine::World& world) {
     BikePoster bike = CreateBikePoster(screen, "Bike",
                                        RectPlacement::At({0.5f, 0.5f}, {-250, 163}, {800, 440}), 0);
     bike.root->transform().SetLocalEulerAngles({0, 0, 10});
-    bike.root->transform().local_scale = {0.8f, 0.8f, 1};
+    bike.root->transform().SetLocalScale({0.8f, 0.8f, 1});
 
     engine::GameObject& loading =
         engine::ui::CreateUiObject(screen, "SceneBridge", RectPlacement::Fill());

@@ -6,7 +6,9 @@
 namespace hud {
 
 void Platforms::Update() {
-    transform().local_position.z -= speed * world().time().delta();
+    engine::Vec3 p = transform().local_position();
+    p.z -= speed * world().time().delta();
+    transform().SetLocalPosition(p);
 }
 
 }  // namespace hud

@@ -18,7 +18,7 @@ void Race_Start_Effect::OnEnable() {
         if (!flag)
             continue;
         flag->SetActive(false);
-        flag->transform().local_scale = {1, 1, 1};
+        flag->transform().SetLocalScale({1, 1, 1});
     }
 }
 
@@ -46,8 +46,11 @@ void Race_Start_Effect::HideText() {
 void Race_Start_Effect::Update() {
     const float grow = kFlagGrowth * world().time().delta();
     for (auto& flag : {flag1, flag2})
-        if (flag && flag->active_self())
-            flag->transform().local_scale.y += grow;
+        if (flag && flag->active_self()) {
+            engine::Vec3 s = flag->transform().local_scale();
+            s.y += grow;
+            flag->transform().SetLocalScale(s);
+        }
 }
 
 bool Race_Start_Effect::CallOperation(std::string_view name) {

@@ -403,7 +403,7 @@ void Checkpoint_Resetter::Update() {
                 AIRaceStep();
         }
     }
-    if (myBC && myBC->transform().local_position.y < kFallHeight && theSCUI)
+    if (myBC && myBC->transform().local_position().y < kFallHeight && theSCUI)
         theSCUI->ExtremeReset();
 }
 

@@ -24,9 +24,9 @@ void BikeAnimation::Awake() {
     if (!animator && player)
         animator = player->GetComponent<Animator>();
     if (engine::GameObject* rider = player.get()) {
-        myPosition = rider->transform().local_position;
-        myRotation = rider->transform().local_rotation;
-        myScale = rider->transform().local_scale;
+        myPosition = rider->transform().local_position();
+        myRotation = rider->transform().local_rotation();
+        myScale = rider->transform().local_scale();
     }
     DisableRagdoll(true);
     if (!bikeRigidbody && myBike)
@@ -131,9 +131,9 @@ void BikeAnimation::Recover() {
         engine::GameObject* seat = bike.bikeSetting.MainBody.get();
         if (seat && rider->transform().parent() != seat)
             rider->transform().SetParent(seat, false);
-        rider->transform().local_position = myPosition;
-        rider->transform().local_rotation = myRotation;
-        rider->transform().local_scale = myScale;
+        rider->transform().SetLocalPosition(myPosition);
+        rider->transform().SetLocalRotation(myRotation);
+        rider->transform().SetLocalScale(myScale);
     }
     if (!bike.crash)
         return;

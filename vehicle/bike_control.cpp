@@ -106,7 +106,7 @@ WheelComponent BikeControl::SetWheelComponent(GameObject& wheel, GameObject& axl
     w.collider = collider;
     w.drive = drive;
     w.maxSteer = maxSteer;
-    w.startPos = axle.transform().local_position;
+    w.startPos = axle.transform().local_position();
     w.rotation = 0;
     return w;
 }
@@ -118,7 +118,7 @@ void BikeControl::Awake() {
     if (!myRigidbody)
         myRigidbody = game_object().GetComponent<engine::Rigidbody>();
     if (GameObject* bar = bikeSetting.bikeSteer.get())
-        SteerRotation = bar->transform().local_rotation;
+        SteerRotation = bar->transform().local_rotation();
     if (!engine_mix_set_) {
         auto volume = [](const engine::Ref<engine::AudioSource>& s) {
             return s ? s->volume : 1.0f;
@@ -154,7 +154,7 @@ void BikeControl::Awake() {
     for (WheelComponent& w : wheels) {
         engine::WheelCollider& c = *w.collider;
         engine::Transform& t = c.transform();
-        t.local_position = Vec3(0, t.local_position.y, t.local_position.z);
+        t.SetLocalPosition(Vec3(0, t.local_position().y, t.local_position().z));
         c.suspension_distance = bikeWheels.setting.Distance;
         c.force_app_point_distance = bikeSetting.forceAppDistance;
         c.suspension_spring.spring = bikeSetting.springs;
@@ -193,13 +193,13 @@ void BikeControl::Update() {
 
     if (GameObject* bar = bikeSetting.bikeSteer.get()) {
         const float angle = wheels[0].collider ? wheels[0].collider->steer_angle : 0.0f;
-        bar->transform().local_rotation = SteerRotation * Quat::AngleAxis(angle, Vec3::Up());
+        bar->transform().SetLocalRotation(SteerRotation * Quat::AngleAxis(angle, Vec3::Up()));
     }
 
     GameObject* body = bikeSetting.MainBody.get();
     if (crash) {
         if (body)
-            body->transform().local_rotation = Quat::Identity();
+            body->transform().SetLocalRotation(Quat::Identity());
         Wheelie = 0;
         return;
     }
@@ -220,7 +220,7 @@ void BikeControl::Update() {
         rb->MoveRotation(root.rotation() * deltaRotation2 * Quat::Euler(turn));
     }
     if (body)
-        body->transform().local_rotation = deltaRotation1;
+        body->transform().SetLocalRotation(deltaRotation1);
 }
 
 void BikeControl::ResetBike() {
@@ -257,8 +257,8 @@ Vec3 BikeControl::UprightPosition(Quat upright, float lift) {
     // Reach of the upright bike from its centre: wheel to wheel, and the handlebar's half width.
     constexpr float kHalfWidth = 0.45f, kMargin = 0.1f;
     const float radius = bikeWheels.setting.Radius;
-    const float front = wheels[0].collider->transform().local_position.z + radius - local.z;
-    const float back = local.z - wheels[1].collider->transform().local_position.z + radius;
+    const float front = wheels[0].collider->transform().local_position().z + radius - local.z;
+    const float back = local.z - wheels[1].collider->transform().local_position().z + radius;
     const Vec3 forward = upright * Vec3::Forward(), right = upright * Vec3::Right();
     const std::pair<Vec3, float> reaches[] = {
         {forward, front}, {-forward, back}, {right, kHalfWidth}, {-right, kHalfWidth}};

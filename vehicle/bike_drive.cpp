@@ -86,7 +86,7 @@ void BikeControl::FixedUpdate() {
 
         w.rotation = engine::Repeat(w.rotation + dt * collider.rpm() * 360 / 60, 360);
         if (w.wheel)
-            w.wheel->transform().local_rotation = engine::Quat::Euler(w.rotation, 0, 0);
+            w.wheel->transform().SetLocalRotation(engine::Quat::Euler(w.rotation, 0, 0));
 
         GroundContact(i, collider, dt, ai);
     }
@@ -296,7 +296,7 @@ void BikeControl::GroundContact(int i, engine::WheelCollider& collider, float dt
     GameObject* axle = w.axle.get();
     if (!axle)
         return;
-    Vec3 p = axle->transform().local_position;
+    Vec3 p = axle->transform().local_position();
     engine::Rigidbody& rb = *myRigidbody;
     const float travel = bikeWheels.setting.Distance;
     GameObject& holder = collider.game_object();
@@ -329,7 +329,7 @@ void BikeControl::GroundContact(int i, engine::WheelCollider& collider, float dt
             rb.AddForce(Vec3(0, -bikeSetting.airDownForce, 0));
         }
     }
-    axle->transform().local_position = p;
+    axle->transform().SetLocalPosition(p);
 }
 
 void BikeControl::SurfaceEffects(int i, const engine::WheelHit& hit, float dt, bool ai) {

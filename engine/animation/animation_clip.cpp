@@ -222,13 +222,13 @@ void ApplyTrackValue(GameObject& target, TrackProperty property,
     Transform& t = target.transform();
     switch (property) {
         case TrackProperty::kLocalPosition:
-            t.local_position = {v[0], v[1], v[2]};
+            t.SetLocalPosition({v[0], v[1], v[2]});
             break;
         case TrackProperty::kLocalRotation:
-            t.local_rotation = Quat{v[0], v[1], v[2], v[3]}.Normalized();
+            t.SetLocalRotation(Quat{v[0], v[1], v[2], v[3]}.Normalized());
             break;
         case TrackProperty::kLocalScale:
-            t.local_scale = {v[0], v[1], v[2]};
+            t.SetLocalScale({v[0], v[1], v[2]});
             break;
         case TrackProperty::kShown: {
             bool shown = v[0] >= 0.5f;
@@ -254,11 +254,11 @@ AnimationClip::Value ReadTrackValue(const GameObject& target, TrackProperty prop
     const Transform& t = target.transform();
     switch (property) {
         case TrackProperty::kLocalPosition:
-            return FromVec3(t.local_position);
+            return FromVec3(t.local_position());
         case TrackProperty::kLocalRotation:
-            return FromQuat(t.local_rotation);
+            return FromQuat(t.local_rotation());
         case TrackProperty::kLocalScale:
-            return FromVec3(t.local_scale);
+            return FromVec3(t.local_scale());
         case TrackProperty::kShown:
             return FromFloat(target.active_self() ? 1.0f : 0.0f);
         case TrackProperty::kColor: {

@@ -325,7 +325,7 @@ void Ragdoll::BuildLayout() {
         // line.
         Vec3 segment;
         if (child_bone)
-            segment = child_bone->transform().local_position;
+            segment = child_bone->transform().local_position();
         else if (parent_bone)
             segment = to_local * (bt.position() - parent_bone->transform().position()).Normalized();
         float length = segment.Length();
@@ -338,7 +338,7 @@ void Ragdoll::BuildLayout() {
             case B::kHips: {
                 float width = 0.3f;
                 if (GameObject* leg = rig->bone(B::kLeftUpperLeg))
-                    width = 2 * std::fabs(leg->transform().local_position.x) + 2.4f * r;
+                    width = 2 * std::fabs(leg->transform().local_position().x) + 2.4f * r;
                 part.shape = RagdollShape::kBox;
                 part.size = {width, std::max(0.12f, length + 0.06f), 0.2f};
                 part.center = segment * 0.5f - Vec3{0, 0.03f, 0};
@@ -348,7 +348,7 @@ void Ragdoll::BuildLayout() {
             case B::kChest: {
                 float width = b == B::kChest ? 0.34f : 0.28f;
                 if (GameObject* arm = rig->bone(B::kLeftUpperArm); arm && b == B::kChest)
-                    width = 2 * std::fabs(arm->transform().local_position.x);
+                    width = 2 * std::fabs(arm->transform().local_position().x);
                 part.shape = RagdollShape::kBox;
                 part.size = {width, std::max(0.08f, length), b == B::kChest ? 0.22f : 0.18f};
                 part.center = segment * 0.5f;
@@ -458,9 +458,9 @@ void Ragdoll::CapturePose() {
             continue;
         BoneState& s = bones_[i];
         const Transform& t = bone->transform();
-        s.local_position = t.local_position;
-        s.local_rotation = t.local_rotation;
-        s.local_scale = t.local_scale;
+        s.local_position = t.local_position();
+        s.local_rotation = t.local_rotation();
+        s.local_scale = t.local_scale();
         B parent = HumanBoneParent(static_cast<B>(i));
         GameObject* p = parent != B::kCount ? rig->bone(parent) : nullptr;
         s.reference_relative = p ? (p->transform().rotation().Inverse() * t.rotation()).Normalized()
@@ -476,9 +476,9 @@ void Ragdoll::RestorePose() {
     for (int i = 0; i < kHumanBoneCount; ++i)
         if (GameObject* bone = rig->bone(static_cast<B>(i))) {
             Transform& t = bone->transform();
-            t.local_position = bones_[i].local_position;
-            t.local_rotation = bones_[i].local_rotation;
-            t.local_scale = bones_[i].local_scale;
+            t.SetLocalPosition(bones_[i].local_position);
+            t.SetLocalRotation(bones_[i].local_rotation);
+            t.SetLocalScale(bones_[i].local_scale);
         }
     // The jump back is no motion.
     pose_now_.valid = pose_before_.valid = false;
@@ -547,7 +547,7 @@ void Ragdoll::CopyPose(const HumanoidRig& rig, float dt) {
     pose_now_.values.resize(chain_.size());
     for (size_t i = 0; i < chain_.size(); ++i) {
         const Transform& t = *chain_[i].transform;
-        pose_now_.values[i] = {t.local_position, t.local_rotation, t.local_scale};
+        pose_now_.values[i] = {t.local_position(), t.local_rotation(), t.local_scale()};
     }
     pose_now_.dt = dt;
     pose_now_.valid = true;

@@ -9,8 +9,6 @@
 namespace engine::bullet {
 
 void BulletPhysicsWorld::SyncTransforms() {
-    // Only Bullet is written here: every collider's and body's chain is checked once.
-    Transform::ReadOnlyPass pass;
     PollColliders();
     for (BodyRec* b : body_order_) {
         if (!b->in_world)
@@ -150,12 +148,12 @@ void BulletPhysicsWorld::ReadWheelMounts(BodyRec& b) {
     for (WheelRec* w : b.wheels) {
         const Transform& t = w->wheel->transform();
         if (t.parent() == b.object) {
-            if (t.local_position == w->seen_position && t.local_rotation == w->seen_rotation)
+            if (t.local_position() == w->seen_position && t.local_rotation() == w->seen_rotation)
                 continue;
-            w->seen_position = t.local_position;
-            w->seen_rotation = t.local_rotation;
-            w->local_position = Scale(t.local_position, b.object->transform().lossy_scale());
-            w->local_rotation = t.local_rotation;
+            w->seen_position = t.local_position();
+            w->seen_rotation = t.local_rotation();
+            w->local_position = Scale(t.local_position(), b.object->transform().lossy_scale());
+            w->local_rotation = t.local_rotation();
             w->local = ToBt(w->local_position, w->local_rotation);
         } else {
             btTransform rel = ObjectPose(*b.object).inverse() * ObjectPose(w->wheel->game_object());

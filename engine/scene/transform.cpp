@@ -59,12 +59,14 @@ void Transform::SetParent(GameObject* parent, bool keep_world) {
     parent_ = parent;
     if (parent_)
         parent_->transform().children_.push_back(owner_);
+    if (!dirty_)
+        MarkDirty();
     if (keep_world) {
         SetPositionAndRotation(world_pos, world_rot);
         Vec3 ps = parent_ ? parent_->transform().lossy_scale() : Vec3::One();
         auto div = [](float a, float b) { return b != 0 ? a / b : a; };
-        local_scale = {div(world_scale.x, ps.x), div(world_scale.y, ps.y),
-                       div(world_scale.z, ps.z)};
+        SetLocalScale(
+            {div(world_scale.x, ps.x), div(world_scale.y, ps.y), div(world_scale.z, ps.z)});
     }
     owner_->OnParentChanged();
 }
@@ -79,36 +81,64 @@ bool SameBits(const T& a, const T& b) {
 }
 
 uint64_t next_version = 0;
-uint64_t current_pass = 0;  // 0: outside any read-only pass
-uint64_t next_pass = 0;
 
 }  // namespace
 
-Transform::ReadOnlyPass::ReadOnlyPass() : outer_(current_pass == 0) {
-    if (outer_)
-        current_pass = ++next_pass;
+uint64_t Transform::ValidateChain() const {
+    // Gathered up to a clean level, or the root, then checked top down.
+    constexpr int kPathLength = 16;
+    const Transform* path[kPathLength];
+    int n = 0;
+    uint64_t version = 0;
+    for (const Transform* t = this;;) {
+        if (!t->dirty_) {
+            version = t->version_;
+            break;
+        }
+        if (n == kPathLength) {
+            version = t->Validate();  // a deeper chain: its top half first
+            break;
+        }
+        path[n++] = t;
+        if (!t->parent_)
+            break;
+        t = &t->parent_->transform();
+    }
+    while (n > 0) version = path[--n]->Check(version);
+    return version;
 }
 
-Transform::ReadOnlyPass::~ReadOnlyPass() {
-    if (outer_)
-        current_pass = 0;
+void Transform::MarkDirty() {
+    dirty_ = true;
+    for (GameObject* child : children_)
+        if (!child->transform().dirty_)
+            child->transform().MarkDirty();
 }
 
-uint64_t Transform::Validate() const {
-    if (current_pass != 0 && checked_pass_ == current_pass)
-        return version_;
+uint64_t Transform::Check(uint64_t parent_version) const {
     const Transform* parent = parent_ ? &parent_->transform() : nullptr;
-    uint64_t parent_version = parent ? parent->Validate() : 0;
-    if (version_ != 0 && seen_.parent == parent && seen_.parent_version == parent_version &&
-        SameBits(seen_.position, local_position) && SameBits(seen_.rotation, local_rotation) &&
-        SameBits(seen_.scale, local_scale)) {
-        checked_pass_ = current_pass;
+    if (written_ || seen_parent_ != parent || seen_parent_version_ != parent_version)
+        return Refresh(parent, parent_version);
+    dirty_ = false;
+    return version_;
+}
+
+uint64_t Transform::Refresh(const Transform* parent, uint64_t parent_version) const {
+    // Written and then written back: no move.
+    if (version_ != 0 && seen_parent_ == parent && seen_parent_version_ == parent_version &&
+        SameBits(seen_.position, local_position_) && SameBits(seen_.rotation, local_rotation_) &&
+        SameBits(seen_.scale, local_scale_)) {
+        written_ = false;
+        dirty_ = false;
         return version_;
     }
-    seen_ = {local_position, local_rotation, local_scale, parent, parent_version};
+    seen_ = {local_position_, local_rotation_, local_scale_};
+    seen_parent_ = parent;
+    seen_parent_version_ = parent_version;
+    written_ = false;
+    dirty_ = false;
     version_ = ++next_version;
     have_ = 0;
-    checked_pass_ = current_pass;
     return version_;
 }
 
@@ -116,7 +146,7 @@ uint64_t Transform::Validate() const {
 
 bool Transform::CachedConformal() const {
     if (!(have_ & kHaveConformal)) {
-        bool uniform = local_scale.x == local_scale.y && local_scale.y == local_scale.z;
+        bool uniform = local_scale_.x == local_scale_.y && local_scale_.y == local_scale_.z;
         conformal_ = uniform && (!parent_ || parent_->transform().CachedConformal());
         have_ |= kHaveConformal;
     }
@@ -125,11 +155,11 @@ bool Transform::CachedConformal() const {
 
 Vec3 Transform::CachedPosition() const {
     if (!parent_)
-        return local_position;
+        return local_position_;
     if (!(have_ & kHavePosition)) {
         // Level by level, as it always was: composing the parent's cached pose rounds
         // differently, and a crash's tumble amplifies the last bit.
-        world_position_ = parent_->transform().ProductPoint(local_position);
+        world_position_ = parent_->transform().ProductPoint(local_position_);
         have_ |= kHavePosition;
     }
     return world_position_;
@@ -137,9 +167,9 @@ Vec3 Transform::CachedPosition() const {
 
 Quat Transform::CachedRotation() const {
     if (!parent_)
-        return local_rotation;
+        return local_rotation_;
     if (!(have_ & kHaveRotation)) {
-        world_rotation_ = parent_->transform().CachedRotation() * local_rotation;
+        world_rotation_ = parent_->transform().CachedRotation() * local_rotation_;
         have_ |= kHaveRotation;
     }
     return world_rotation_;
@@ -147,39 +177,39 @@ Quat Transform::CachedRotation() const {
 
 Vec3 Transform::CachedScale() const {
     if (!parent_)
-        return local_scale;
+        return local_scale_;
     if (!(have_ & kHaveScale)) {
-        world_scale_ = Scale(local_scale, parent_->transform().CachedScale());
+        world_scale_ = Scale(local_scale_, parent_->transform().CachedScale());
         have_ |= kHaveScale;
     }
     return world_scale_;
 }
 
 Vec3 Transform::ProductPoint(Vec3 local) const {
-    Vec3 p = local_rotation * Scale(local, local_scale) + local_position;
+    Vec3 p = local_rotation_ * Scale(local, local_scale_) + local_position_;
     return parent_ ? parent_->transform().ProductPoint(p) : p;
 }
 
 Vec3 Transform::position() const {
     if (!parent_)
-        return local_position;
+        return local_position_;
     Validate();
     return CachedPosition();
 }
 
 void Transform::SetPosition(Vec3 p) {
-    local_position = parent_ ? parent_->transform().InverseTransformPoint(p) : p;
+    SetLocalPosition(parent_ ? parent_->transform().InverseTransformPoint(p) : p);
 }
 
 Quat Transform::rotation() const {
     if (!parent_)
-        return local_rotation;
+        return local_rotation_;
     Validate();
     return CachedRotation();
 }
 
 void Transform::SetRotation(Quat r) {
-    local_rotation = parent_ ? (parent_->transform().rotation().Inverse() * r).Normalized() : r;
+    SetLocalRotation(parent_ ? (parent_->transform().rotation().Inverse() * r).Normalized() : r);
 }
 
 void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
@@ -189,7 +219,7 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
 
 Vec3 Transform::lossy_scale() const {
     if (!parent_)
-        return local_scale;
+        return local_scale_;
     Validate();
     return CachedScale();
 }
@@ -215,14 +245,14 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
     if (!parent_ || parent_->transform().CachedConformal())
         return Unscale(CachedRotation().Inverse() * (world - CachedPosition()), CachedScale());
     Vec3 p = parent_->transform().InverseTransformPoint(world);
-    return Unscale(local_rotation.Inverse() * (p - local_position), local_scale);
+    return Unscale(local_rotation_.Inverse() * (p - local_position_), local_scale_);
 }
 
 Vec3 Transform::TransformVector(Vec3 local) const {
     Validate();
     if (!parent_ || parent_->transform().CachedConformal())
         return CachedRotation() * Scale(local, CachedScale());
-    return parent_->transform().TransformVector(local_rotation * Scale(local, local_scale));
+    return parent_->transform().TransformVector(local_rotation_ * Scale(local, local_scale_));
 }
 
 Vec3 Transform::InverseTransformVector(Vec3 world) const {
@@ -230,12 +260,12 @@ Vec3 Transform::InverseTransformVector(Vec3 world) const {
     if (!parent_ || parent_->transform().CachedConformal())
         return Unscale(CachedRotation().Inverse() * world, CachedScale());
     Vec3 v = parent_->transform().InverseTransformVector(world);
-    return Unscale(local_rotation.Inverse() * v, local_scale);
+    return Unscale(local_rotation_.Inverse() * v, local_scale_);
 }
 
 Mat4 Transform::CachedMatrix() const {
     if (!(have_ & kHaveMatrix)) {
-        Mat4 local = Mat4::TRS(local_position, local_rotation, local_scale);
+        Mat4 local = Mat4::TRS(local_position_, local_rotation_, local_scale_);
         world_matrix_ = parent_ ? parent_->transform().CachedMatrix() * local : local;
         have_ |= kHaveMatrix;
     }
@@ -257,7 +287,7 @@ void Transform::Translate(Vec3 delta, Space space) {
 void Transform::Rotate(Vec3 euler, Space space) {
     Quat q = Quat::Euler(euler);
     if (space == Space::kSelf)
-        local_rotation = (local_rotation * q).Normalized();
+        SetLocalRotation((local_rotation_ * q).Normalized());
     else
         SetRotation((q * rotation()).Normalized());
 }

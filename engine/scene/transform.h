@@ -2,6 +2,7 @@
 // Position, rotation and scale of an object relative to its parent, and the hierarchy.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -13,30 +14,59 @@ class GameObject;
 
 enum class Space { kSelf, kWorld };
 
-// Aligned so that the locals and what a pose check compares them with share two cache lines:
-// the physics sync checks every collider's chain each step, most of them unmoved.
+// Aligned so that what a pose check reads shares one cache line: the physics sync checks every
+// collider each step, most of them unmoved.
 class alignas(64) Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
-    Vec3 local_position;
-    Quat local_rotation;
-    Vec3 local_scale = Vec3::One();
+    /// Position, rotation and scale relative to the parent (the world for a root).
+    Vec3 local_position() const { return local_position_; }
+    Quat local_rotation() const { return local_rotation_; }
+    Vec3 local_scale() const { return local_scale_; }
+    /// Writing the value already held changes nothing: the version stays.
+    void SetLocalPosition(Vec3 p) { Write(local_position_, p); }
+    void SetLocalRotation(Quat r) { Write(local_rotation_, r); }
+    void SetLocalScale(Vec3 s) { Write(local_scale_, s); }
+    void SetLocalPositionAndRotation(Vec3 p, Quat r) {
+        SetLocalPosition(p);
+        SetLocalRotation(r);
+    }
 
 private:
+    mutable uint64_t version_ = 0;  // 0: nothing cached yet
     GameObject* parent_ = nullptr;
+    mutable const Transform* seen_parent_ = nullptr;
+    mutable uint64_t seen_parent_version_ = 0;
+    // This level or one above was written or re-parented since this level's cache was built
+    // (or none was built). A clean level's parent is clean too, so its version is current.
+    mutable bool dirty_ = true;
+    // This level's own locals were written with other bits since its cache was built.
+    mutable bool written_ = true;
+    Vec3 local_position_;
+    Quat local_rotation_;
+    Vec3 local_scale_ = Vec3::One();
+    // The locals the cache was built from: a value written and then written back is no move.
     struct Seen {
         Vec3 position;
         Quat rotation;
         Vec3 scale;
-        const Transform* parent = nullptr;
-        uint64_t parent_version = 0;
     };
     mutable Seen seen_;
-    mutable uint64_t version_ = 0;       // 0: nothing cached yet
-    mutable uint64_t checked_pass_ = 0;  // the read-only pass that last checked this chain
+
+    template <class T>
+    void Write(T& local, const T& value) {
+        // Bitwise: a value that reads back the same bits gives the same products.
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bits on purpose (-0, NaN)
+        if (std::memcmp(&local, &value, sizeof(T)) != 0) {
+            local = value;
+            written_ = true;
+            if (!dirty_)
+                MarkDirty();
+        }
+    }
 
 public:
     GameObject& game_object() const { return *owner_; }
@@ -60,8 +90,8 @@ public:
     /// World rotation as Euler angles, each in 0 … 360.
     Vec3 euler_angles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
-    Vec3 local_euler_angles() const { return local_rotation.EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 e) { local_rotation = Quat::Euler(e); }
+    Vec3 local_euler_angles() const { return local_rotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
     /// Product of the scales up the hierarchy (approximate under rotated non-uniform scale).
     Vec3 lossy_scale() const;
 
@@ -82,19 +112,6 @@ public:
     /// or the parent did. Never 0.
     uint64_t version() const { return Validate(); }
 
-    /// While one lives, no transform anywhere is written: each chain is checked once and later
-    /// reads trust it. For passes that read many poses under shared parents.
-    class ReadOnlyPass {
-    public:
-        ReadOnlyPass();
-        ~ReadOnlyPass();
-        ReadOnlyPass(const ReadOnlyPass&) = delete;
-        ReadOnlyPass& operator=(const ReadOnlyPass&) = delete;
-
-    private:
-        bool outer_;
-    };
-
     void Translate(Vec3 delta, Space space = Space::kSelf);
     void Rotate(Vec3 euler, Space space = Space::kSelf);
     void LookAt(Vec3 target, Vec3 up = Vec3::Up());
@@ -103,10 +120,19 @@ private:
     friend class GameObject;
     friend class World;
     /// Brings the cached world values up to date with the chain above and returns this
-    /// transform's version, which changes whenever its world pose may have. The local values
-    /// are plain fields, so each read compares them with what the cache was built from; the
-    /// products through the hierarchy are only redone when something up the chain moved.
-    uint64_t Validate() const;
+    /// transform's version, which changes whenever its world pose may have. A chain nothing
+    /// was written in since its last check costs one flag; the products through the hierarchy
+    /// are only redone when something up the chain moved.
+    uint64_t Validate() const { return dirty_ ? ValidateChain() : version_; }
+    uint64_t ValidateChain() const;
+    /// Marks this clean level and every clean level below it dirty: a write pays for the
+    /// checks it spares, once per clean object below it.
+    void MarkDirty();
+    /// One level of ValidateChain, its parent's version known.
+    uint64_t Check(uint64_t parent_version) const;
+    /// Check's rest for a written or moved level: out of line, so an unwritten chain's check
+    /// stays short.
+    [[gnu::noinline]] uint64_t Refresh(const Transform* parent, uint64_t parent_version) const;
     // World values of a validated chain, computed from the parent's on first use.
     /// Every scale from here up uniform: the world map is a turn, a scale and a shift.
     bool CachedConformal() const;

@@ -48,9 +48,9 @@ GameObject& World::CopyTree(const GameObject& original, GameObject* parent, RefR
     copy.layer = original.layer;
     copy.active_self_ = original.active_self_;
     copy.active_in_hierarchy_ = original.active_self_ && (!parent || parent->active_in_hierarchy_);
-    copy.transform_.local_position = original.transform_.local_position;
-    copy.transform_.local_rotation = original.transform_.local_rotation;
-    copy.transform_.local_scale = original.transform_.local_scale;
+    copy.transform_.SetLocalPosition(original.transform_.local_position());
+    copy.transform_.SetLocalRotation(original.transform_.local_rotation());
+    copy.transform_.SetLocalScale(original.transform_.local_scale());
     remap.Add(&original, &copy);
     copies.push_back(&copy);
     for (auto& c : original.components_) {

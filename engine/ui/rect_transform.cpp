@@ -34,8 +34,8 @@ void RectTransform::Layout(const Rect& parent, const Affine2D& parent_matrix, Ca
     rect_ = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
     const Transform& t = transform();
     matrix_ = parent_matrix * Affine2D::Translate(pivot_at) *
-              Affine2D::Rotate(ZAngleOf(t.local_rotation)) *
-              Affine2D::Scale({t.local_scale.x, t.local_scale.y});
+              Affine2D::Rotate(ZAngleOf(t.local_rotation())) *
+              Affine2D::Scale({t.local_scale().x, t.local_scale().y});
     canvas_ = canvas;
 }
 

@@ -31,14 +31,14 @@ struct FinderWorld {
         for (int i = 0; i < 4; ++i) {
             GameObject& a =
                 world.CreateObject(std::string(ai::kAgentPrefix) + std::to_string(i), &network);
-            a.transform().local_position = {0, 0, 50.0f * static_cast<float>(i)};
+            a.transform().SetLocalPosition({0, 0, 50.0f * static_cast<float>(i)});
             mesh.allAgents.push_back({&a, {}});
         }
         auto& baked = network.AddComponent<ai::ZelMesh_BakedData>();
         mesh.mmBD = &baked;
         // A long way round (0, 1, 3 far out) and the straight one (1, 2, 3).
         auto agent = [&](int i) { return mesh.allAgents[i]; };
-        mesh.allAgents[0].me->transform().local_position = {300, 0, 0};
+        mesh.allAgents[0].me->transform().SetLocalPosition({300, 0, 0});
         baked.allRoutes.push_back({{agent(1), agent(0), agent(3)}, 600, "_1_0_3"});
         baked.allRoutes.push_back({{agent(1), agent(2), agent(3)}, 100, "_1_2_3"});
         finder.theMM = &mesh;
@@ -55,7 +55,7 @@ struct FinderWorld {
 
 TEST(ZelMeshFinder, GuidesAlongTheShortestBakedRouteAndEndsAtItsLastWayPoint) {
     FinderWorld w;
-    w.bike.transform().local_position = {0, 0, 20};  // between way points 0 … 3 on the z line
+    w.bike.transform().SetLocalPosition({0, 0, 20});  // between way points 0 … 3 on the z line
     w.Frame();
     EXPECT_FALSE(w.line.enabled());
 
@@ -68,12 +68,12 @@ TEST(ZelMeshFinder, GuidesAlongTheShortestBakedRouteAndEndsAtItsLastWayPoint) {
 
     // Reaching way point 1, then 2, drops each; reaching the last switches the guide off.
     for (float z : {45.0f, 95.0f}) {
-        w.bike.transform().local_position = {0, 0, z};
+        w.bike.transform().SetLocalPosition({0, 0, z});
         w.Frame();
     }
     EXPECT_EQ(w.line.positions.size(), 2u);
     EXPECT_EQ(w.line.positions[1], (Vec3{0, 0, 150}));
-    w.bike.transform().local_position = {0, 0, 145};
+    w.bike.transform().SetLocalPosition({0, 0, 145});
     w.Frame();
     EXPECT_FALSE(w.finder.findRoute);
     EXPECT_FALSE(w.line.enabled());

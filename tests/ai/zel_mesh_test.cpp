@@ -39,7 +39,7 @@ struct MeshWorld {
         for (size_t i = 0; i < points.size(); ++i) {
             GameObject& a =
                 world.CreateObject(std::string(ai::kAgentPrefix) + std::to_string(i), &root);
-            a.transform().local_position = points[i];
+            a.transform().SetLocalPosition(points[i]);
             mesh.allAgents.push_back({&a, {}});
         }
     }
@@ -119,9 +119,9 @@ TEST(ZelMesh, GenerateFindsNeighboursByRealSightNearestFirst) {
     // An L of way points with a wall in its corner; agent 0 sees past neither the wall nor
     // agent 1 standing between it and agent 2.
     for (Vec3 p : {Vec3{0, 1, 0}, Vec3{20, 1, 0}, Vec3{40, 1, 0}, Vec3{0, 1, 20}})
-        w.world.CreateObject("Point", &w.root).transform().local_position = p;
+        w.world.CreateObject("Point", &w.root).transform().SetLocalPosition(p);
     GameObject& wall = w.world.CreateObject("Wall");
-    wall.transform().local_position = {10, 1, 10};
+    wall.transform().SetLocalPosition({10, 1, 10});
     wall.AddComponent<engine::BoxCollider>().size = {6, 4, 6};
 
     engine::LogCapture log;
@@ -152,11 +152,11 @@ TEST(ZelMesh, GenerateSeesEveryBoxWhoseNearFaceIsWithinTheRaysReach) {
     for (Point p : {Point{{0, 1, 0}, 1}, Point{{200.3f, 1, 0}, 1}, Point{{0, 1, 200.8f}, 1},
                     Point{{0, 1, -205}, 12}}) {
         GameObject& a = w.world.CreateObject("Point", &w.root);
-        a.transform().local_position = p.position;
-        a.transform().local_scale = Vec3::One() * p.scale;
+        a.transform().SetLocalPosition(p.position);
+        a.transform().SetLocalScale(Vec3::One() * p.scale);
     }
     GameObject& wall = w.world.CreateObject("Wall");
-    wall.transform().local_position = {203, 1, 0};
+    wall.transform().SetLocalPosition({203, 1, 0});
     wall.AddComponent<engine::BoxCollider>().size = {1, 4, 4};
 
     engine::LogCapture log;
@@ -243,10 +243,12 @@ struct Bake {
 Bake BakeGrid(const std::string& folder, Vec3 wall) {
     MeshWorld w;
     for (int i = 0; i < 9; ++i)
-        w.world.CreateObject("Point", &w.root).transform().local_position = {
-            20.0f * static_cast<float>(i % 3), 1, 20.0f * static_cast<float>(i / 3)};
+        w.world.CreateObject("Point", &w.root)
+            .transform()
+            .SetLocalPosition(
+                {20.0f * static_cast<float>(i % 3), 1, 20.0f * static_cast<float>(i / 3)});
     GameObject& block = w.world.CreateObject("Wall");
-    block.transform().local_position = wall;
+    block.transform().SetLocalPosition(wall);
     block.AddComponent<engine::BoxCollider>().size = {4, 4, 4};
     w.mesh.Generate(folder);
     Bake bake;

@@ -128,7 +128,7 @@ TEST_F(CameraTest, PhotoModeLeavesTheCameraWhereItIs) {
     follow->thePCS = &photo;
     Frame();
     const Vec3 before = cam_obj->transform().position();
-    bike_obj->transform().local_position = {30, 0, 30};
+    bike_obj->transform().SetLocalPosition({30, 0, 30});
     follow->CameraSwitch();  // C or the button in photo mode: still no move
     Run(0.5f);
     EXPECT_EQ(cam_obj->transform().position(), before);
@@ -190,7 +190,7 @@ TEST_F(CameraTest, CrashLooksAtTheRiderAndWidens) {
     Run(1);
     const Vec3 before = cam_obj->transform().position();
     bike->crash = true;
-    bike_obj->transform().local_position = {0, 0, 20};
+    bike_obj->transform().SetLocalPosition({0, 0, 20});
     Run(0.5f);
     EXPECT_EQ(cam_obj->transform().position(), before);
     EXPECT_FLOAT_EQ(cam->field_of_view, 60);
@@ -212,7 +212,7 @@ TEST(BikeCameraSight, LineOfSightStopsAtAWall) {
     world.Provide<engine::PhysicsWorld>(engine::CreateBulletPhysics(world));
     GameObject& wall = world.CreateObject("Wall");
     wall.layer = 4;
-    wall.transform().local_position = {0, 1, -3};
+    wall.transform().SetLocalPosition({0, 1, -3});
     wall.AddComponent<engine::BoxCollider>().size = {10, 10, 0.2f};
     auto& camera = world.CreateObject("Camera").AddComponent<BikeCamera>();
     world.Frame(0.02f);
@@ -237,7 +237,7 @@ TEST_F(CameraTest, SpeedWidgetsFollowTheBikeAndTheUnit) {
     EXPECT_EQ(speed.text, "161");
     EXPECT_EQ(unit.text, "Km/h");
     EXPECT_EQ(gear.text, "3");
-    EXPECT_NEAR(needle.transform().local_rotation.EulerAngles().z, 75, 0.01f);
+    EXPECT_NEAR(needle.transform().local_rotation().EulerAngles().z, 75, 0.01f);
     follow->useMPH = true;
     Frame();
     EXPECT_EQ(speed.text, "100");

@@ -46,7 +46,7 @@ protected:
 
             pivot = &world.CreateObject("Pivot");
             cam_obj = &world.CreateObject("Camera", pivot);
-            cam_obj->transform().local_position = {0, 3, -6};
+            cam_obj->transform().SetLocalPosition({0, 3, -6});
             cam = &cam_obj->AddComponent<engine::Camera>();
             rig = &cam_obj->AddComponent<cameras::Zelnor_Camera>();
             rig->target = bike;
@@ -59,7 +59,7 @@ protected:
 
     GameObject& Child(GameObject& parent, const char* name, Vec3 at) {
         GameObject& o = world.CreateObject(name, &parent);
-        o.transform().local_position = at;
+        o.transform().SetLocalPosition(at);
         return o;
     }
     /// Runs `seconds` of frames at 60 per second.

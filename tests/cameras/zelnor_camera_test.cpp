@@ -63,7 +63,7 @@ TEST_F(RigTest, OrbitHoldsUntilFourSecondsAfterTheFingerLifts) {
     Run(3.7f);
     EXPECT_FALSE(rig->stoppedPanning);
     // The bike moves on; the orbited angle stays while the pivot follows it.
-    bike_obj->transform().local_position = {0, 0, 10};
+    bike_obj->transform().SetLocalPosition({0, 0, 10});
     Run(0.05f);
     EXPECT_NEAR(engine::DeltaAngle(yaw_lifted, pivot->transform().euler_angles().y), 0, 2);
     EXPECT_NEAR(pivot->transform().position().z, 10, 1e-3f);

@@ -99,11 +99,11 @@ TEST_F(GroundPatchTest, WhereNothingIsSeenThePatchStaysPutUntilPicturesAreWanted
     renderer->SetQualityLevel(0);
     world.Frame(1.0f / 60);
     // The patch hangs under the bike: left alone, it keeps its place relative to it.
-    const engine::Vec3 before = patch->transform().local_position;
+    const engine::Vec3 before = patch->transform().local_position();
     world.shows_pictures = false;
     bike->transform().SetPosition({3, 2.5f, -2});
     world.Frame(1.0f / 60);
-    EXPECT_EQ(patch->transform().local_position, before);
+    EXPECT_EQ(patch->transform().local_position(), before);
     world.shows_pictures = true;
     world.Frame(1.0f / 60);
     EXPECT_NEAR(patch->transform().position().y, 0.53f, 0.01f);

@@ -117,7 +117,7 @@ TEST(CountdownClipTest, BeatsCountDownAndStartAgainEachTimeThePanelShows) {
         float shown_at = static_cast<float>(world.time().time());
         panel.SetActive(true);
         Step(world, 1.0f);
-        EXPECT_GT(label.transform().local_scale.x, 1.0f) << "the label punches on a beat";
+        EXPECT_GT(label.transform().local_scale().x, 1.0f) << "the label punches on a beat";
         Step(world, 1.8f);
         ASSERT_EQ(text.shown.size(), 4u) << "round " << round;
         EXPECT_EQ(text.shown[0].first, "3");
@@ -125,7 +125,7 @@ TEST(CountdownClipTest, BeatsCountDownAndStartAgainEachTimeThePanelShows) {
         EXPECT_EQ(text.shown[3].first, "GO!");
         EXPECT_NEAR(text.shown[3].second - shown_at, clips::kCountdownBeats[3], 0.03f);
         EXPECT_TRUE(text.hidden) << "HideText came at the end";
-        EXPECT_FLOAT_EQ(label.transform().local_scale.x, 1.0f);
+        EXPECT_FLOAT_EQ(label.transform().local_scale().x, 1.0f);
         panel.SetActive(false);
         Step(world, 0.2f);
     }
@@ -139,13 +139,13 @@ TEST(PanelClipTest, EntrySlidesAndFadesInExitFadesOutWithinHalfASecond) {
     auto& animator = panel.AddComponent<Animator>(clips::PanelController(motion));
     animator.Play("Entry");
     EXPECT_NEAR(tint.color.a, 0, 1e-5f);
-    EXPECT_NEAR(panel.transform().local_position.y, 60, 1e-3f);
+    EXPECT_NEAR(panel.transform().local_position().y, 60, 1e-3f);
     Step(world, 0.2f);
     EXPECT_GT(tint.color.a, 0.5f);
-    EXPECT_GT(panel.transform().local_position.y, 90);
+    EXPECT_GT(panel.transform().local_position().y, 90);
     Step(world, 0.3f);
     EXPECT_FLOAT_EQ(tint.color.a, 1);
-    EXPECT_NEAR(panel.transform().local_position.y, 120, 1e-3f);
+    EXPECT_NEAR(panel.transform().local_position().y, 120, 1e-3f);
     animator.Play("Exit");
     Step(world, 0.5f);
     EXPECT_NEAR(tint.color.a, 0, 1e-5f);
@@ -161,14 +161,14 @@ TEST(PromptClipTest, PopInOvershootsAndSettlesPopOutShrinksAway) {
     float peak = 0;
     for (int i = 0; i < 25; ++i) {
         world.Frame(kDt);
-        peak = std::max(peak, prompt.transform().local_scale.x);
+        peak = std::max(peak, prompt.transform().local_scale().x);
     }
     EXPECT_GT(peak, 1.05f);
-    EXPECT_FLOAT_EQ(prompt.transform().local_scale.x, 1);
+    EXPECT_FLOAT_EQ(prompt.transform().local_scale().x, 1);
     EXPECT_FLOAT_EQ(tint.color.a, 1);
     animator.Play("SpeedTrapExit");
     Step(world, 0.2f);
-    EXPECT_NEAR(prompt.transform().local_scale.x, 0, 1e-4f)
+    EXPECT_NEAR(prompt.transform().local_scale().x, 0, 1e-4f)
         << "gone before the prompt is hidden 0.2 s later";
 }
 
@@ -180,10 +180,10 @@ TEST(StarClipTest, StarsPopInTurn) {
         star[i] = &world.CreateObject("Star" + std::to_string(i + 1), &stars);
     stars.AddComponent<Animator>(clips::StarsController(0.25f));
     Step(world, 0.3f);
-    EXPECT_GT(star[0]->transform().local_scale.x, 0.9f);
-    EXPECT_LT(star[2]->transform().local_scale.x, 0.01f);
+    EXPECT_GT(star[0]->transform().local_scale().x, 0.9f);
+    EXPECT_LT(star[2]->transform().local_scale().x, 0.01f);
     Step(world, 0.8f);
-    for (auto* s : star) EXPECT_NEAR(s->transform().local_scale.x, 1, 1e-4f);
+    for (auto* s : star) EXPECT_NEAR(s->transform().local_scale().x, 1, 1e-4f);
 }
 
 TEST(CameraClipTest, ShakeStaysSmallAndNoShakeRestoresTheRestPose) {
@@ -191,20 +191,20 @@ TEST(CameraClipTest, ShakeStaysSmallAndNoShakeRestoresTheRestPose) {
     GameObject& camera = world.CreateObject("Camera");
     GameObject& shaker = world.CreateObject("Shaker", &camera);
     Vec3 rest{0, 0.1f, 0};
-    shaker.transform().local_position = rest;
+    shaker.transform().SetLocalPosition(rest);
     auto& animator =
         camera.AddComponent<Animator>(clips::CameraShakeController("Shaker", rest, 0.04f));
     animator.Play("Camera Shake");
     float furthest = 0;
     for (int i = 0; i < 30; ++i) {
         world.Frame(kDt);
-        furthest = std::max(furthest, Distance(shaker.transform().local_position, rest));
+        furthest = std::max(furthest, Distance(shaker.transform().local_position(), rest));
     }
     EXPECT_GT(furthest, 0.01f);
     EXPECT_LT(furthest, 0.06f);
     animator.Play("No Shake");
-    EXPECT_LT(Distance(shaker.transform().local_position, rest), 1e-6f);
-    EXPECT_LT(Angle(shaker.transform().local_rotation, Quat::Identity()), 0.01f);
+    EXPECT_LT(Distance(shaker.transform().local_position(), rest), 1e-6f);
+    EXPECT_LT(Angle(shaker.transform().local_rotation(), Quat::Identity()), 0.01f);
 }
 
 TEST(GarageFlareClipTest, FlashesAndGoesDarkAgain) {
@@ -217,7 +217,7 @@ TEST(GarageFlareClipTest, FlashesAndGoesDarkAgain) {
     animator.Play("Garage_Flare_Engine_Start");
     Step(world, 0.14f);
     EXPECT_GT(tint.color.a, 0.8f);
-    EXPECT_GT(flare.transform().local_scale.x, 1.0f);
+    EXPECT_GT(flare.transform().local_scale().x, 1.0f);
     Step(world, 1.0f);
     EXPECT_TRUE(animator.IsInState("Idle"));
     EXPECT_EQ(tint.color.a, 0);

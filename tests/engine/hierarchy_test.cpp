@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/scene/world.h"
 
@@ -30,20 +32,20 @@ void ExpectNear(Vec3 a, Vec3 b) {
 TEST(Hierarchy, WorldAndLocalPoses) {
     World world;
     auto& parent = world.CreateObject("parent");
-    parent.transform().local_position = {10, 0, 0};
+    parent.transform().SetLocalPosition({10, 0, 0});
     parent.transform().SetEulerAngles({0, 90, 0});
-    parent.transform().local_scale = {2, 2, 2};
+    parent.transform().SetLocalScale({2, 2, 2});
     auto& child = world.CreateObject("child", &parent);
-    child.transform().local_position = {0, 0, 1};
+    child.transform().SetLocalPosition({0, 0, 1});
     ExpectNear(child.transform().position(), {12, 0, 0});
     ExpectNear(child.transform().forward(), {1, 0, 0});
     ExpectNear(parent.transform().InverseTransformPoint({12, 0, 0}), {0, 0, 1});
     child.transform().SetPosition({10, 4, 0});
-    ExpectNear(child.transform().local_position, {0, 2, 0});
+    ExpectNear(child.transform().local_position(), {0, 2, 0});
 
     // Re-parenting keeps the world pose by default.
     auto& other = world.CreateObject("other");
-    other.transform().local_position = {0, 1, 0};
+    other.transform().SetLocalPosition({0, 1, 0});
     child.transform().SetParent(&other);
     ExpectNear(child.transform().position(), {10, 4, 0});
     ExpectNear(child.transform().lossy_scale(), {2, 2, 2});
@@ -58,9 +60,9 @@ TEST(Hierarchy, CachedWorldPosesFollowEveryChangeAbove) {
     auto& mid = world.CreateObject("mid", &top);
     auto& leaf = world.CreateObject("leaf", &mid);
     auto& elsewhere = world.CreateObject("elsewhere");
-    elsewhere.transform().local_position = {0, 5, 0};
-    mid.transform().local_position = {0, 0, 2};
-    leaf.transform().local_position = {1, 0, 0};
+    elsewhere.transform().SetLocalPosition({0, 5, 0});
+    mid.transform().SetLocalPosition({0, 0, 2});
+    leaf.transform().SetLocalPosition({1, 0, 0});
     // Each change is made after the leaf's pose was read, so a stale cache would show.
     struct Case {
         const char* what;
@@ -69,26 +71,26 @@ TEST(Hierarchy, CachedWorldPosesFollowEveryChangeAbove) {
     const Case cases[] = {
         {"top field",
          [&] {
-             top.transform().local_position = {3, 0, 0};
+             top.transform().SetLocalPosition({3, 0, 0});
          }},
-        {"top turned", [&] { top.transform().local_rotation = Quat::Euler(0, 90, 0); }},
+        {"top turned", [&] { top.transform().SetLocalRotation(Quat::Euler(0, 90, 0)); }},
         {"mid scaled",
          [&] {
-             mid.transform().local_scale = {2, 2, 2};
+             mid.transform().SetLocalScale({2, 2, 2});
          }},
         // A stretch above a turn shears: only the level-by-level product holds there.
         {"top stretched",
          [&] {
-             top.transform().local_scale = {1, 3, 0.5f};
+             top.transform().SetLocalScale({1, 3, 0.5f});
          }},
-        {"mid turned", [&] { mid.transform().local_rotation = Quat::Euler(30, 0, 45); }},
+        {"mid turned", [&] { mid.transform().SetLocalRotation(Quat::Euler(30, 0, 45)); }},
         {"mid placed",
          [&] {
              mid.transform().SetPosition({-4, 1, 0});
          }},
         {"leaf field",
          [&] {
-             leaf.transform().local_position = {0, 1, 0};
+             leaf.transform().SetLocalPosition({0, 1, 0});
          }},
         {"re-parented", [&] { mid.transform().SetParent(&elsewhere, false); }},
         {"new parent moved",
@@ -97,27 +99,100 @@ TEST(Hierarchy, CachedWorldPosesFollowEveryChangeAbove) {
          }},
     };
     for (const Case& c : cases) {
-        {
-            // What a read-only pass trusted must not outlive it.
-            Transform::ReadOnlyPass pass;
-            (void)leaf.transform().position();
-            (void)leaf.transform().rotation();
-            (void)leaf.transform().LocalToWorld();
-        }
+        (void)leaf.transform().position();
+        (void)leaf.transform().rotation();
+        (void)leaf.transform().LocalToWorld();
         c.change();
         const Transform& t = leaf.transform();
         const Transform& m = mid.transform();
         Mat4 expected = m.parent()->transform().LocalToWorld() *
-                        Mat4::TRS(m.local_position, m.local_rotation, m.local_scale) *
-                        Mat4::TRS(t.local_position, t.local_rotation, t.local_scale);
+                        Mat4::TRS(m.local_position(), m.local_rotation(), m.local_scale()) *
+                        Mat4::TRS(t.local_position(), t.local_rotation(), t.local_scale());
         SCOPED_TRACE(c.what);
         ExpectNear(t.position(), expected.MultiplyPoint(Vec3::Zero()));
         ExpectNear(t.TransformPoint({0, 0, 1}), expected.MultiplyPoint({0, 0, 1}));
         ExpectNear(t.forward(),
-                   (m.parent()->transform().rotation() * m.local_rotation * t.local_rotation) *
+                   (m.parent()->transform().rotation() * m.local_rotation() * t.local_rotation()) *
                        Vec3::Forward());
-        ExpectNear(t.lossy_scale(), Scale(m.parent()->transform().local_scale, m.local_scale));
+        ExpectNear(t.lossy_scale(), Scale(m.parent()->transform().local_scale(), m.local_scale()));
         for (int i = 0; i < 16; ++i) EXPECT_NEAR(t.LocalToWorld().m[i], expected.m[i], 1e-4);
+    }
+}
+
+TEST(Hierarchy, ChainsDeeperThanAFewLevelsFollowAChangeAtAnyLevel) {
+    World world;
+    std::vector<GameObject*> chain{&world.CreateObject("0")};
+    for (int i = 1; i < 40; ++i) {
+        chain.push_back(&world.CreateObject(std::to_string(i), chain.back()));
+        chain.back()->transform().SetLocalPosition({1, 0, 0});
+    }
+    const Transform& bottom = chain.back()->transform();
+    ExpectNear(bottom.position(), {39, 0, 0});
+    for (int level : {0, 5, 20, 38}) {
+        chain[level]->transform().SetLocalRotation(Quat::Euler(0, 0, 90));
+        ExpectNear(bottom.position(),
+                   chain[level]->transform().TransformPoint({39.0f - level, 0, 0}));
+        chain[level]->transform().SetLocalRotation(Quat::Identity());
+        ExpectNear(bottom.position(), {39, 0, 0});
+    }
+}
+
+// Bullet is told of a move only when the version changes: a write of the bits already held,
+// or a value written and then written back, is no move; any other write here or above is.
+TEST(Hierarchy, VersionChangesExactlyWhenTheChainWasWrittenWithOtherBits) {
+    World world;
+    auto& top = world.CreateObject("top");
+    auto& leaf = world.CreateObject("leaf", &top);
+    auto& elsewhere = world.CreateObject("elsewhere");
+    Transform& t = leaf.transform();
+    t.SetLocalPosition({1, 2, 3});
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"same position",
+         [&] {
+             t.SetLocalPosition({1, 2, 3});
+         },
+         false},
+        {"same rotation and scale",
+         [&] {
+             t.SetLocalRotation(Quat::Identity());
+             t.SetLocalScale(Vec3::One());
+         },
+         false},
+        {"written and written back",
+         [&] {
+             t.SetLocalPositionAndRotation({4, 5, 6}, Quat::Euler(0, 30, 0));
+             t.SetLocalPositionAndRotation({1, 2, 3}, Quat::Identity());
+         },
+         false},
+        {"negative zero",
+         [&] {
+             top.transform().SetLocalPosition({-0.0f, 0, 0});
+         },
+         true},
+        {"position",
+         [&] {
+             t.SetLocalPosition({1, 2, 4});
+         },
+         true},
+        {"scale",
+         [&] {
+             t.SetLocalScale({1, 2, 1});
+         },
+         true},
+        {"parent turned", [&] { top.transform().SetLocalRotation(Quat::Euler(0, 0, 10)); }, true},
+        {"re-parented in place", [&] { leaf.transform().SetParent(&elsewhere, false); }, true},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = t.version();
+        c.write();
+        EXPECT_EQ(t.version() != before, c.moves) << c.what;
+        EXPECT_EQ(t.version(), t.version()) << c.what;
     }
 }
 
@@ -147,7 +222,7 @@ TEST(Hierarchy, InstantiateCopiesTreeAndRemapsInternalRefs) {
     World world;
     auto& outside = world.CreateObject("outside");
     auto& templ = world.CreateObject("Bike");
-    templ.transform().local_position = {1, 2, 3};
+    templ.transform().SetLocalPosition({1, 2, 3});
     auto& wheel_obj = world.CreateObject("wheel", &templ);
     auto& wheel = wheel_obj.AddComponent<Wheel>();
     wheel.radius = 0.5f;

@@ -49,7 +49,7 @@ TEST(IK_Check, HeadAndHandFollowTheirTargetsWhenSet) {
     auto& animator = rider.AddComponent<engine::Animator>();
     auto& ik = rider.AddComponent<hud::IK_Check>();
     GameObject& hand = world.CreateObject("Hand");
-    hand.transform().local_position = {0.3f, 1, 0.5f};
+    hand.transform().SetLocalPosition({0.3f, 1, 0.5f});
     world.Frame(1.0f / 60);
     ASSERT_EQ(ik.animator.get(), &animator);
     const auto& goal = animator.ik().goal(engine::IKGoal::kRightHand);
@@ -64,7 +64,7 @@ TEST(IK_Check, HeadAndHandFollowTheirTargetsWhenSet) {
     EXPECT_EQ(goal.position, hand.transform().position());
 
     GameObject& look = world.CreateObject("Look");
-    look.transform().local_position = {0, 2, 5};
+    look.transform().SetLocalPosition({0, 2, 5});
     ik.lookObj = &look;
     ik.OnAnimatorIK(animator);
     EXPECT_FLOAT_EQ(animator.ik().look_at().weight, 1);

@@ -340,9 +340,9 @@ TEST(CheckpointTrigger, ARiderNearTheStartSpinsItsLook) {
     scene.current().root->transform().SetPosition({p.x + 15, 0.6f, p.z});
     scene.Run(0.1f);
     EXPECT_TRUE(start.startEffect);
-    const engine::Quat before = look.transform().local_rotation;
+    const engine::Quat before = look.transform().local_rotation();
     scene.Run(0.1f);
-    EXPECT_LT(std::fabs(engine::Dot(before, look.transform().local_rotation)), 0.999f);
+    EXPECT_LT(std::fabs(engine::Dot(before, look.transform().local_rotation())), 0.999f);
     scene.current().root->transform().SetPosition({p.x + 60, 0.6f, p.z});
     scene.Run(0.1f);
     EXPECT_FALSE(start.startEffect);

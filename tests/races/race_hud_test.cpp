@@ -374,13 +374,13 @@ TEST(Countdown, BeatsCountThreeTwoOneGoAndTheFlagsGrow) {
     effect.flag1 = &world.CreateObject("Flag1", &panel);
     effect.flag2 = &world.CreateObject("Flag2", &panel);
     // Each showing of the panel starts over, whatever the last one left.
-    effect.flag1->transform().local_scale = {1, 7, 1};
+    effect.flag1->transform().SetLocalScale({1, 7, 1});
     panel.SetActive(false);
     panel.SetActive(true);
     EXPECT_EQ(effect.cd, 4);
     EXPECT_FALSE(text.game_object().active_self());
     EXPECT_FALSE(effect.flag1->active_self());
-    EXPECT_EQ(effect.flag1->transform().local_scale.y, 1);
+    EXPECT_EQ(effect.flag1->transform().local_scale().y, 1);
     for (const char* beat : {"3", "2", "1"}) {
         effect.CallOperation("IncreaseText");
         EXPECT_TRUE(text.game_object().active_self());
@@ -392,7 +392,7 @@ TEST(Countdown, BeatsCountThreeTwoOneGoAndTheFlagsGrow) {
     EXPECT_TRUE(effect.flag1->active_self());
     EXPECT_TRUE(effect.flag2->active_self());
     world.Frame(0.1f);
-    EXPECT_NEAR(effect.flag2->transform().local_scale.y, 1 + 30 * 0.1f, 1e-4);
+    EXPECT_NEAR(effect.flag2->transform().local_scale().y, 1 + 30 * 0.1f, 1e-4);
     effect.CallOperation("HideText");
     EXPECT_FALSE(text.game_object().active_self());
 }

@@ -269,7 +269,7 @@ private:
         if (!all)
             all = &world.CreateObject("All Bikes");
         b.root = &world.CreateObject(name, all);
-        b.root->transform().local_position = at;
+        b.root->transform().SetLocalPosition(at);
         b.control = &b.root->AddComponent<vehicle::BikeControl>();
         b.body = &b.root->AddComponent<engine::Rigidbody>();
         b.body->mass = 200;
@@ -298,8 +298,8 @@ private:
         GameObject* root = &world.CreateObject("StartPositions");
         for (int i = 0; i < races::kLevelCount; ++i) {
             GameObject& start = world.CreateObject("Start_" + std::to_string(i), root);
-            start.transform().local_position = {50.0f * (i + 1), 0, 0};
-            start.transform().local_rotation = engine::Quat::Euler(0, 90, 0);
+            start.transform().SetLocalPosition({50.0f * (i + 1), 0, 0});
+            start.transform().SetLocalRotation(engine::Quat::Euler(0, 90, 0));
             GameObject& trigger = world.CreateObject("StartTrigger", &start);
             auto& box = trigger.AddComponent<engine::BoxCollider>();
             box.is_trigger = true;
@@ -321,7 +321,7 @@ private:
             if (i == course_level) {
                 for (int c = 0; c < checkpoints; ++c) {
                     GameObject& point = world.CreateObject("CP" + std::to_string(c), &course_obj);
-                    point.transform().local_position = {-200.0f, 0, 40.0f * (c + 1)};
+                    point.transform().SetLocalPosition({-200.0f, 0, 40.0f * (c + 1)});
                     auto& pbox = point.AddComponent<engine::BoxCollider>();
                     pbox.is_trigger = true;
                     pbox.size = {6, 4, 2};

@@ -76,7 +76,7 @@ TEST(Recovery, ResetHeightFollowsTheWheelsTheBikeHasNow) {
     EXPECT_NEAR(reset_height(), 0, 1e-3);
 
     GameObject& fork = scene.world.CreateObject("fork", bike.root);
-    fork.transform().local_position = {0, 0.5f, 0};
+    fork.transform().SetLocalPosition({0, 0.5f, 0});
     GameObject& wheel = scene.world.CreateObject("wheel", &fork);
     auto& collider = wheel.AddComponent<engine::WheelCollider>();
     collider.radius = 0.4f;
@@ -84,7 +84,7 @@ TEST(Recovery, ResetHeightFollowsTheWheelsTheBikeHasNow) {
     EXPECT_NEAR(reset_height(), 0.1f, 1e-3);  // 0.4 + 0.2 - 0.5 over its mount
 
     GameObject& low = scene.world.CreateObject("low", bike.root);
-    low.transform().local_position = {0, 0.1f, 0};
+    low.transform().SetLocalPosition({0, 0.1f, 0});
     wheel.transform().SetParent(&low, false);
     EXPECT_NEAR(reset_height(), 0.5f, 1e-3);
 
@@ -99,7 +99,7 @@ TEST(Recovery, ResetWithoutRoadOrRoomUnderTheBikeGoesBackToTheLastRoadItRode) {
         RaceScene scene;
         GameObject& wall = scene.world.CreateObject("Wall");
         wall.layer = 9;
-        wall.transform().local_position = {500, 2, 500};
+        wall.transform().SetLocalPosition({500, 2, 500});
         wall.AddComponent<engine::BoxCollider>().size = {10, 4, 10};
         scene.Run(0.1f);
         const Bike& bike = scene.current();

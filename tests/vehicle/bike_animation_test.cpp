@@ -98,8 +98,8 @@ TEST(BikeAnimationCrash, FrontalHitThrowsTheRiderOffAndRestTimeLaterPutsEverythi
     EXPECT_NEAR(since_last_hit * rider_test::kStep, rig.anim->RestTime, 0.021f);
     ExpectSeated(rig);
     const engine::Transform& seat = rig.rider->transform();
-    EXPECT_NEAR(Distance(seat.local_position, rig.anim->myPosition), 0, 1e-5f);
-    EXPECT_NEAR(Dot(seat.local_rotation, rig.anim->myRotation), 1, 1e-5f);
+    EXPECT_NEAR(Distance(seat.local_position(), rig.anim->myPosition), 0, 1e-5f);
+    EXPECT_NEAR(Dot(seat.local_rotation(), rig.anim->myRotation), 1, 1e-5f);
     EXPECT_GT(Dot(rig.root->transform().up(), Vec3::Up()), 0.999f) << "the bike is set upright";
 }
 
@@ -120,7 +120,7 @@ TEST_P(CrashProbeTest, OnlyAFasterThanThresholdHitOnAPlainObstacleThrowsTheRider
     if (!std::isnan(c.pinned_margin))
         rig.world.Provide(std::make_unique<ThresholdPin>(rig, c.pinned_margin));
     if (c.probe_behind_the_bike) {
-        rig.event_point->transform().local_position = {0, 0, -0.9f};
+        rig.event_point->transform().SetLocalPosition({0, 0, -0.9f});
     } else {
         engine::GameObject* parent = nullptr;
         if (c.wall_under_route) {
@@ -190,7 +190,7 @@ TEST(BikeAnimationRiding, RiderLeansAndSteersWithTheBikeWithHandsAndFeetOnItsCon
     const engine::Quat expected = rig.main_body->transform().rotation() * rig.anim->myRotation;
     EXPECT_NEAR(std::fabs(Dot(rig.rider->transform().rotation(), expected)), 1, 1e-4f);
     // The handlebar is turned, and the hands are on its grips, the feet on the pegs.
-    EXPECT_LT(std::fabs(Dot(rig.handlebar->transform().local_rotation, rig.bike->SteerRotation)),
+    EXPECT_LT(std::fabs(Dot(rig.handlebar->transform().local_rotation(), rig.bike->SteerRotation)),
               0.9999f);
     EXPECT_LT(Distance(rig.Bone(HumanBone::kLeftHand), rig.left_grip->transform().position()),
               0.02f);

@@ -42,7 +42,7 @@ TEST(BikeFrame, WheelieStaysFiniteWhenSpeedIsResetDuringABoost) {
         ASSERT_TRUE(std::isfinite(b.bike->Wheelie));
         // The ceiling holds at the start of each frame; the frame's rise (0.6 here) may pass it.
         ASSERT_LE(b.bike->Wheelie, b.bike->bikeSetting.maxWheelie + 0.6f + 1e-4f);
-        const Quat q = b.body->transform().local_rotation;
+        const Quat q = b.body->transform().local_rotation();
         ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.w));
     }
     // At speed 100 a boost lifts 30 · 0.02 / 2 = 0.3 a frame.
@@ -57,10 +57,10 @@ TEST(BikeFrame, CrashStraightensTheBodyAndDropsTheWheelie) {
     BareBike b;
     b.bike->Wheelie = 20;
     b.bike->crash = true;
-    b.body->transform().local_rotation = Quat::Euler(10, 0, 20);
+    b.body->transform().SetLocalRotation(Quat::Euler(10, 0, 20));
     b.Frames(1);
     EXPECT_EQ(b.bike->Wheelie, 0);
-    EXPECT_EQ(b.body->transform().local_rotation, Quat::Identity());
+    EXPECT_EQ(b.body->transform().local_rotation(), Quat::Identity());
 }
 
 TEST(BikeFrame, UprightResetAfterTwoSecondsOnTheSideAddingUpShortFalls) {

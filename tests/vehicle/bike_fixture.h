@@ -85,7 +85,7 @@ public:
         dust.AddComponent<ParticleEmitter>().SetEmitting(false);
         auto flame = [&](float x) {
             GameObject& o = world.CreateObject("Exhaust", root);
-            o.transform().local_position = Vec3(x, 0.2f, -0.8f);
+            o.transform().SetLocalPosition(Vec3(x, 0.2f, -0.8f));
             auto& e = o.AddComponent<ParticleEmitter>();
             e.emission_rate = 0;
             return Ref<ParticleEmitter>(e);

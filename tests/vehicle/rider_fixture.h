@@ -51,16 +51,16 @@ public:
         World::BuildBatch batch(world);
         const bike_test::BikeFrame frame = bike_test::BuildBikeFrame(world);
         root = frame.root;
-        root->transform().local_position = {0, bike_test::kRootHeight, 0};
+        root->transform().SetLocalPosition({0, bike_test::kRootHeight, 0});
         body = frame.body;
         hull = frame.hull;
         main_body = frame.main_body;
         handlebar = frame.handlebar;
         for (float side : {-1.0f, 1.0f}) {
             GameObject& grip = world.CreateObject(side < 0 ? "GripL" : "GripR", handlebar);
-            grip.transform().local_position = {0.32f * side, 0.15f, -0.1f};
+            grip.transform().SetLocalPosition({0.32f * side, 0.15f, -0.1f});
             GameObject& peg = world.CreateObject(side < 0 ? "PegL" : "PegR", main_body);
-            peg.transform().local_position = {0.2f * side, -0.55f, -0.1f};
+            peg.transform().SetLocalPosition({0.2f * side, -0.55f, -0.1f});
             (side < 0 ? left_grip : right_grip) = &grip;
             (side < 0 ? left_peg : right_peg) = &peg;
         }
@@ -73,7 +73,7 @@ public:
 
         // The rider sits on the seat; one body carries the whole figure once it falls.
         rider = &BuildRiderSkeleton(world, main_body);
-        rider->transform().local_position = {0, -1.05f, 0.1f};
+        rider->transform().SetLocalPosition({0, -1.05f, 0.1f});
         animator = &rider->AddComponent<Animator>(clips::RiderController());
         rider->AddComponent<Ragdoll>();
         rider_body = &rider->AddComponent<Rigidbody>();
@@ -84,7 +84,7 @@ public:
 
         GameObject& holder = world.CreateObject("RiderAnimation", root);
         event_point = &world.CreateObject("EventPoint", root);
-        event_point->transform().local_position = {0, 0, 0.9f};
+        event_point->transform().SetLocalPosition({0, 0, 0.9f});
         crash_sound = &holder.AddComponent<AudioSource>();
         crash_sound->clip = wheelie_test::Tone(150, 0.5f);
         crash_sound->play_on_awake = false;

@@ -70,10 +70,10 @@ inline BikeFrame BuildBikeFrame(engine::World& world) {
     f.hull->size = Vec3(0.4f, 0.6f, 1.4f);
     f.main_body = &world.CreateObject("MainBody", f.root);
     f.handlebar = &world.CreateObject("Handlebar", f.main_body);
-    f.handlebar->transform().local_position = Vec3(0, 0.1f, 0.6f);
+    f.handlebar->transform().SetLocalPosition(Vec3(0, 0.1f, 0.6f));
     auto wheel = [&](const char* name, float z, GameObject*& axle, GameObject*& tyre) {
         axle = &world.CreateObject(std::string("Axle") + name, f.root);
-        axle->transform().local_position = Vec3(0, kAxleHeight, z);
+        axle->transform().SetLocalPosition(Vec3(0, kAxleHeight, z));
         tyre = &world.CreateObject(std::string("Wheel") + name, axle);
         tyre->AddComponent<engine::SphereCollider>().radius = 0.3f;
     };

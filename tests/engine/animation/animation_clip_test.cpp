@@ -38,8 +38,8 @@ TEST(AnimationClipTest, SamplesPositionAtStartMiddleAndEnd) {
         World w;
         GameObject& o = w.CreateObject("panel");
         clip.Apply(o, c.time);
-        EXPECT_NEAR(o.transform().local_position.x, c.expected_x, 1e-4f) << c.what;
-        EXPECT_NEAR(o.transform().local_position.y, 2 * c.expected_x, 1e-4f) << c.what;
+        EXPECT_NEAR(o.transform().local_position().x, c.expected_x, 1e-4f) << c.what;
+        EXPECT_NEAR(o.transform().local_position().y, 2 * c.expected_x, 1e-4f) << c.what;
     }
 }
 

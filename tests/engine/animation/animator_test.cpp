@@ -34,7 +34,7 @@ struct AnimatorFixture : ::testing::Test {
     void Run(float seconds) {
         for (float t = 0; t < seconds - 1e-5f; t += kDt) world.Frame(kDt);
     }
-    float x() const { return object.transform().local_position.x; }
+    float x() const { return object.transform().local_position().x; }
 };
 
 TEST_F(AnimatorFixture, TriggerFiresItsTransitionOnceAndIsConsumed) {
@@ -125,12 +125,12 @@ TEST_F(AnimatorFixture, BlendMixesChannelsOneClipLeavesOutWithRest) {
     auto lift = std::make_shared<AnimationClip>("lift", true);
     lift->Position("", {{0, {0, 4, 0}}, {1, {0, 4, 0}}});
     machine->AddBlendState("Mix", "w", {{0, HoldX("x", 2)}, {1, lift}});
-    object.transform().local_position = {0, 0, 0};
+    object.transform().SetLocalPosition({0, 0, 0});
     Animator& a = Start();
     a.SetFloat("w", 0.5f);
     world.Frame(kDt);
-    EXPECT_NEAR(object.transform().local_position.x, 1.0f, 1e-4f);
-    EXPECT_NEAR(object.transform().local_position.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(object.transform().local_position().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(object.transform().local_position().y, 2.0f, 1e-4f);
 }
 
 TEST_F(AnimatorFixture, TransitionCrossFadesOverItsDuration) {
@@ -172,7 +172,7 @@ TEST_F(AnimatorFixture, ExitTimeAndAnyStateTransitions) {
 }
 
 TEST_F(AnimatorFixture, PlayPosesAtOnceAndChannelsLeftOutReturnToRest) {
-    object.transform().local_position = {0, 3, 0};
+    object.transform().SetLocalPosition({0, 3, 0});
     auto wobble = std::make_shared<AnimationClip>("wobble", true);
     wobble->Position("", {{0, {1, 3, 0}}, {1, {1, 3, 0}}});
     machine->AddState("No Shake", nullptr);
@@ -182,7 +182,7 @@ TEST_F(AnimatorFixture, PlayPosesAtOnceAndChannelsLeftOutReturnToRest) {
     EXPECT_FLOAT_EQ(x(), 1.0f) << "posed without waiting for the frame";
     a.Play("No Shake");
     EXPECT_FLOAT_EQ(x(), 0.0f);
-    EXPECT_FLOAT_EQ(object.transform().local_position.y, 3.0f);
+    EXPECT_FLOAT_EQ(object.transform().local_position().y, 3.0f);
     LogCapture log;
     EXPECT_FALSE(a.Play("Missing"));
     EXPECT_TRUE(log.Contains("Missing"));

@@ -49,8 +49,8 @@ struct RiderFixture : ::testing::Test {
             .RotationEuler(std::string(HumanBonePath(HumanBone::kLeftUpperLeg)), {{0, {-80, 0, 0}}})
             .RotationEuler(std::string(HumanBonePath(HumanBone::kLeftLowerLeg)), {{0, {80, 0, 0}}});
         machine->AddState("Seated", seated);
-        rider.transform().local_position = {1, 0, 2};
-        rider.transform().local_rotation = Quat::Euler(0, 30, 0);
+        rider.transform().SetLocalPosition({1, 0, 2});
+        rider.transform().SetLocalRotation(Quat::Euler(0, 30, 0));
     }
     GoalSetter& Setter() { return rider.AddComponent<GoalSetter>(); }
     void StartAnimator() {

@@ -23,7 +23,8 @@ constexpr float kDt = 1.0f / 50;
 struct Carrier : Cloneable<Carrier> {
     float speed = 20;
     void FixedUpdate() override {
-        transform().local_position += Vec3{0, 0, speed * world().time().fixed_delta};
+        transform().SetLocalPosition(transform().local_position() +
+                                     Vec3{0, 0, speed * world().time().fixed_delta});
     }
 };
 
@@ -39,7 +40,7 @@ struct RagdollFixture : ::testing::Test {
         std::vector<std::pair<Vec3, Quat>> out;
         for (int b = 0; b < kHumanBoneCount; ++b) {
             const Transform& t = rig.bone(static_cast<HumanBone>(b))->transform();
-            out.emplace_back(t.local_position, t.local_rotation);
+            out.emplace_back(t.local_position(), t.local_rotation());
         }
         return out;
     }
@@ -111,7 +112,7 @@ TEST_F(RagdollFixture, SwitchedOffTheRigSnapsBackToTheAnimatedPose) {
         t.SetRotation(Quat::Euler(17.0f * b, 40, 90) * t.rotation());
     }
     world.Frame(kDt);
-    EXPECT_GT(Distance(Bone(HumanBone::kHips).local_position, animated[0].first), 0.5f)
+    EXPECT_GT(Distance(Bone(HumanBone::kHips).local_position(), animated[0].first), 0.5f)
         << "the animator is off";
     ragdoll.SetActive(false);
     ExpectPose(animated, 1e-5f, 1e-3f);
@@ -149,7 +150,7 @@ TEST_F(RagdollFixture, JointLimitsAreMeasuredFromThePoseTheRagdollWentOnWith) {
     for (const auto& c : cases) {
         ragdoll.SetActive(true);
         Transform& t = Bone(c.bone);
-        t.local_rotation = t.local_rotation * Quat::Euler(c.euler);
+        t.SetLocalRotation(t.local_rotation() * Quat::Euler(c.euler));
         EXPECT_EQ(ragdoll.WithinLimits(), c.within) << c.what;
         ragdoll.SetActive(false);
     }

@@ -183,7 +183,7 @@ TEST_P(SpatialTest, SourceOnTheListenersRightIsLouderOnTheRight) {
     source.spatial = true;
     source.transform().SetPosition({3, 0, 0});
     // Scale is no part of a source's sound.
-    source.transform().local_scale = {50, 50, 50};
+    source.transform().SetLocalScale({50, 50, 50});
     world_->Frame(0.005f);
     Capture c = PlayToEnd(source);
     auto [a, b] = Middle(c);

@@ -13,7 +13,7 @@ protected:
         World::BuildBatch batch(world);
         root.AddComponent<BoxCollider>().size = {0.4f, 0.5f, 1.6f};
         GameObject& rider = world.CreateObject("rider", &root);
-        rider.transform().local_position = {0, 0.6f, -0.2f};
+        rider.transform().SetLocalPosition({0, 0.6f, -0.2f});
         auto& capsule = rider.AddComponent<CapsuleCollider>();
         capsule.radius = 0.25f;
         capsule.height = 1;
@@ -24,7 +24,7 @@ protected:
         rb.SetVelocity(velocity);
         for (float z : {0.7f, -0.7f}) {
             GameObject& w = world.CreateObject("wheel", &root);
-            w.transform().local_position = {0, -0.3f, z};
+            w.transform().SetLocalPosition({0, -0.3f, z});
             auto& wheel = w.AddComponent<WheelCollider>();
             wheel.radius = 0.3f;
             wheel.mass = 1000;

@@ -216,9 +216,9 @@ TEST_F(JointTest, BodiesUnderBodiesAreWrittenBackParentFirst) {
     GameObject& parent = world.CreateObject("parent");
     parent.transform().SetPosition({0, 10, 0});
     GameObject& child = world.CreateObject("child", &parent);
-    child.transform().local_position = {1, 0, 0};
+    child.transform().SetLocalPosition({1, 0, 0});
     GameObject& rider = world.CreateObject("rider", &parent);
-    rider.transform().local_position = {-1, 0, 0};
+    rider.transform().SetLocalPosition({-1, 0, 0});
     {
         World::BuildBatch batch(world);
         child.AddComponent<BoxCollider>().size = {0.5f, 0.5f, 0.5f};

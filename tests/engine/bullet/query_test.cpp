@@ -91,7 +91,7 @@ TEST_F(QueryTest, RaysSeeEachColliderOfABodyOnItsOwnLayer) {
     GameObject& body = DynamicBox("body", {0, 10, 5});
     body.GetComponent<Rigidbody>()->is_kinematic = true;
     GameObject& shield = world.CreateObject("shield", &body);
-    shield.transform().local_position = {0, 0, -1};
+    shield.transform().SetLocalPosition({0, 0, -1});
     shield.layer = 8;
     shield.AddComponent<BoxCollider>().size = {1, 1, 0.2f};
     Step();
@@ -112,7 +112,7 @@ TEST_F(QueryTest, CheckBoxAgreesWithTheContactTestOnTurnedStaticBoxes) {
     GameObject& wall = world.CreateObject("wall");
     wall.transform().SetPosition({1, 2, -1});
     wall.transform().SetEulerAngles({20, 35, 10});
-    wall.transform().local_scale = {1, 1.5f, 1};
+    wall.transform().SetLocalScale({1, 1.5f, 1});
     wall.AddComponent<BoxCollider>().size = {3, 1, 2};
     Step();
     uint32_t seed = 777;
@@ -170,7 +170,7 @@ TEST_F(QueryTest, CheckBoxOnAMeshAgreesWithTheFullTriangleWalk) {
     GameObject& scaled = world.CreateObject("scaled");
     scaled.transform().SetPosition({0, 1, 0});
     scaled.transform().SetEulerAngles({5, 30, 0});
-    scaled.transform().local_scale = Vec3::One() * 2;
+    scaled.transform().SetLocalScale(Vec3::One() * 2);
     scaled.layer = 9;
     scaled.AddComponent<MeshCollider>().mesh = ground(1);
     Step();
@@ -443,7 +443,7 @@ TEST(QueryRayTable, RaysFromAllAroundMatchTheAnalyticShapes) {
         GameObject& o = w.CreateObject("shape");
         o.transform().SetPosition(position);
         o.transform().SetEulerAngles(euler);
-        o.transform().local_scale = scale;
+        o.transform().SetLocalScale(scale);
         return o;
     };
     auto box = [](GameObject& o, Vec3 size, Vec3 center = Vec3::Zero()) -> Collider& {
@@ -480,7 +480,7 @@ TEST(QueryRayTable, RaysFromAllAroundMatchTheAnalyticShapes) {
          [&](World& w) -> Collider& {
              GameObject& parent = object(w, {5, 2, -3}, {0, 30, 0});
              GameObject& child = w.CreateObject("child", &parent);
-             child.transform().local_position = {1, 0.5f, 2};
+             child.transform().SetLocalPosition({1, 0.5f, 2});
              child.transform().SetLocalEulerAngles({20, 0, 0});
              return box(child, {1.5f, 0.8f, 2}, {0.3f, 0, -0.2f});
          },
@@ -493,7 +493,7 @@ TEST(QueryRayTable, RaysFromAllAroundMatchTheAnalyticShapes) {
              rb.is_kinematic = true;
              rb.SetCenterOfMass({-1, 0.5f, 2});
              GameObject& arm = w.CreateObject("arm", &body);
-             arm.transform().local_position = {2, 0, 1};
+             arm.transform().SetLocalPosition({2, 0, 1});
              arm.transform().SetLocalEulerAngles({0, 0, 35});
              return box(arm, {3, 0.4f, 0.6f}, {0.5f, 0, 0});
          },
@@ -502,9 +502,9 @@ TEST(QueryRayTable, RaysFromAllAroundMatchTheAnalyticShapes) {
          [&](World& w) -> Collider& {
              GameObject& parent = object(w, {-2, 1, 4}, {0, -40, 0}, Vec3::One() * 2);
              GameObject& child = w.CreateObject("child", &parent);
-             child.transform().local_position = {0.5f, 0, 1};
+             child.transform().SetLocalPosition({0.5f, 0, 1});
              child.transform().SetLocalEulerAngles({0, 0, 30});
-             child.transform().local_scale = {1.5f, 0.5f, 1};
+             child.transform().SetLocalScale({1.5f, 0.5f, 1});
              return box(child, {1, 2, 1}, {0.4f, -0.6f, 0.2f});
          },
          {Solid::kBox, {1.5f, 1, 1}}},

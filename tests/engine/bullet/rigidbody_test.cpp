@@ -128,7 +128,7 @@ TEST_F(RigidbodyTest, ChildCollidersBelongToTheNearestBodyAbove) {
     GameObject& root = world.CreateObject("root");
     root.transform().SetPosition({0, 20, 0});
     GameObject& child = world.CreateObject("child", &root);
-    child.transform().local_position = {0, -1, 0};
+    child.transform().SetLocalPosition({0, -1, 0});
     auto& box = child.AddComponent<BoxCollider>();
     EXPECT_EQ(box.attached_rigidbody(), nullptr);
     auto& rb = root.AddComponent<Rigidbody>();
@@ -148,13 +148,13 @@ TEST_F(RigidbodyTest, UntouchableKinematicBodyFollowsItsObjectAndComesBackWhereP
     Ground();
     GameObject& carrier = world.CreateObject("carrier");
     GameObject& bone = world.CreateObject("bone", &carrier);
-    bone.transform().local_position = {0, 2, 0};
+    bone.transform().SetLocalPosition({0, 2, 0});
     auto& rb = bone.AddComponent<Rigidbody>();
     rb.is_kinematic = true;
     auto& box = bone.AddComponent<BoxCollider>();
     box.SetEnabled(false);
     for (int i = 1; i <= 20; ++i) {
-        carrier.transform().local_position = {0.5f * i, 0, 0};
+        carrier.transform().SetLocalPosition({0.5f * i, 0, 0});
         Step();
         EXPECT_EQ(rb.world_center_of_mass(), bone.transform().position());
         EXPECT_EQ(bone.transform().position(), Vec3(0.5f * i, 2, 0));

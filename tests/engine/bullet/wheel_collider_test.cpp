@@ -38,7 +38,7 @@ protected:
         rb.SetCenterOfMass({0, -0.6f, 0});
         auto wheel = [&](const char* name, float z) {
             GameObject& o = world.CreateObject(name, &root);
-            o.transform().local_position = {0, -0.3f, z};
+            o.transform().SetLocalPosition({0, -0.3f, z});
             auto& w = o.AddComponent<WheelCollider>();
             w.radius = kRadius;
             w.mass = 1000;

@@ -218,7 +218,7 @@ TEST_P(BatchingTest, CutsDrawCallsWithoutChangingThePicture) {
         if (i % 7 == 0)
             o.transform().SetEulerAngles({0, 30, 10});  // faces off the axes
         if (i % 11 == 0)
-            o.transform().local_scale = {-1, 1.5f, 1};  // mirrored
+            o.transform().SetLocalScale({-1, 1.5f, 1});  // mirrored
         auto& r = o.AddComponent<MeshRenderer>(mesh, mats[i % 4]);
         r.is_static = i % 2 == 0;  // half merged, half instanced
     }

@@ -95,8 +95,8 @@ TEST_F(LayoutTest, HitTestFollowsRotationAndScale) {
     EXPECT_TRUE(rt->ContainsScreenPoint({960, 540 + 190}));
     EXPECT_TRUE(rt->ContainsScreenPoint({960, 540 - 190}));
 
-    bar.transform().local_rotation = engine::Quat::Identity();
-    bar.transform().local_scale.x = 0.5f;  // the garage eases this field
+    bar.transform().SetLocalRotation(engine::Quat::Identity());
+    bar.transform().SetLocalScale({0.5f, 1, 1});  // the garage eases this field
     ui->Refresh();
     EXPECT_TRUE(rt->ContainsScreenPoint({960 + 90, 540}));
     EXPECT_FALSE(rt->ContainsScreenPoint({960 + 110, 540}));
