@@ -234,7 +234,7 @@ TEST_F(QueryTest, ShortRaysOnALargeMeshAgreeWithBulletsOwnWalk) {
     GameObject& walked = world.CreateObject("walked");
     walked.transform().SetPosition({3, 1, -2});
     walked.transform().SetEulerAngles({5, 30, 0});
-    walked.transform().local_scale = Vec3::One() * 2;
+    walked.transform().SetLocalScale(Vec3::One() * 2);
     walked.layer = 9;
     walked.AddComponent<MeshCollider>().mesh = StripedGround(1);
     Step();
