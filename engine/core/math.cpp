@@ -109,9 +109,21 @@ Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+namespace {
+
+// AngleAxis about a unit axis: normalising such an axis changes no bit, so it is left out.
+Quat TurnAboutUnit(float degrees, Vec3 unit_axis) {
+    float half = degrees * kDeg2Rad * 0.5f;
+    float s = std::sin(half);
+    return {unit_axis.x * s, unit_axis.y * s, unit_axis.z * s, std::cos(half)};
+}
+
+}  // namespace
+
 Quat Quat::Euler(float x, float y, float z) {
     // Applied Z first, then X, then Y: q = qy · qx · qz.
-    return AngleAxis(y, Vec3::Up()) * AngleAxis(x, Vec3::Right()) * AngleAxis(z, Vec3::Forward());
+    return TurnAboutUnit(y, Vec3::Up()) * TurnAboutUnit(x, Vec3::Right()) *
+           TurnAboutUnit(z, Vec3::Forward());
 }
 
 static Quat FromBasis(Vec3 x, Vec3 y, Vec3 z) {
