@@ -416,11 +416,23 @@ void Animator::RemoveIKHooks(const Component& owner) {
 
 void Animator::RunIK() {
     // Index loops: a hook may add hooks or components.
-    const auto& comps = game_object().components();
-    for (size_t i = 0; i < comps.size(); ++i)
-        if (auto* r = dynamic_cast<AnimatorIKReceiver*>(comps[i].get());
-            r && comps[i]->is_active_and_enabled())
+    const GameObject& owner = game_object();
+    const auto& comps = owner.components();
+    if (!receivers_known_ || receivers_version_ != owner.component_version()) {
+        receivers_.clear();
+        for (const auto& c : comps)
+            receivers_.push_back(dynamic_cast<AnimatorIKReceiver*>(c.get()));
+        receivers_version_ = owner.component_version();
+        receivers_known_ = true;
+    }
+    for (size_t i = 0; i < comps.size(); ++i) {
+        // A receiver that changed the list mid-pass leaves the rest to be cast afresh.
+        AnimatorIKReceiver* r = receivers_version_ == owner.component_version()
+                                    ? receivers_[i]
+                                    : dynamic_cast<AnimatorIKReceiver*>(comps[i].get());
+        if (r && comps[i]->is_active_and_enabled())
             r->OnAnimatorIK(*this);
+    }
     std::erase_if(hooks_, [](const Hook& h) { return !h.owner; });
     for (size_t i = 0; i < hooks_.size(); ++i) {
         Ref<Component> owner = hooks_[i].owner;
