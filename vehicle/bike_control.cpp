@@ -205,12 +205,13 @@ void BikeControl::Update() {
     }
 
     engine::Transform& root = transform();
-    const float roll = root.euler_angles().z;
+    const float roll = root.rotation().EulerZ();
     flipRotate = roll > 90 && roll < 270 ? 180.0f : 0.0f;
     Wheelie =
         NextWheelie(Wheelie, shifting, speed, dt, bikeSetting.speedWheelie, bikeSetting.maxWheelie);
 
-    const float localRoll = root.local_euler_angles().z;
+    // A root bike's local turn is its world turn: the roll above is the same number.
+    const float localRoll = root.parent() ? root.local_euler_angles().z : roll;
     const float lean = isAIControlled ? 1.1f : 1.0f;
     deltaRotation1 = Quat::Euler(-Wheelie, 0, flipRotate - localRoll + MotorRotation * lean);
     deltaRotation2 = Quat::Euler(0, 0, flipRotate - localRoll);

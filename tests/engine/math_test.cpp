@@ -48,6 +48,19 @@ TEST(MathEuler, SameBitsAsTheThreeAxisTurns) {
     }
 }
 
+TEST(MathEuler, OneAngleReadsAsTheFullReadout) {
+    // Straight up and down are the gimbal-locked readouts, where the roll folds into the yaw.
+    const Vec3 cases[] = {{0, 0, 0},    {12, 34, 56},  {-30, 200, -10}, {90, 40, 30},
+                          {-90, 10, 5}, {89.9f, 0, 1}, {0, 359.99f, 0}, {180, 0, 180}};
+    for (Vec3 e : cases) {
+        const Quat q = Quat::Euler(e);
+        const Vec3 all = q.EulerAngles();
+        const float y = q.EulerY(), z = q.EulerZ();
+        EXPECT_EQ(std::memcmp(&y, &all.y, sizeof y), 0) << e.x << " " << e.y << " " << e.z;
+        EXPECT_EQ(std::memcmp(&z, &all.z, sizeof z), 0) << e.x << " " << e.y << " " << e.z;
+    }
+}
+
 TEST(MathScalar, AngleAndStepHelpers) {
     EXPECT_FLOAT_EQ(Lerp(0, 10, 2), 10);
     EXPECT_FLOAT_EQ(Lerp(0, 10, -1), 0);
