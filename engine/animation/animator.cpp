@@ -240,11 +240,11 @@ float Animator::StateLength(int state) const {
     const auto& s = controller_->states()[state];
     if (s.blend_parameter < 0)
         return s.clip ? s.clip->length() : 0.0f;
-    std::vector<WeightedClip> parts;
+    length_parts_.clear();
     Playing p{state, 0, -1};
-    StateClips(p, 1, parts);
+    StateClips(p, 1, length_parts_);
     float len = 0;
-    for (const auto& w : parts) len += w.weight * w.clip->length();
+    for (const auto& w : length_parts_) len += w.weight * w.clip->length();
     return len;
 }
 

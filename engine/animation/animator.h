@@ -172,6 +172,7 @@ private:
     std::vector<Hook> hooks_;
     std::vector<PendingEvent> pending_events_;
     std::vector<WeightedClip> scratch_;
+    mutable std::vector<WeightedClip> length_parts_;  // StateLength's, kept for its capacity
     // The object's components as IK receivers (null: not one), by index, as of the component
     // version they were cast at: the casts were most of an IK pass.
     std::vector<AnimatorIKReceiver*> receivers_;
