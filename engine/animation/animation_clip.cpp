@@ -146,7 +146,7 @@ void AnimationClip::FindStillSegments(int track) {
         const float* a = t.keys[i - 1].value.v;
         const float* b = t.keys[i].value.v;
         Quat qa{a[0], a[1], a[2], a[3]}, qb{b[0], b[1], b[2], b[3]};
-        // Equal keys close enough for Slerp's straight blend: a + (b - a)·f adds +0 for any
+        // Equal keys, which Slerp blends in a straight line: a + (b - a)·f adds +0 for any
         // f > 0, so one sample stands for them all.
         // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bits on purpose (-0, NaN)
         if (std::memcmp(a, b, sizeof(float) * 4) == 0 && Dot(qa, qb) > 0.9995f)

@@ -416,18 +416,18 @@ void Animator::RemoveIKHooks(const Component& owner) {
 
 void Animator::RunIK() {
     // Index loops: a hook may add hooks or components.
-    const GameObject& owner = game_object();
-    const auto& comps = owner.components();
-    if (!receivers_known_ || receivers_version_ != owner.component_version()) {
+    const GameObject& object = game_object();
+    const auto& comps = object.components();
+    if (!receivers_known_ || receivers_version_ != object.component_version()) {
         receivers_.clear();
         for (const auto& c : comps)
             receivers_.push_back(dynamic_cast<AnimatorIKReceiver*>(c.get()));
-        receivers_version_ = owner.component_version();
+        receivers_version_ = object.component_version();
         receivers_known_ = true;
     }
     for (size_t i = 0; i < comps.size(); ++i) {
         // A receiver that changed the list mid-pass leaves the rest to be cast afresh.
-        AnimatorIKReceiver* r = receivers_version_ == owner.component_version()
+        AnimatorIKReceiver* r = receivers_version_ == object.component_version()
                                     ? receivers_[i]
                                     : dynamic_cast<AnimatorIKReceiver*>(comps[i].get());
         if (r && comps[i]->is_active_and_enabled())
