@@ -193,24 +193,35 @@ void RideRecorder::RecordHud() {
         {"driftLose_Screen", &ui.driftLose_Screen},
         {"wrongSideDrift", &ui.wrongSideDrift},
     };
-    out.shown.clear();
+    // Written over in place: the lists rarely change, and rebuilding them cost a string
+    // allocation per long name every frame.
+    auto put = [](std::vector<std::string>& list, size_t& n, std::string_view item) {
+        if (n < list.size())
+            list[n].assign(item);
+        else
+            list.emplace_back(item);
+        ++n;
+    };
+    size_t n_shown = 0;
     for (auto& [name, panel] : panels)
         if (panel && shown(*panel))
-            out.shown.push_back(name);
+            put(out.shown, n_shown, name);
+    out.shown.resize(n_shown);
     const hud::Race_Start_Effect* effect =
         shown(ui.countDownScreen) ? ui.countDownScreen->GetComponent<hud::Race_Start_Effect>()
                                   : nullptr;
     const engine::ui::Text* beat = effect ? effect->countDownTxt.get() : nullptr;
-    const std::string text = beat && beat->game_object().active_in_hierarchy() ? beat->text : "";
+    const std::string_view text =
+        beat && beat->game_object().active_in_hierarchy() ? std::string_view(beat->text) : "";
     if (!text.empty() && text != last_countdown_)
-        out.countdown.push_back(text);
-    last_countdown_ = text;
+        out.countdown.emplace_back(text);
+    last_countdown_.assign(text);
     const bool timer_shown = ui.timerText && ui.timerText->game_object().active_in_hierarchy();
-    out.timer = timer_shown ? ui.timerText->text : "";
+    out.timer.assign(timer_shown ? std::string_view(ui.timerText->text) : "");
     const bool count_shown = ui.checkpointsCollectedText &&
                              ui.checkpointsCollectedText->game_object().active_in_hierarchy();
-    out.checkpoints = count_shown ? ui.checkpointsCollectedText->text : "";
-    out.areas.clear();
+    out.checkpoints.assign(count_shown ? std::string_view(ui.checkpointsCollectedText->text) : "");
+    size_t n_areas = 0;
     if (!changer_looked_up_) {
         changer_ = world().FindFirst<hud::CityChanger>();
         changer_looked_up_ = true;
@@ -218,8 +229,9 @@ void RideRecorder::RecordHud() {
     if (const hud::CityChanger* changer = changer_.get())
         for (const auto* area : {&changer->City, &changer->otherArea})
             if (shown(*area))
-                out.areas.push_back((*area)->name);
-    out.route_network = ui.theMM ? ui.theMM->game_object().name : "";
+                put(out.areas, n_areas, (*area)->name);
+    out.areas.resize(n_areas);
+    out.route_network.assign(ui.theMM ? std::string_view(ui.theMM->game_object().name) : "");
     const vehicle::BikeControl* bike = selection_ ? selection_->currentBike.get() : nullptr;
     out.race_timer = bike && bike->theCR ? bike->theCR->raceTimer : 0;
 }

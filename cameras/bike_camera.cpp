@@ -338,8 +338,8 @@ void BikeCamera::Chase(float pitch, float look_height, float max_distance) {
     const engine::Transform& bt = target->transform();
     engine::Transform& t = transform();
     const float dt = world().time().delta();
-    const float yaw =
-        engine::SmoothDampAngle(t.euler_angles().y, bt.euler_angles().y, yVelocity, smooth, dt);
+    const float yaw = engine::SmoothDampAngle(t.rotation().EulerY(), bt.rotation().EulerY(),
+                                              yVelocity, smooth, dt);
     const Quat rotation = Quat::Euler(pitch, yaw, 0);
     t.SetRotation(rotation);
     const Vec3 look = bt.position() + Vec3{0, look_height, 0};

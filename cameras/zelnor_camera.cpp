@@ -275,14 +275,14 @@ void Zelnor_Camera::Frame(float height_offset, float distance, float pitch) {
     }
     const Vec3 centre = look->transform().position();
     float wanted_height = centre.y + height_offset;
-    float wanted_yaw = bt.euler_angles().y + camOffsetOnTurns;
+    float wanted_yaw = bt.rotation().EulerY() + camOffsetOnTurns;
     if (reversing) {
         wanted_yaw += 180;
         wanted_height = bt.position().y + height_offset * 1.2f;
     }
     const float dt = world().time().delta();
     engine::Transform& t = transform();
-    const float yaw = LerpAngle(t.euler_angles().y, wanted_yaw, rotLerpRate * dt);
+    const float yaw = LerpAngle(t.rotation().EulerY(), wanted_yaw, rotLerpRate * dt);
     const float height = Lerp(t.position().y, wanted_height, posLerpRate * dt);
     Vec3 position = centre - (Quat::Euler(pitch, yaw, 0) * Vec3::Forward()) * distance;
     position.y = height;

@@ -205,7 +205,7 @@ void BikeControl::Update() {
     }
 
     engine::Transform& root = transform();
-    const float roll = root.euler_angles().z;
+    const float roll = root.rotation().EulerZ();
     flipRotate = roll > 90 && roll < 270 ? 180.0f : 0.0f;
     Wheelie =
         NextWheelie(Wheelie, shifting, speed, dt, bikeSetting.speedWheelie, bikeSetting.maxWheelie);

@@ -1,6 +1,7 @@
 #include "engine/animation/animation_clip.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/render/tintable.h"
 #include "engine/scene/game_object.h"
@@ -107,6 +108,7 @@ AnimationClip& AnimationClip::AddKeys(std::string_view path, TrackProperty prope
     int index = FindTrack(path, property);
     if (index < 0) {
         tracks_.push_back({std::string(path), property, {}});
+        still_.emplace_back();
         index = static_cast<int>(tracks_.size()) - 1;
     }
     auto& list = tracks_[index].keys;
@@ -129,8 +131,27 @@ AnimationClip& AnimationClip::AddKeys(std::string_view path, TrackProperty prope
             if (a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3] < 0)
                 for (int c = 0; c < 4; ++c) b[c] = -b[c];
         }
+    FindStillSegments(index);
     keyed_length_ = LatestKeyOrEvent();
     return *this;
+}
+
+void AnimationClip::FindStillSegments(int track) {
+    const Track& t = tracks_[track];
+    std::vector<StillSegment>& out = still_[track];
+    out.assign(t.keys.size(), {});
+    if (t.property != TrackProperty::kLocalRotation)
+        return;
+    for (size_t i = 1; i < t.keys.size(); ++i) {
+        const float* a = t.keys[i - 1].value.v;
+        const float* b = t.keys[i].value.v;
+        Quat qa{a[0], a[1], a[2], a[3]}, qb{b[0], b[1], b[2], b[3]};
+        // Equal keys, which Slerp blends in a straight line: a + (b - a)·f adds +0 for any
+        // f > 0, so one sample stands for them all.
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bits on purpose (-0, NaN)
+        if (std::memcmp(a, b, sizeof(float) * 4) == 0 && Dot(qa, qb) > 0.9995f)
+            out[i] = {true, FromQuat(Slerp(qa, qb, 0.5f))};
+    }
 }
 
 AnimationClip& AnimationClip::AddEvent(float time, std::string operation) {
@@ -187,6 +208,9 @@ AnimationClip::Value AnimationClip::Sample(int track, float time) const {
     const RawKey& a = *(next - 1);
     float span = b.time - a.time;
     float t = ApplyEase(b.ease, span > 0 ? (time - a.time) / span : 1.0f);
+    if (const StillSegment& still = still_[track][next - keys.begin()];
+        still.still && t > 0 && t <= 1)
+        return still.value;
     Value out;
     if (tracks_[track].property == TrackProperty::kLocalRotation) {
         Quat q = Slerp(Quat{a.value.v[0], a.value.v[1], a.value.v[2], a.value.v[3]},

@@ -116,9 +116,19 @@ public:
 
 private:
     float LatestKeyOrEvent() const;
+    void FindStillSegments(int track);
+
+    /// A rotation segment between two equal keys samples the same for every fraction in
+    /// (0, 1]: its value is worked out once. Held poses and the parts of a pose a clip leaves
+    /// alone are mostly such segments, and the interpolation is the bulk of a sample.
+    struct StillSegment {
+        bool still = false;
+        Value value;
+    };
 
     std::vector<Track> tracks_;
-    std::vector<Event> events_;  // sorted by time
+    std::vector<std::vector<StillSegment>> still_;  // per track, by the segment's end key
+    std::vector<Event> events_;                     // sorted by time
     float fixed_length_ = -1;
     float keyed_length_ = 0;  // the latest key or event: every sample asks for it
 };

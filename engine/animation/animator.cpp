@@ -240,11 +240,11 @@ float Animator::StateLength(int state) const {
     const auto& s = controller_->states()[state];
     if (s.blend_parameter < 0)
         return s.clip ? s.clip->length() : 0.0f;
-    std::vector<WeightedClip> parts;
+    length_parts_.clear();
     Playing p{state, 0, -1};
-    StateClips(p, 1, parts);
+    StateClips(p, 1, length_parts_);
     float len = 0;
-    for (const auto& w : parts) len += w.weight * w.clip->length();
+    for (const auto& w : length_parts_) len += w.weight * w.clip->length();
     return len;
 }
 
@@ -416,11 +416,23 @@ void Animator::RemoveIKHooks(const Component& owner) {
 
 void Animator::RunIK() {
     // Index loops: a hook may add hooks or components.
-    const auto& comps = game_object().components();
-    for (size_t i = 0; i < comps.size(); ++i)
-        if (auto* r = dynamic_cast<AnimatorIKReceiver*>(comps[i].get());
-            r && comps[i]->is_active_and_enabled())
+    const GameObject& object = game_object();
+    const auto& comps = object.components();
+    if (!receivers_known_ || receivers_version_ != object.component_version()) {
+        receivers_.clear();
+        for (const auto& c : comps)
+            receivers_.push_back(dynamic_cast<AnimatorIKReceiver*>(c.get()));
+        receivers_version_ = object.component_version();
+        receivers_known_ = true;
+    }
+    for (size_t i = 0; i < comps.size(); ++i) {
+        // A receiver that changed the list mid-pass leaves the rest to be cast afresh.
+        AnimatorIKReceiver* r = receivers_version_ == object.component_version()
+                                    ? receivers_[i]
+                                    : dynamic_cast<AnimatorIKReceiver*>(comps[i].get());
+        if (r && comps[i]->is_active_and_enabled())
             r->OnAnimatorIK(*this);
+    }
     std::erase_if(hooks_, [](const Hook& h) { return !h.owner; });
     for (size_t i = 0; i < hooks_.size(); ++i) {
         Ref<Component> owner = hooks_[i].owner;

@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class AnimatorIKReceiver;
 class HumanoidRig;
 
 class Animator : public Cloneable<Animator> {
@@ -171,6 +172,12 @@ private:
     std::vector<Hook> hooks_;
     std::vector<PendingEvent> pending_events_;
     std::vector<WeightedClip> scratch_;
+    mutable std::vector<WeightedClip> length_parts_;  // StateLength's, kept for its capacity
+    // The object's components as IK receivers (null: not one), by index, as of the component
+    // version they were cast at: the casts were most of an IK pass.
+    std::vector<AnimatorIKReceiver*> receivers_;
+    uint32_t receivers_version_ = 0;
+    bool receivers_known_ = false;
     mutable std::vector<std::string> warned_;
     RoutineHandle loop_;
     bool evaluating_ = false;

@@ -46,8 +46,10 @@ HumanBone HumanBoneParent(HumanBone bone) {
 int HumanoidRig::MapDefaultPaths() {
     int mapped = 0;
     for (int i = 0; i < kHumanBoneCount; ++i) {
-        if (!bones_[i])
+        if (!bones_[i]) {
             bones_[i] = transform().Find(kBones[i].path);
+            ++mapping_version_;
+        }
         if (bones_[i])
             ++mapped;
     }
@@ -63,6 +65,7 @@ bool HumanoidRig::complete() const {
 
 void HumanoidRig::RemapRefs(const RefRemap& remap) {
     for (auto& b : bones_) remap.Apply(b);
+    ++mapping_version_;
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // role so IK, the ragdoll and clips can reach them. Bones may be missing; users check.
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/math.h"
@@ -56,7 +57,12 @@ public:
 
     /// The bone's object; null when unmapped or destroyed.
     GameObject* bone(HumanBone b) const { return bones_[static_cast<int>(b)].get(); }
-    void SetBone(HumanBone b, GameObject* object) { bones_[static_cast<int>(b)] = object; }
+    void SetBone(HumanBone b, GameObject* object) {
+        bones_[static_cast<int>(b)] = object;
+        ++mapping_version_;
+    }
+    /// Changes whenever a bone is mapped anew.
+    uint64_t mapping_version() const { return mapping_version_; }
     /// Maps every still unmapped bone found at its default path; returns how many are mapped.
     int MapDefaultPaths();
     /// All bones mapped and alive.
@@ -68,6 +74,7 @@ public:
 
 private:
     std::array<Ref<GameObject>, kHumanBoneCount> bones_;
+    uint64_t mapping_version_ = 0;
 };
 
 }  // namespace engine

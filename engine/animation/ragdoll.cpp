@@ -539,9 +539,18 @@ void Ragdoll::BuildChain(const HumanoidRig& rig) {
 }
 
 void Ragdoll::CopyPose(const HumanoidRig& rig, float dt) {
-    if (!ChainHolds(rig)) {
-        BuildChain(rig);
-        pose_now_.valid = pose_before_.valid = false;
+    // The chain can only have broken if the hierarchy or the bone mapping changed since it was
+    // last found to hold; walking it every step cost more than copying the pose.
+    const uint64_t hierarchy = world().hierarchy_version();
+    if (checked_rig_ != &rig || checked_mapping_ != rig.mapping_version() ||
+        checked_hierarchy_ != hierarchy) {
+        if (!ChainHolds(rig)) {
+            BuildChain(rig);
+            pose_now_.valid = pose_before_.valid = false;
+        }
+        checked_rig_ = &rig;
+        checked_mapping_ = rig.mapping_version();
+        checked_hierarchy_ = hierarchy;
     }
     std::swap(pose_now_, pose_before_);
     pose_now_.values.resize(chain_.size());

@@ -136,6 +136,10 @@ private:
     std::vector<ChainNode> chain_;
     std::array<int, kHumanBoneCount> bone_node_{};  // -1: no such bone
     PoseCopy pose_now_, pose_before_;
+    // What the chain was last checked against.
+    const HumanoidRig* checked_rig_ = nullptr;
+    uint64_t checked_mapping_ = 0;
+    uint64_t checked_hierarchy_ = 0;
     bool active_ = false;
     bool captured_ = false;
 };

@@ -109,9 +109,21 @@ Quat Quat::AngleAxis(float degrees, Vec3 axis) {
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+namespace {
+
+// AngleAxis about a unit axis: normalising such an axis changes no bit, so it is left out.
+Quat TurnAboutUnit(float degrees, Vec3 unit_axis) {
+    float half = degrees * kDeg2Rad * 0.5f;
+    float s = std::sin(half);
+    return {unit_axis.x * s, unit_axis.y * s, unit_axis.z * s, std::cos(half)};
+}
+
+}  // namespace
+
 Quat Quat::Euler(float x, float y, float z) {
     // Applied Z first, then X, then Y: q = qy · qx · qz.
-    return AngleAxis(y, Vec3::Up()) * AngleAxis(x, Vec3::Right()) * AngleAxis(z, Vec3::Forward());
+    return TurnAboutUnit(y, Vec3::Up()) * TurnAboutUnit(x, Vec3::Right()) *
+           TurnAboutUnit(z, Vec3::Forward());
 }
 
 static Quat FromBasis(Vec3 x, Vec3 y, Vec3 z) {
@@ -163,28 +175,52 @@ Quat Quat::FromToRotation(Vec3 from, Vec3 to) {
     return Quat{c.x, c.y, c.z, 1 + d}.Normalized();
 }
 
-Vec3 Quat::EulerAngles() const {
-    // Rotation matrix rows needed for R = Ry · Rx · Rz.
-    float m02 = 2 * (x * z + y * w), m22 = 1 - 2 * (x * x + y * y);
-    float m10 = 2 * (x * y + z * w), m11 = 1 - 2 * (x * x + z * z);
-    float m12 = 2 * (y * z - x * w);
-    float m00 = 1 - 2 * (y * y + z * z), m20 = 2 * (x * z - y * w);
-    float ex, ey, ez;
-    float sx = Clamp(-m12, -1.0f, 1.0f);
-    ex = std::asin(sx);
-    if (std::fabs(sx) < 0.99999f) {
-        ey = std::atan2(m02, m22);
-        ez = std::atan2(m10, m11);
-    } else {
-        // Gimbal lock: fold the roll into the yaw.
-        ez = 0;
-        ey = std::atan2(-m20, m00);
+namespace {
+
+// EulerAngles and its one-angle forms share these, so each angle comes out the same either way.
+// The matrix rows needed for R = Ry · Rx · Rz, and whether the pitch is clear of gimbal lock.
+float SinPitch(const Quat& q) {
+    float m12 = 2 * (q.y * q.z - q.x * q.w);
+    return Clamp(-m12, -1.0f, 1.0f);
+}
+bool ClearOfLock(float sin_pitch) {
+    return std::fabs(sin_pitch) < 0.99999f;
+}
+float YawRadians(const Quat& q, bool clear) {
+    if (clear) {
+        float m02 = 2 * (q.x * q.z + q.y * q.w), m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+        return std::atan2(m02, m22);
     }
-    auto wrap = [](float rad) {
-        float d = Repeat(rad * kRad2Deg, 360.0f);
-        return d >= 360.0f - 1e-4f ? 0.0f : d;
-    };
-    return {wrap(ex), wrap(ey), wrap(ez)};
+    // Gimbal lock: the roll is folded into the yaw.
+    float m00 = 1 - 2 * (q.y * q.y + q.z * q.z), m20 = 2 * (q.x * q.z - q.y * q.w);
+    return std::atan2(-m20, m00);
+}
+float RollRadians(const Quat& q, bool clear) {
+    if (!clear)
+        return 0;
+    float m10 = 2 * (q.x * q.y + q.z * q.w), m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
+    return std::atan2(m10, m11);
+}
+float WrapDegrees(float rad) {
+    float d = Repeat(rad * kRad2Deg, 360.0f);
+    return d >= 360.0f - 1e-4f ? 0.0f : d;
+}
+
+}  // namespace
+
+Vec3 Quat::EulerAngles() const {
+    float sx = SinPitch(*this);
+    bool clear = ClearOfLock(sx);
+    return {WrapDegrees(std::asin(sx)), WrapDegrees(YawRadians(*this, clear)),
+            WrapDegrees(RollRadians(*this, clear))};
+}
+
+float Quat::EulerY() const {
+    return WrapDegrees(YawRadians(*this, ClearOfLock(SinPitch(*this))));
+}
+
+float Quat::EulerZ() const {
+    return WrapDegrees(RollRadians(*this, ClearOfLock(SinPitch(*this))));
 }
 
 Quat Quat::Normalized() const {

@@ -151,6 +151,9 @@ struct Quat {
 
     /// Euler angles (Z, X, Y order) in degrees, each in 0 … 360.
     Vec3 EulerAngles() const;
+    /// EulerAngles().y and .z alone, the same bits, without working out the other angles.
+    float EulerY() const;
+    float EulerZ() const;
     Quat Inverse() const { return {-x, -y, -z, w}; }
     Quat Normalized() const;
     Vec3 Forward() const;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace engine;
 
 namespace {
@@ -30,6 +32,33 @@ TEST(MathEuler, AppliesZThenXThenY) {
     ExpectNear(Quat::Euler(0, 90, 0) * Vec3::Forward(), Vec3::Right());
     // Pitch of 90 turns forward to down.
     ExpectNear(Quat::Euler(90, 0, 0) * Vec3::Forward(), Vec3::Down());
+}
+
+TEST(MathEuler, SameBitsAsTheThreeAxisTurns) {
+    // Rides are compared bit for bit between builds: the short form must round exactly like
+    // the product of the three turns.
+    const Vec3 cases[] = {{0, 0, 0},      {-0.0f, 0, 0},   {-30, 0, 0},      {0, -200, 0},
+                          {0, 0, -1e-3f}, {12, 34, 56},    {-91, 181, -271}, {720, -45.5f, 0.25f},
+                          {1e-30f, 0, 0}, {0, 3e4f, -7e3f}};
+    for (Vec3 e : cases) {
+        Quat turns = Quat::AngleAxis(e.y, Vec3::Up()) * Quat::AngleAxis(e.x, Vec3::Right()) *
+                     Quat::AngleAxis(e.z, Vec3::Forward());
+        Quat q = Quat::Euler(e);
+        EXPECT_EQ(std::memcmp(&q, &turns, sizeof q), 0) << e.x << " " << e.y << " " << e.z;
+    }
+}
+
+TEST(MathEuler, OneAngleReadsAsTheFullReadout) {
+    // Straight up and down are the gimbal-locked readouts, where the roll folds into the yaw.
+    const Vec3 cases[] = {{0, 0, 0},    {12, 34, 56},  {-30, 200, -10}, {90, 40, 30},
+                          {-90, 10, 5}, {89.9f, 0, 1}, {0, 359.99f, 0}, {180, 0, 180}};
+    for (Vec3 e : cases) {
+        const Quat q = Quat::Euler(e);
+        const Vec3 all = q.EulerAngles();
+        const float y = q.EulerY(), z = q.EulerZ();
+        EXPECT_EQ(std::memcmp(&y, &all.y, sizeof y), 0) << e.x << " " << e.y << " " << e.z;
+        EXPECT_EQ(std::memcmp(&z, &all.z, sizeof z), 0) << e.x << " " << e.y << " " << e.z;
+    }
 }
 
 TEST(MathScalar, AngleAndStepHelpers) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/scene/world.h"
 #include "tests/engine/animation/tint_probe.h"
 
@@ -58,6 +60,29 @@ TEST(AnimationClipTest, RotationTakesTheShortArc) {
     Quat mid{clip.Sample(0, 0.5f).v[0], clip.Sample(0, 0.5f).v[1], clip.Sample(0, 0.5f).v[2],
              clip.Sample(0, 0.5f).v[3]};
     EXPECT_NEAR(Angle(mid, Quat::Identity()), 0.0f, 0.1f);
+}
+
+TEST(AnimationClipTest, HeldRotationSamplesLikeTheBlendAndFollowsLaterKeys) {
+    const Quat held = Quat::Euler(-55, 3, 12);
+    AnimationClip clip("hold");
+    clip.Rotation("", {{0, held}, {1, held, Ease::kEaseInOut}, {2, held}});
+    // Bit for bit what the blend gives: poses feed the physics, and rides are compared exactly.
+    for (float time : {0.001f, 0.25f, 0.5f, 0.999f, 1.3f}) {
+        float f = time < 1 ? ApplyEase(Ease::kEaseInOut, time) : time - 1;
+        Quat expected = Slerp(held, held, f).Normalized();
+        AnimationClip::Value v = clip.Sample(0, time);
+        EXPECT_EQ(std::memcmp(v.v, &expected, sizeof expected), 0) << time;
+    }
+    // A key added between the held ones makes both halves move.
+    const Quat turned = Quat::Euler(0, 90, 0);
+    clip.Rotation("", {{1.5f, turned}});
+    auto at = [&](float time) {
+        AnimationClip::Value v = clip.Sample(0, time);
+        return Quat{v.v[0], v.v[1], v.v[2], v.v[3]};
+    };
+    EXPECT_NEAR(Angle(at(1.5f), turned), 0.0f, 0.01f);
+    EXPECT_NEAR(Angle(at(1.25f), held), Angle(held, turned) / 2, 0.5f);
+    EXPECT_NEAR(Angle(at(0.5f), held), 0.0f, 0.01f);
 }
 
 TEST(AnimationClipTest, DrivesChildrenShownFlagTintAndAlpha) {

@@ -227,6 +227,21 @@ TEST_F(RiderFixture, HooksFromOtherObjectsRunInTheIKPassWhileTheirOwnerLives) {
     EXPECT_EQ(calls, 1) << "the hook went with its owner";
 }
 
+TEST_F(RiderFixture, ReceiversJoinAndLeaveTheIKPassWithTheComponentList) {
+    GoalSetter& first = Setter();
+    StartAnimator();
+    GoalSetter& second = Setter();
+    world.Frame(kDt);
+    EXPECT_EQ(first.passes, 2);
+    EXPECT_EQ(second.passes, 1);
+    world.Destroy(first);
+    world.Frame(kDt);
+    // The second receiver has moved up into the place the animator held.
+    int before = second.passes;
+    world.Frame(kDt);
+    EXPECT_EQ(second.passes, before + 1);
+}
+
 TEST_F(RiderFixture, HeadLooksAtTheTargetWithinItsLimit) {
     StartAnimator();
     Transform& head = rig.bone(HumanBone::kHead)->transform();

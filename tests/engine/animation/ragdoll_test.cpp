@@ -166,6 +166,16 @@ TEST_F(RagdollFixture, TracksBoneVelocitiesForTheHandOver) {
     }
 }
 
+TEST_F(RagdollFixture, VelocitiesFollowABoneMappedAnewBetweenSteps) {
+    GameObject& post = world.CreateObject("post");  // stands still beside the moving rider
+    rider.AddComponent<Carrier>();
+    for (int i = 0; i < 10; ++i) world.Frame(kDt);
+    ASSERT_NEAR(ragdoll.bone_velocity(HumanBone::kHead).z, 20, 0.5f);
+    rig.SetBone(HumanBone::kHead, &post);
+    for (int i = 0; i < 3; ++i) world.Frame(kDt);
+    EXPECT_NEAR(ragdoll.bone_velocity(HumanBone::kHead).Length(), 0, 1e-3f);
+}
+
 TEST_F(RagdollFixture, SwitchedOnAtRidingSpeedItFallsTumblesAndComesToRest) {
     using B = HumanBone;
     Ground();
