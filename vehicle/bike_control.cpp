@@ -210,7 +210,7 @@ void BikeControl::Update() {
     Wheelie =
         NextWheelie(Wheelie, shifting, speed, dt, bikeSetting.speedWheelie, bikeSetting.maxWheelie);
 
-    const float localRoll = root.local_euler_angles().z;
+    const float localRoll = root.local_rotation().EulerZ();
     const float lean = isAIControlled ? 1.1f : 1.0f;
     deltaRotation1 = Quat::Euler(-Wheelie, 0, flipRotate - localRoll + MotorRotation * lean);
     deltaRotation2 = Quat::Euler(0, 0, flipRotate - localRoll);
