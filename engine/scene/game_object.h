@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -64,7 +65,7 @@ public:
                 break;
             }
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_) {
+            if (auto* t = As<T>(c.get()); t && !c->destroy_pending_) {
                 Remember(type, c.get(), t);
                 return t;
             }
@@ -75,9 +76,18 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_)
+            if (auto* t = As<T>(c.get()); t && !c->destroy_pending_)
                 out.push_back(t);
         return out;
+    }
+    /// `c` as a T, or null. A final T is told by its exact type: a failed dynamic_cast walks
+    /// the whole class chain, and a search of the scene fails on nearly every component.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
     }
     /// This object first, then its descendants depth-first; hidden ones only when asked.
     template <class T>
@@ -117,6 +127,15 @@ private:
     friend class Transform;
     void OnParentChanged();
     void Attach(std::unique_ptr<Component> component);
+    /// The first component that is a T and not being destroyed; unlike GetComponent, remembers
+    /// nothing (a search of the whole scene would leave an answer on every object).
+    template <class T>
+    T* FirstOf() const {
+        for (auto& c : components_)
+            if (auto* t = As<T>(c.get()); t && !c->destroy_pending_)
+                return t;
+        return nullptr;
+    }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
         if (!include_inactive && !active_in_hierarchy_)

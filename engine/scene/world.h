@@ -69,7 +69,7 @@ public:
         for (auto& o : objects_) {
             if (!o || o->destroy_pending_ || (!include_inactive && !o->active_in_hierarchy_))
                 continue;
-            if (T* t = o->GetComponent<T>())
+            if (T* t = o->FirstOf<T>())
                 return t;
         }
         return nullptr;
