@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -212,6 +213,32 @@ void Save(const std::string& folder, const std::string& path, std::uint64_t key,
         std::filesystem::remove(temp, ec);
 }
 
+// Hands Bullet the box its mesh shape would otherwise find for itself with one search of the
+// triangles per face of the box. The same box in one pass: per axis the first corner reached
+// furthest each way, then the shape's margin (0 while it is built) added and taken off, as Bullet
+// does. A coordinate its search treats apart (beyond 1e18 or not finite) leaves it to Bullet.
+void PremadeAabb(const TriangleMesh& m, btTriangleIndexVertexArray& array) {
+    constexpr float kBound = 1e18f;
+    if (m.indices.size() < 3)
+        return;
+    float lo[3] = {kBound, kBound, kBound}, hi[3] = {-kBound, -kBound, -kBound};
+    for (size_t i = 0; i < m.indices.size() / 3 * 3; ++i) {
+        const Vec3& v = m.vertices[m.indices[i]];
+        const float p[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; ++a) {
+            if (!(std::fabs(p[a]) < kBound))
+                return;
+            if (p[a] < lo[a])
+                lo[a] = p[a];
+            if (p[a] > hi[a])
+                hi[a] = p[a];
+        }
+    }
+    constexpr float kMargin = 0;
+    array.setPremadeAabb(btVector3(lo[0] - kMargin, lo[1] - kMargin, lo[2] - kMargin),
+                         btVector3(hi[0] + kMargin, hi[1] + kMargin, hi[2] + kMargin));
+}
+
 }  // namespace
 
 std::string MeshCachePath(const TriangleMesh& mesh, const std::string& cache_folder) {
@@ -231,6 +258,7 @@ std::shared_ptr<MeshShape> MakeMeshShape(std::shared_ptr<const TriangleMesh> mes
         triangles, reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())),
         static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(m.vertices.size()),
         const_cast<btScalar*>(&m.vertices[0].x), static_cast<int>(sizeof(Vec3)));
+    PremadeAabb(m, *out->array);
     out->shape = std::make_unique<btBvhTriangleMeshShape>(out->array.get(), true, false);
     auto tree = std::make_unique<StoredTree>();
     out->edges = std::make_unique<btTriangleInfoMap>();
