@@ -2,7 +2,9 @@
 // Scene objects: a name, a tag, a layer, a transform, components, and a shown flag.
 // Objects are owned by their world; create them with World::CreateObject.
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +25,10 @@ public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject() override;
+    // A transform is cache-line aligned, and glibc's aligned allocation costs several plain ones:
+    // an object takes a plain block with room to line itself up in.
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* object, std::align_val_t align) noexcept;
 
     std::string name;
     std::string tag = "Untagged";
