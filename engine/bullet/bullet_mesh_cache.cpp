@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "engine/core/checksum.h"
 
@@ -79,7 +80,8 @@ public:
         std::uint64_t n = 0;
         if (!Get(n) || n > static_cast<std::uint64_t>(end_ - at_) / sizeof(T))
             return false;
-        a.resize(static_cast<int>(n));
+        // The nodes are plain data: filling them only to copy over them was wasted.
+        a.resizeNoInitialize(static_cast<int>(n));
         return n == 0 || Raw(&a[0], sizeof(T) * n);
     }
     bool done() const { return at_ == end_; }
@@ -163,16 +165,17 @@ bool Load(const std::string& path, std::uint64_t key, int triangles, StoredTree&
     const std::streamoff length = in.tellg();
     if (length <= 0)
         return false;
-    std::string bytes(static_cast<size_t>(length), '\0');
+    // Read over at once, so left unfilled.
+    const auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(length));
     in.seekg(0);
-    if (!in.read(bytes.data(), length))
+    if (!in.read(bytes.get(), length))
         return false;
     Header h{};
-    if (bytes.size() < sizeof h)
+    if (static_cast<size_t>(length) < sizeof h)
         return false;
-    std::memcpy(&h, bytes.data(), sizeof h);
-    const char* payload = bytes.data() + sizeof h;
-    const size_t size = bytes.size() - sizeof h;
+    std::memcpy(&h, bytes.get(), sizeof h);
+    const char* payload = bytes.get() + sizeof h;
+    const size_t size = static_cast<size_t>(length) - sizeof h;
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.format != kFormat ||
         h.bullet_version != BT_BULLET_VERSION || h.key != key || h.payload_size != size)
         return false;
