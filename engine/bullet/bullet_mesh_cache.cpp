@@ -85,6 +85,7 @@ public:
         return n == 0 || Raw(&a[0], sizeof(T) * n);
     }
     bool done() const { return at_ == end_; }
+    size_t left() const { return static_cast<size_t>(end_ - at_); }
 
 private:
     bool Raw(void* out, size_t size) {
@@ -137,19 +138,32 @@ void WriteEdges(Writer& w, const btTriangleInfoMap& edges) {
     }
 }
 
-bool ReadEdges(Reader& r, btTriangleInfoMap& edges) {
-    std::uint64_t n = 0;
-    if (!r.Get(n))
-        return false;
-    for (std::uint64_t i = 0; i < n; ++i) {
-        int key = 0;
-        btTriangleInfo info;
-        if (!r.Get(key) || !r.Get(info))
+// A table of edges that reads its entries back into tables sized once: inserted one by one, they
+// were grown and rehashed at every doubling. The tables end the same: a doubling stops at the
+// same size, and each chain lists its entries newest first either way.
+class StoredEdges final : public btTriangleInfoMap {
+public:
+    bool Read(Reader& r) {
+        std::uint64_t n = 0;
+        if (!r.Get(n) || n > r.left() / (sizeof(int) + sizeof(btTriangleInfo)))
             return false;
-        edges.insert(key, info);
+        if (n > 0) {
+            int capacity = 1;
+            while (static_cast<std::uint64_t>(capacity) < n) capacity *= 2;
+            m_valueArray.reserve(capacity);
+            m_keyArray.reserve(capacity);
+            growTables(btHashInt(0));
+        }
+        for (std::uint64_t i = 0; i < n; ++i) {
+            int key = 0;
+            btTriangleInfo info;
+            if (!r.Get(key) || !r.Get(info))
+                return false;
+            insert(key, info);
+        }
+        return true;
     }
-    return true;
-}
+};
 
 std::string PathOf(std::uint64_t key, const std::string& folder) {
     char name[32];
@@ -158,7 +172,7 @@ std::string PathOf(std::uint64_t key, const std::string& folder) {
 }
 
 bool Load(const std::string& path, std::uint64_t key, int triangles, StoredTree& tree,
-          btTriangleInfoMap& edges) {
+          StoredEdges& edges) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
@@ -184,7 +198,7 @@ bool Load(const std::string& path, std::uint64_t key, int triangles, StoredTree&
     if (sum.value() != h.payload_checksum)
         return false;
     Reader r(payload, size);
-    return tree.Read(r, triangles) && ReadEdges(r, edges) && r.done();
+    return tree.Read(r, triangles) && edges.Read(r) && r.done();
 }
 
 void Save(const std::string& folder, const std::string& path, std::uint64_t key,
@@ -264,10 +278,11 @@ std::shared_ptr<MeshShape> MakeMeshShape(std::shared_ptr<const TriangleMesh> mes
     PremadeAabb(m, *out->array);
     out->shape = std::make_unique<btBvhTriangleMeshShape>(out->array.get(), true, false);
     auto tree = std::make_unique<StoredTree>();
-    out->edges = std::make_unique<btTriangleInfoMap>();
+    auto edges = std::make_unique<StoredEdges>();
     const std::uint64_t key = cache_folder.empty() ? 0 : KeyOf(m);
     const std::string path = cache_folder.empty() ? std::string() : PathOf(key, cache_folder);
-    if (!path.empty() && Load(path, key, triangles, *tree, *out->edges)) {
+    if (!path.empty() && Load(path, key, triangles, *tree, *edges)) {
+        out->edges = std::move(edges);
         out->shape->setOptimizedBvh(tree.get());
         out->shape->setTriangleInfoMap(out->edges.get());
     } else {
