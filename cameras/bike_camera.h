@@ -49,7 +49,7 @@ struct BikeUIClass {
     engine::Ref<engine::ui::Image> nitroBar;
 };
 
-class BikeCamera : public engine::Cloneable<BikeCamera, services::Speedometer> {
+class BikeCamera final : public engine::Cloneable<BikeCamera, services::Speedometer> {
 public:
     /// Found at start; may be empty.
     engine::Ref<engine::Animator> thisAnime;

@@ -9,7 +9,7 @@
 
 namespace cameras {
 
-class Photography_CameraScript : public engine::Cloneable<Photography_CameraScript> {
+class Photography_CameraScript final : public engine::Cloneable<Photography_CameraScript> {
 public:
     std::string_view type_name() const override { return "Photography_CameraScript"; }
 };

@@ -25,7 +25,7 @@ namespace cameras {
 
 class Zelnor_Pan;
 
-class Zelnor_Camera : public engine::Cloneable<Zelnor_Camera> {
+class Zelnor_Camera final : public engine::Cloneable<Zelnor_Camera> {
 public:
     enum class AllCams : int32_t { defaultCamera = 0, closeCamera = 1, driverCamera = 2 };
 

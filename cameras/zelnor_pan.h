@@ -16,7 +16,7 @@ struct PointerEventData;
 
 namespace cameras {
 
-class Zelnor_Pan : public engine::Cloneable<Zelnor_Pan> {
+class Zelnor_Pan final : public engine::Cloneable<Zelnor_Pan> {
 public:
     /// Pointer movement of the last drag event, pixels (x right, y up); decays to 0 after release.
     float xVal = 0;

@@ -250,17 +250,20 @@ void AddSkyline(engine::World& world, engine::GameObject& root, const CityLayout
 }
 
 // Seen at night the façades are their own light: dark walls, lit windows.
-std::shared_ptr<engine::Texture> NightFacade(const engine::Texture& day) {
-    auto t = std::make_shared<engine::Texture>(day.width(), day.height());
+// Painted from the day's façade when first drawn, like the day's own textures.
+std::shared_ptr<engine::Texture> NightFacade(std::shared_ptr<const engine::Texture> day) {
+    const int width = day->width(), height = day->height();
+    auto t = std::make_shared<engine::Texture>(width, height, [day = std::move(day)] {
+        std::vector<uint8_t> px = day->pixels();
+        for (size_t i = 0; i < px.size(); i += 4) {
+            // Warm, bright texels are lit rooms; everything else falls into the dark.
+            const bool lit = px[i] > 230 && px[i + 2] < 180;
+            for (int c = 0; c < 3; ++c)
+                px[i + c] = static_cast<uint8_t>(lit ? px[i + c] : px[i + c] / 10);
+        }
+        return px;
+    });
     t->repeat = true;
-    std::vector<uint8_t> px = day.pixels();
-    for (size_t i = 0; i < px.size(); i += 4) {
-        // Warm, bright texels are lit rooms; everything else falls into the dark.
-        const bool lit = px[i] > 230 && px[i + 2] < 180;
-        for (int c = 0; c < 3; ++c)
-            px[i + c] = static_cast<uint8_t>(lit ? px[i + c] : px[i + c] / 10);
-    }
-    t->SetPixels(std::move(px));
     return t;
 }
 
@@ -288,7 +291,7 @@ public:
           patches_(CachedCityShadows(layout, SunDirection(time), ShadowCache(world))),
           shade_(layout.pieces.size()) {
         facade =
-            Material(1, Color::White(), night_ ? NightFacade(*textures_.facade) : textures_.facade);
+            Material(1, Color::White(), night_ ? NightFacade(textures_.facade) : textures_.facade);
         facade->lit = !night_;
         lamp_head_ = std::make_shared<engine::Material>(Color{1.0f, 0.92f, 0.7f, 1});
         lamp_head_->emission =

@@ -49,20 +49,15 @@ struct Canvas {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) Set(x, y, c);
     }
-    std::shared_ptr<engine::Texture> Make(bool repeat = true) {
-        auto t = std::make_shared<engine::Texture>(w, h);
-        t->repeat = repeat;
-        t->SetPixels(std::move(rgba));
-        return t;
-    }
 };
 
 Color Grey(float v) {
     return {v, v, v, 1};
 }
 
-std::shared_ptr<engine::Texture> MakeAsphalt() {
-    constexpr int kSize = 64;
+constexpr int kAsphaltSize = 64;
+std::vector<uint8_t> PaintAsphalt() {
+    constexpr int kSize = kAsphaltSize;
     Canvas c(kSize, kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
@@ -87,11 +82,12 @@ std::shared_ptr<engine::Texture> MakeAsphalt() {
             y += 1;
         }
     }
-    return c.Make();
+    return std::move(c.rgba);
 }
 
-std::shared_ptr<engine::Texture> MakePaving() {
-    constexpr int kSize = 32;  // two slabs a side
+constexpr int kPavingSize = 32;  // two slabs a side
+std::vector<uint8_t> PaintPaving() {
+    constexpr int kSize = kPavingSize;
     Canvas c(kSize, kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
@@ -101,11 +97,12 @@ std::shared_ptr<engine::Texture> MakePaving() {
                 v = 0.6f;  // joints
             c.Set(x, y, Grey(v));
         }
-    return c.Make();
+    return std::move(c.rgba);
 }
 
-std::shared_ptr<engine::Texture> MakeFacade() {
-    constexpr int kWindows = 4, kCell = 32, kSize = kWindows * kCell;
+constexpr int kWindows = 4, kWindowCell = 32, kFacadeSize = kWindows * kWindowCell;
+std::vector<uint8_t> PaintFacade() {
+    constexpr int kCell = kWindowCell, kSize = kFacadeSize;
     Canvas c(kSize, kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) c.Set(x, y, Grey(0.9f + 0.1f * (Hash(x, y, 31) - 0.5f)));
@@ -126,11 +123,12 @@ std::shared_ptr<engine::Texture> MakeFacade() {
                 }
             c.Fill((x0 + x1) / 2, y0, (x0 + x1) / 2 + 1, y1, Grey(0.5f));  // mullion
         }
-    return c.Make();
+    return std::move(c.rgba);
 }
 
-std::shared_ptr<engine::Texture> MakeShopfront() {
-    constexpr int kW = 64, kH = 32;  // two shops a tile
+constexpr int kShopfrontWidth = 64, kShopfrontHeightPx = 32;  // two shops a tile
+std::vector<uint8_t> PaintShopfront() {
+    constexpr int kW = kShopfrontWidth, kH = kShopfrontHeightPx;
     Canvas c(kW, kH);
     const Color signs[] = {{0.8f, 0.15f, 0.12f, 1},
                            {0.1f, 0.4f, 0.75f, 1},
@@ -155,11 +153,12 @@ std::shared_ptr<engine::Texture> MakeShopfront() {
         c.Fill(x0 + 24, 11, x0 + 30, kH - 1, Grey(0.18f));
         c.Fill(x0 + 28, 20, x0 + 29, 22, Grey(0.8f));  // handle
     }
-    return c.Make();
+    return std::move(c.rgba);
 }
 
-std::shared_ptr<engine::Texture> MakeRamp() {
-    constexpr int kSize = 32;
+constexpr int kRampSize = 32;
+std::vector<uint8_t> PaintRamp() {
+    constexpr int kSize = kRampSize;
     Canvas c(kSize, kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
@@ -173,13 +172,12 @@ std::shared_ptr<engine::Texture> MakeRamp() {
             const bool yellow = ((y + x) / 4) % 2 == 0;
             c.Set(x, y, yellow ? Color{1, 0.82f, 0.1f, 1} : Grey(0.08f));
         }
-    return c.Make();
+    return std::move(c.rgba);
 }
 
-}  // namespace
-
-std::shared_ptr<engine::Texture> MakeSoftSpot() {
-    constexpr int kSize = 32;
+constexpr int kSpotSize = 32;
+std::vector<uint8_t> PaintSoftSpot() {
+    constexpr int kSize = kSpotSize;
     Canvas c(kSize, kSize);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
@@ -187,20 +185,34 @@ std::shared_ptr<engine::Texture> MakeSoftSpot() {
             const float k = std::max(0.0f, 1 - std::sqrt(dx * dx + dy * dy));
             c.Set(x, y, {1, 1, 1, k * k * (3 - 2 * k)});
         }
-    return c.Make(false);
+    return std::move(c.rgba);
+}
+
+// A new texture of Paint's picture. The picture is painted once per process, when a renderer
+// first uploads one of its textures: headless rides never do.
+template <std::vector<uint8_t> (*Paint)()>
+std::shared_ptr<engine::Texture> Painted(int width, int height, bool repeat = true) {
+    auto t = std::make_shared<engine::Texture>(width, height, [] {
+        static const std::vector<uint8_t> picture = Paint();
+        return picture;
+    });
+    t->repeat = repeat;
+    return t;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Texture> MakeSoftSpot() {
+    return Painted<PaintSoftSpot>(kSpotSize, kSpotSize, false);
 }
 
 CityTextures CityTextures::Create() {
-    static const CityTextures painted{MakeAsphalt(),   MakePaving(), MakeFacade(),
-                                      MakeShopfront(), MakeRamp(),   MakeSoftSpot()};
-    auto copy = [](const std::shared_ptr<engine::Texture>& from) {
-        auto t = std::make_shared<engine::Texture>(from->width(), from->height());
-        t->repeat = from->repeat;
-        t->SetPixels(from->pixels());
-        return t;
-    };
-    return {copy(painted.asphalt),   copy(painted.paving), copy(painted.facade),
-            copy(painted.shopfront), copy(painted.ramp),   copy(painted.light_pool)};
+    return {Painted<PaintAsphalt>(kAsphaltSize, kAsphaltSize),
+            Painted<PaintPaving>(kPavingSize, kPavingSize),
+            Painted<PaintFacade>(kFacadeSize, kFacadeSize),
+            Painted<PaintShopfront>(kShopfrontWidth, kShopfrontHeightPx),
+            Painted<PaintRamp>(kRampSize, kRampSize),
+            MakeSoftSpot()};
 }
 
 }  // namespace content

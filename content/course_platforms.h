@@ -24,7 +24,7 @@ namespace content {
 
 /// On a `Platforms` object: keeps it between its start and `travel` metres along its local −z,
 /// turning it back at either end, and moves `deck` along with it on the physics steps.
-class PlatformTrack : public engine::Cloneable<PlatformTrack> {
+class PlatformTrack final : public engine::Cloneable<PlatformTrack> {
 public:
     float travel = 10;
     engine::Ref<hud::Platforms> platform;

@@ -17,7 +17,7 @@ class Text;
 
 namespace content {
 
-class HouseAdvertShowcase : public engine::Cloneable<HouseAdvertShowcase> {
+class HouseAdvertShowcase final : public engine::Cloneable<HouseAdvertShowcase> {
 public:
     /// Real seconds the showcase runs.
     float duration = 6;

@@ -14,7 +14,7 @@ namespace hud {
 
 class Selected_Car_UI;
 
-class CityChanger : public engine::Cloneable<CityChanger> {
+class CityChanger final : public engine::Cloneable<CityChanger> {
 public:
     /// Editor: the main area's geometry, its movable objects, and an optional tunnel shown and
     /// hidden with it.

@@ -44,7 +44,7 @@ struct HudOptions {
     bool tutorial = true;
 };
 
-class Selected_Car_UI : public engine::Cloneable<Selected_Car_UI> {
+class Selected_Car_UI final : public engine::Cloneable<Selected_Car_UI> {
 public:
     using Panel = engine::Ref<engine::GameObject>;
     using Label = engine::Ref<engine::ui::Text>;

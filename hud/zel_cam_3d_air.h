@@ -22,7 +22,7 @@ namespace hud {
 
 class DataCollector;
 
-class ZelCam_3d_Air : public engine::Cloneable<ZelCam_3d_Air> {
+class ZelCam_3d_Air final : public engine::Cloneable<ZelCam_3d_Air> {
 public:
     struct JumpGrade {
         /// Empty for a flight too short to grade.

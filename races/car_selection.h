@@ -21,7 +21,7 @@ namespace races {
 class Checkpoint_Resetter;
 class World_Objects_Manager;
 
-class Car_Selection : public engine::Cloneable<Car_Selection, vehicle::CurrentBike> {
+class Car_Selection final : public engine::Cloneable<Car_Selection, vehicle::CurrentBike> {
 public:
     /// Editor: the rider's bikes, indexed by bike choice.
     std::vector<engine::Ref<vehicle::BikeControl>> allBikes;

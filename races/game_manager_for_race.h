@@ -44,7 +44,7 @@ struct levels {
     int32_t reward1 = 0;
 };
 
-class GameManagerForRace : public engine::Cloneable<GameManagerForRace> {
+class GameManagerForRace final : public engine::Cloneable<GameManagerForRace> {
 public:
     /// Editor: the rider's bikes and current bike.
     engine::Ref<Car_Selection> theCRS;

@@ -10,7 +10,7 @@
 
 namespace races {
 
-class InterLevelInfo : public engine::Cloneable<InterLevelInfo, services::LevelChoice> {
+class InterLevelInfo final : public engine::Cloneable<InterLevelInfo, services::LevelChoice> {
 public:
     /// The one live holder; empty before the first is created.
     static inline engine::Ref<InterLevelInfo> instance;

@@ -25,7 +25,7 @@ namespace services {
 class Sound_Manager;
 class Speedometer;
 
-class Game_Settings : public engine::Cloneable<Game_Settings> {
+class Game_Settings final : public engine::Cloneable<Game_Settings> {
 public:
     /// Far clip plane (m) of graphics levels 0, 1 and 2.
     static constexpr float kFarClip[3] = {600, 500, 400};

@@ -9,7 +9,7 @@
 
 namespace services {
 
-class Interstitial_Ads : public engine::Cloneable<Interstitial_Ads> {
+class Interstitial_Ads final : public engine::Cloneable<Interstitial_Ads> {
 public:
     /// The network's default location.
     static constexpr std::string_view kDefaultLocation = "Default";

@@ -28,7 +28,7 @@ struct inGameSounds {
     engine::Ref<engine::GameObject> bikeSoundsObject;
 };
 
-class Sound_Manager : public engine::Cloneable<Sound_Manager> {
+class Sound_Manager final : public engine::Cloneable<Sound_Manager> {
 public:
     /// Cut-off (Hz) at and below which the filter is switched off.
     static constexpr float kFilterFloor = 100;

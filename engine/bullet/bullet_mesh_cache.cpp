@@ -3,10 +3,12 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "engine/bullet/bullet_gridded_mesh.h"
 #include "engine/core/checksum.h"
@@ -79,10 +81,12 @@ public:
         std::uint64_t n = 0;
         if (!Get(n) || n > static_cast<std::uint64_t>(end_ - at_) / sizeof(T))
             return false;
-        a.resize(static_cast<int>(n));
+        // The nodes are plain data: filling them only to copy over them was wasted.
+        a.resizeNoInitialize(static_cast<int>(n));
         return n == 0 || Raw(&a[0], sizeof(T) * n);
     }
     bool done() const { return at_ == end_; }
+    size_t left() const { return static_cast<size_t>(end_ - at_); }
 
 private:
     bool Raw(void* out, size_t size) {
@@ -138,19 +142,32 @@ void WriteEdges(Writer& w, const btTriangleInfoMap& edges) {
     }
 }
 
-bool ReadEdges(Reader& r, btTriangleInfoMap& edges) {
-    std::uint64_t n = 0;
-    if (!r.Get(n))
-        return false;
-    for (std::uint64_t i = 0; i < n; ++i) {
-        int key = 0;
-        btTriangleInfo info;
-        if (!r.Get(key) || !r.Get(info))
+// A table of edges that reads its entries back into tables sized once: inserted one by one, they
+// were grown and rehashed at every doubling. The tables end the same: a doubling stops at the
+// same size, and each chain lists its entries newest first either way.
+class StoredEdges final : public btTriangleInfoMap {
+public:
+    bool Read(Reader& r) {
+        std::uint64_t n = 0;
+        if (!r.Get(n) || n > r.left() / (sizeof(int) + sizeof(btTriangleInfo)))
             return false;
-        edges.insert(key, info);
+        if (n > 0) {
+            int capacity = 1;
+            while (static_cast<std::uint64_t>(capacity) < n) capacity *= 2;
+            m_valueArray.reserve(capacity);
+            m_keyArray.reserve(capacity);
+            growTables(btHashInt(0));
+        }
+        for (std::uint64_t i = 0; i < n; ++i) {
+            int key = 0;
+            btTriangleInfo info;
+            if (!r.Get(key) || !r.Get(info))
+                return false;
+            insert(key, info);
+        }
+        return true;
     }
-    return true;
-}
+};
 
 std::string PathOf(std::uint64_t key, const std::string& folder) {
     char name[32];
@@ -159,23 +176,24 @@ std::string PathOf(std::uint64_t key, const std::string& folder) {
 }
 
 bool Load(const std::string& path, std::uint64_t key, int triangles, StoredTree& tree,
-          btTriangleInfoMap& edges) {
+          StoredEdges& edges) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
         return false;
     const std::streamoff length = in.tellg();
     if (length <= 0)
         return false;
-    std::string bytes(static_cast<size_t>(length), '\0');
+    // Read over at once, so left unfilled.
+    const auto bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(length));
     in.seekg(0);
-    if (!in.read(bytes.data(), length))
+    if (!in.read(bytes.get(), length))
         return false;
     Header h{};
-    if (bytes.size() < sizeof h)
+    if (static_cast<size_t>(length) < sizeof h)
         return false;
-    std::memcpy(&h, bytes.data(), sizeof h);
-    const char* payload = bytes.data() + sizeof h;
-    const size_t size = bytes.size() - sizeof h;
+    std::memcpy(&h, bytes.get(), sizeof h);
+    const char* payload = bytes.get() + sizeof h;
+    const size_t size = static_cast<size_t>(length) - sizeof h;
     if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.format != kFormat ||
         h.bullet_version != BT_BULLET_VERSION || h.key != key || h.payload_size != size)
         return false;
@@ -184,7 +202,7 @@ bool Load(const std::string& path, std::uint64_t key, int triangles, StoredTree&
     if (sum.value() != h.payload_checksum)
         return false;
     Reader r(payload, size);
-    return tree.Read(r, triangles) && ReadEdges(r, edges) && r.done();
+    return tree.Read(r, triangles) && edges.Read(r) && r.done();
 }
 
 void Save(const std::string& folder, const std::string& path, std::uint64_t key,
@@ -216,6 +234,32 @@ void Save(const std::string& folder, const std::string& path, std::uint64_t key,
         std::filesystem::remove(temp, ec);
 }
 
+// Hands Bullet the box its mesh shape would otherwise find for itself with one search of the
+// triangles per face of the box. The same box in one pass: per axis the first corner reached
+// furthest each way, then the shape's margin (0 while it is built) added and taken off, as Bullet
+// does. A coordinate its search treats apart (beyond 1e18 or not finite) leaves it to Bullet.
+void PremadeAabb(const TriangleMesh& m, btTriangleIndexVertexArray& array) {
+    constexpr float kBound = 1e18f;
+    if (m.indices.size() < 3)
+        return;
+    float lo[3] = {kBound, kBound, kBound}, hi[3] = {-kBound, -kBound, -kBound};
+    for (size_t i = 0; i < m.indices.size() / 3 * 3; ++i) {
+        const Vec3& v = m.vertices[m.indices[i]];
+        const float p[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; ++a) {
+            if (!(std::fabs(p[a]) < kBound))
+                return;
+            if (p[a] < lo[a])
+                lo[a] = p[a];
+            if (p[a] > hi[a])
+                hi[a] = p[a];
+        }
+    }
+    constexpr float kMargin = 0;
+    array.setPremadeAabb(btVector3(lo[0] - kMargin, lo[1] - kMargin, lo[2] - kMargin),
+                         btVector3(hi[0] + kMargin, hi[1] + kMargin, hi[2] + kMargin));
+}
+
 }  // namespace
 
 std::string MeshCachePath(const TriangleMesh& mesh, const std::string& cache_folder) {
@@ -235,12 +279,14 @@ std::shared_ptr<MeshShape> MakeMeshShape(std::shared_ptr<const TriangleMesh> mes
         triangles, reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())),
         static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(m.vertices.size()),
         const_cast<btScalar*>(&m.vertices[0].x), static_cast<int>(sizeof(Vec3)));
+    PremadeAabb(m, *out->array);
     out->shape = std::make_unique<GriddedMeshShape>(out->array.get(), m, out->ray_grid);
     auto tree = std::make_unique<StoredTree>();
-    out->edges = std::make_unique<btTriangleInfoMap>();
+    auto edges = std::make_unique<StoredEdges>();
     const std::uint64_t key = cache_folder.empty() ? 0 : KeyOf(m);
     const std::string path = cache_folder.empty() ? std::string() : PathOf(key, cache_folder);
-    if (!path.empty() && Load(path, key, triangles, *tree, *out->edges)) {
+    if (!path.empty() && Load(path, key, triangles, *tree, *edges)) {
+        out->edges = std::move(edges);
         out->shape->setOptimizedBvh(tree.get());
         out->shape->setTriangleInfoMap(out->edges.get());
     } else {

@@ -1,12 +1,18 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
+// std::lround's rounding (halves away from zero) without the library call: painting a texture
+// pixel by pixel spent most of its time there. x − trunc(x) is exact below 2^23.
 uint8_t ToByte(float v) {
-    return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f));
+    const float x = Clamp01(v) * 255.0f;
+    if (!(x >= 0))
+        return 0;  // NaN, as lround's result narrowed to a byte
+    const int whole = static_cast<int>(x);
+    return static_cast<uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 }  // namespace
 
@@ -14,7 +20,20 @@ Texture::Texture(int width, int height, Color fill) {
     Resize(width, height, fill);
 }
 
+Texture::Texture(int width, int height, std::function<std::vector<uint8_t>()> paint)
+    : width_(std::max(0, width)), height_(std::max(0, height)), paint_(std::move(paint)) {}
+
+void Texture::Paint() const {
+    std::vector<uint8_t> rgba = std::exchange(paint_, nullptr)();
+    // A picture of the wrong size is refused as SetPixels refuses it, leaving the texture white.
+    if (rgba.size() == static_cast<size_t>(width_) * height_ * 4)
+        pixels_ = std::move(rgba);
+    else
+        pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+}
+
 void Texture::Resize(int width, int height, Color fill) {
+    paint_ = nullptr;
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     if (is_render_target) {
@@ -29,6 +48,8 @@ void Texture::Resize(int width, int height, Color fill) {
 }
 
 void Texture::SetPixel(int x, int y, Color c) {
+    if (paint_)
+        Paint();
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
         return;
     size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
@@ -40,6 +61,8 @@ void Texture::SetPixel(int x, int y, Color c) {
 }
 
 Color Texture::GetPixel(int x, int y) const {
+    if (paint_)
+        Paint();
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels_.empty())
         return Color::Clear();
     size_t i = (static_cast<size_t>(y) * width_ + x) * 4;
@@ -50,6 +73,7 @@ Color Texture::GetPixel(int x, int y) const {
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
     if (rgba.size() != static_cast<size_t>(width_) * height_ * 4)
         return;
+    paint_ = nullptr;
     pixels_ = std::move(rgba);
     MarkDirty();
 }

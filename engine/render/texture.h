@@ -4,6 +4,7 @@
 // read back with the renderer's ReadPixels.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,11 +17,18 @@ class Texture : public Object {
 public:
     Texture() = default;
     Texture(int width, int height, Color fill = Color::White());
+    /// A picture `paint` makes (width × height × 4 bytes) when its pixels are first read, as a
+    /// renderer uploads it: a run that draws nothing never pays for painting it.
+    Texture(int width, int height, std::function<std::vector<uint8_t>()> paint);
 
     int width() const { return width_; }
     int height() const { return height_; }
     /// Row-major RGBA8, top row first; empty for a render target.
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::vector<uint8_t>& pixels() const {
+        if (paint_)
+            Paint();
+        return pixels_;
+    }
     void Resize(int width, int height, Color fill = Color::Clear());
     void SetPixel(int x, int y, Color c);
     Color GetPixel(int x, int y) const;
@@ -41,8 +49,10 @@ public:
     uint64_t backend_version = 0;
 
 private:
+    void Paint() const;
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::function<std::vector<uint8_t>()> paint_;  // until the pixels are first read
     uint64_t version_ = 1;
 };
 

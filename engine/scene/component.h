@@ -18,6 +18,7 @@ class World;
 class Collider;
 struct Collision;
 class RefRemap;
+struct LiveList;
 
 class Component : public Object {
 public:
@@ -86,6 +87,7 @@ public:
 private:
     friend class World;
     friend class GameObject;
+    friend struct LiveList;
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -93,7 +95,8 @@ private:
     bool live_ = false;  // in the world's update list (awoken, enabled, object shown)
     bool destroy_pending_ = false;
     int update_index_ = -1;
-    size_t live_slot_ = 0;  // place in the world's list of live components of its type
+    LiveList* live_list_ = nullptr;  // the world's list of live components of its type
+    size_t live_slot_ = 0;           // place in that list
     // Which of Update, LateUpdate and FixedUpdate the type overrides; set when it is added, so
     // the loop never calls empty hooks (a city's renderers have none).
     enum : uint8_t { kUpdateHook = 1, kLateHook = 2, kFixedHook = 4, kAllHooks = 7 };

@@ -1,5 +1,8 @@
 #include "engine/scene/game_object.h"
 
+#include <cstdlib>
+#include <memory>
+
 #include "engine/scene/world.h"
 
 namespace engine {
@@ -8,6 +11,26 @@ GameObject::GameObject(World& world, std::string object_name)
     : name(std::move(object_name)), world_(&world), transform_(*this) {}
 
 GameObject::~GameObject() = default;
+
+static_assert(alignof(GameObject) > __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+void* GameObject::operator new(std::size_t size, std::align_val_t align) {
+    const auto alignment = static_cast<std::size_t>(align);
+    std::size_t room = size + alignment;
+    void* block = std::malloc(room + sizeof(void*));
+    if (!block)
+        throw std::bad_alloc();
+    // The block's start is kept just before the object, for delete.
+    void* object = static_cast<void**>(block) + 1;
+    std::align(alignment, size, object, room);
+    static_cast<void**>(object)[-1] = block;
+    return object;
+}
+
+void GameObject::operator delete(void* object, std::align_val_t) noexcept {
+    if (object)
+        std::free(static_cast<void**>(object)[-1]);
+}
 
 void GameObject::SetActive(bool active) {
     if (active_self_ == active)

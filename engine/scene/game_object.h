@@ -2,9 +2,12 @@
 // Scene objects: a name, a tag, a layer, a transform, components, and a shown flag.
 // Objects are owned by their world; create them with World::CreateObject.
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -22,6 +25,10 @@ public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject() override;
+    // A transform is cache-line aligned, and glibc's aligned allocation costs several plain ones:
+    // an object takes a plain block with room to line itself up in.
+    static void* operator new(std::size_t size, std::align_val_t align);
+    static void operator delete(void* object, std::align_val_t align) noexcept;
 
     std::string name;
     std::string tag = "Untagged";
@@ -64,7 +71,7 @@ public:
                 break;
             }
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_) {
+            if (auto* t = As<T>(c.get()); t && !c->destroy_pending_) {
                 Remember(type, c.get(), t);
                 return t;
             }
@@ -75,9 +82,18 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroy_pending_)
+            if (auto* t = As<T>(c.get()); t && !c->destroy_pending_)
                 out.push_back(t);
         return out;
+    }
+    /// `c` as a T, or null. A final T is told by its exact type: a failed dynamic_cast walks
+    /// the whole class chain, and a search of the scene fails on nearly every component.
+    template <class T>
+    static T* As(Component* c) {
+        if constexpr (std::is_final_v<T>)
+            return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+        else
+            return dynamic_cast<T*>(c);
     }
     /// This object first, then its descendants depth-first; hidden ones only when asked.
     template <class T>
@@ -117,6 +133,15 @@ private:
     friend class Transform;
     void OnParentChanged();
     void Attach(std::unique_ptr<Component> component);
+    /// The first component that is a T and not being destroyed; unlike GetComponent, remembers
+    /// nothing (a search of the whole scene would leave an answer on every object).
+    template <class T>
+    T* FirstOf() const {
+        for (auto& c : components_)
+            if (auto* t = As<T>(c.get()); t && !c->destroy_pending_)
+                return t;
+        return nullptr;
+    }
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool include_inactive) const {
         if (!include_inactive && !active_in_hierarchy_)

@@ -172,7 +172,10 @@ void World::GoLive(Component& c) {
         c.update_index_ = static_cast<int>(update_list_.size());
         update_list_.push_back({&c, c.frame_hooks_});
     }
-    live_by_type_[std::type_index(typeid(c))].Add(c);
+    LiveList*& list = live_list_of_[&typeid(c)];
+    if (!list)
+        list = &live_by_type_[std::type_index(typeid(c))];
+    list->Add(c);
     c.OnEnable();
     if (!c.started_)
         pending_start_.push_back(&c);
@@ -187,16 +190,17 @@ void World::GoDormant(Component& c) {
         update_list_[c.update_index_] = {nullptr, 0};
     c.update_index_ = -1;
     update_list_dirty_ = true;
-    live_by_type_[std::type_index(typeid(c))].Remove(c);
+    c.live_list_->Remove(c);
     c.OnDisable();
 }
 
-void World::LiveList::Add(Component& c) {
+void LiveList::Add(Component& c) {
+    c.live_list_ = this;
     c.live_slot_ = items.size();
     items.push_back(&c);
 }
 
-void World::LiveList::Remove(Component& c) {
+void LiveList::Remove(Component& c) {
     if (c.live_slot_ >= items.size() || items[c.live_slot_] != &c)
         return;
     items[c.live_slot_] = nullptr;
@@ -204,7 +208,7 @@ void World::LiveList::Remove(Component& c) {
         CloseUp();
 }
 
-void World::LiveList::CloseUp() {
+void LiveList::CloseUp() {
     if (holes == 0)
         return;
     size_t out = 0;

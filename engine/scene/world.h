@@ -40,6 +40,17 @@ private:
     std::unordered_map<const Object*, Object*> pairs_;
 };
 
+/// A world's live components of one type, in the order they went live. Components leave it as a
+/// hole, closed up before the list is next read or once holes are half of it: tearing down a
+/// scene otherwise searched and shifted the list for each component.
+struct LiveList {
+    std::vector<Component*> items;
+    size_t holes = 0;
+    void Add(Component& c);
+    void Remove(Component& c);
+    void CloseUp();
+};
+
 class World {
 public:
     World();
@@ -69,7 +80,7 @@ public:
         for (auto& o : objects_) {
             if (!o || o->destroy_pending_ || (!include_inactive && !o->active_in_hierarchy_))
                 continue;
-            if (T* t = o->GetComponent<T>())
+            if (T* t = o->FirstOf<T>())
                 return t;
         }
         return nullptr;
@@ -232,17 +243,10 @@ private:
         uint8_t hooks;
     };
     std::vector<UpdateEntry> update_list_;
-    // Components leave their list as a hole, closed up before the list is next read or once
-    // holes are half of it: tearing down a scene otherwise searched and shifted the list for
-    // each component.
-    struct LiveList {
-        std::vector<Component*> items;
-        size_t holes = 0;
-        void Add(Component& c);
-        void Remove(Component& c);
-        void CloseUp();
-    };
     mutable std::unordered_map<std::type_index, LiveList> live_by_type_;
+    // The same lists by type_info: a component going live looks its list up without hashing its
+    // type's name (the map's nodes never move); one going dormant keeps a pointer to its own.
+    std::unordered_map<const std::type_info*, LiveList*> live_list_of_;
     bool update_list_dirty_ = false;
     std::vector<Ref<Component>> pending_start_;
     std::vector<Ref<GameObject>> batch_objects_;

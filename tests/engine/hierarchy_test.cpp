@@ -14,6 +14,8 @@ namespace {
 struct Wheel : Cloneable<Wheel> {
     float radius = 0.3f;
 };
+struct Seat : Cloneable<Seat> {};
+struct Saddle final : Cloneable<Saddle, Seat> {};
 struct Bike : Cloneable<Bike> {
     Ref<Wheel> front;
     Ref<GameObject> elsewhere;
@@ -216,6 +218,25 @@ TEST(Hierarchy, LookUps) {
     auto& bike = root.AddComponent<Bike>();
     EXPECT_EQ(b.GetComponentInParent<Bike>(), &bike);
     EXPECT_EQ(root.GetComponentsInChildren<Wheel>().size(), 1u);
+}
+
+TEST(Hierarchy, SearchesTellAFinalTypeFromItsBaseAndKeepSceneOrder) {
+    World world;
+    auto& first = world.CreateObject("first");
+    auto& seat = first.AddComponent<Seat>();
+    auto& second = world.CreateObject("second");
+    second.AddComponent<Wheel>();
+    auto& saddle = second.AddComponent<Saddle>();
+    auto& later = second.AddComponent<Saddle>();
+    EXPECT_EQ(first.GetComponent<Saddle>(), nullptr);
+    EXPECT_EQ(second.GetComponent<Saddle>(), &saddle);
+    EXPECT_EQ(world.FindFirst<Saddle>(), &saddle);
+    EXPECT_EQ(world.FindFirst<Seat>(), &seat);
+    EXPECT_EQ(world.FindAll<Saddle>(), (std::vector<Saddle*>{&saddle, &later}));
+    EXPECT_EQ(world.FindAll<Seat>(), (std::vector<Seat*>{&seat, &saddle, &later}));
+    second.SetActive(false);
+    EXPECT_EQ(world.FindFirst<Saddle>(), nullptr);
+    EXPECT_EQ(world.FindFirst<Saddle>(true), &saddle);
 }
 
 TEST(Hierarchy, InstantiateCopiesTreeAndRemapsInternalRefs) {

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "engine/bullet/bullet_mesh_cache.h"
 #include "engine/bullet/bullet_physics.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -89,6 +91,43 @@ TEST(MeshCache, ACachedMeshRidesAsABuiltOne) {
     auto higher = Hills(2.5f);
     EXPECT_EQ(Ride(higher, folder), Ride(higher, ""));
     EXPECT_EQ(Files(folder).size(), 2u);
+}
+
+TEST(MeshCache, AShapeHasTheBoxBulletWouldFindForIt) {
+    auto mesh = [](std::vector<Vec3> vertices, std::vector<uint32_t> indices) {
+        auto m = std::make_shared<TriangleMesh>();
+        m->vertices = std::move(vertices);
+        m->indices = std::move(indices);
+        return std::shared_ptr<const TriangleMesh>(std::move(m));
+    };
+    const struct {
+        const char* name;
+        std::shared_ptr<const TriangleMesh> mesh;
+    } cases[] = {
+        {"hills", Hills(1.5f)},
+        // Which zero is kept shows whether the first corner furthest out was taken.
+        {"signed zeros", mesh({{-0.0f, 0, -0.0f}, {0, -0.0f, 0}, {1, 1, -0.0f}}, {0, 1, 2})},
+        {"a corner no triangle uses",
+         mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {50, 9, -7}}, {0, 1, 2})},
+        {"a last index short of a triangle",
+         mesh({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {-8, 3, 2}}, {0, 1, 2, 3})},
+        {"a corner beyond Bullet's bound", mesh({{0, 0, 0}, {2e18f, 0, 0}, {0, 0, 1}}, {0, 1, 2})},
+    };
+    for (const auto& c : cases) {
+        const auto made = bullet::MakeMeshShape(c.mesh, "");
+        const TriangleMesh& m = *c.mesh;
+        btTriangleIndexVertexArray array(
+            static_cast<int>(m.indices.size() / 3),
+            reinterpret_cast<int*>(const_cast<uint32_t*>(m.indices.data())),
+            static_cast<int>(3 * sizeof(uint32_t)), static_cast<int>(m.vertices.size()),
+            const_cast<btScalar*>(&m.vertices[0].x), static_cast<int>(sizeof(Vec3)));
+        const btBvhTriangleMeshShape own(&array, true, false);
+        auto same = [](const btVector3& a, const btVector3& b) {
+            return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+        };
+        EXPECT_TRUE(same(made->shape->getLocalAabbMin(), own.getLocalAabbMin())) << c.name;
+        EXPECT_TRUE(same(made->shape->getLocalAabbMax(), own.getLocalAabbMax())) << c.name;
+    }
 }
 
 TEST(MeshCache, ADamagedOrForeignFileIsBuiltAgainAndReplaced) {

@@ -188,6 +188,22 @@ TEST_F(SceneRenderTest, EveryQualityLevelDrawsTextures) {
     }
 }
 
+TEST_F(SceneRenderTest, APaintedTextureIsMadeWhenFirstDrawn) {
+    int painted = 0;
+    auto red = std::make_shared<Texture>(1, 1, [&painted] {
+        ++painted;
+        return std::vector<uint8_t>{255, 0, 0, 255};
+    });
+    Camera& cam = AddCamera();
+    AddSun();
+    MeshRenderer& box = AddBox({0, 1, 0}, Color::White());
+    box.material->texture = red;
+    EXPECT_EQ(painted, 0);
+    EXPECT_EQ(DominantHue(Shoot(cam).GetPixel(80, 45)), Hue::kRed);
+    EXPECT_EQ(DominantHue(Shoot(cam).GetPixel(80, 45)), Hue::kRed);
+    EXPECT_EQ(painted, 1);
+}
+
 // Merged batches skip the faces that point away from the eye; from any side the picture must
 // match drawing every object on its own.
 struct Viewpoint {
