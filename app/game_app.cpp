@@ -55,6 +55,8 @@ namespace app {
 namespace {
 
 constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+// Any fixed seed: a headless ride's AI opponents are drawn alike every run.
+constexpr uint32_t kHeadlessOpponentSeed = 1;
 
 // The defaults, then the data folder's services.json, then the command line.
 bool LoadServiceSettings(const std::string& folder, const LaunchOptions& options,
@@ -439,6 +441,9 @@ int RunGame(const LaunchOptions& options) {
     if (const int code = Compose(world, folders, options, composed))
         return code;
     LoadFirstScene(world, options);
+    if (options.headless)
+        if (auto* race = world.FindFirst<races::GameManagerForRace>(true))
+            race->SeedOpponentDraw(kHeadlessOpponentSeed);
     const long frames = RunLoop(world, options, sounds);
     return WriteOutputs(world, options, composed, frames);
 }

@@ -75,6 +75,9 @@ public:
 
     void OnEnable() override;
     void RemapRefs(const engine::RefRemap& remap) override;
+    /// Restarts the opponent draw from `seed`: a headless ride draws the same opponents each
+    /// run, so its report is the same.
+    void SeedOpponentDraw(uint32_t seed) { draw_.seed(seed); }
 
     std::string_view type_name() const override { return "GameManagerForRace"; }
 

@@ -71,6 +71,23 @@ TEST(AIRaceRide, TheRidersFinishDecidesWinOrLoss) {
     }
 }
 
+// The opponent of an AI race is drawn at random, but a headless ride draws it alike every run:
+// the last race, where the two opponents end it differently, reports the same each time.
+TEST(AIRaceRide, AHeadlessRaceIsTheSameRideEveryRun) {
+    const std::string args = " --level 34 --autopilot --bike 3";
+    std::string first;
+    for (int run = 0; run < 4; ++run) {
+        const std::string name = "same-" + std::to_string(run);
+        std::filesystem::remove_all(::testing::TempDir() + kPrefix + name + ".data");
+        const engine::Json r = gate_ride::Ride(kPrefix, name, 50, "", args);
+        ASSERT_TRUE(r.is_object());
+        if (run == 0)
+            first = r.dump();
+        else
+            EXPECT_EQ(r.dump(), first) << "run " << run;
+    }
+}
+
 // Every AI race of the district is ridden to its finish by the autopilot and decided there.
 TEST(AIRaceRide, TheAutopilotRidesEveryAIRaceToItsFinish) {
     for (int level = 25; level <= 34; ++level) {
