@@ -19,6 +19,7 @@ namespace {
 // Bumped whenever the layout below or the way the parts are built changes.
 constexpr std::uint32_t kFormat = 1;
 constexpr char kMagic[8] = {'W', 'H', 'L', 'S', 'H', 'A', 'P', 'E'};
+constexpr int kFewestCachedTriangles = 256;
 
 // The bytes, then their count, so two runs that only split differently never sum alike.
 class SizedChecksum {
@@ -283,8 +284,10 @@ std::shared_ptr<MeshShape> MakeMeshShape(std::shared_ptr<const TriangleMesh> mes
     out->shape = std::make_unique<GriddedMeshShape>(out->array.get(), m, out->ray_grid);
     auto tree = std::make_unique<StoredTree>();
     auto edges = std::make_unique<StoredEdges>();
-    const std::uint64_t key = cache_folder.empty() ? 0 : KeyOf(m);
-    const std::string path = cache_folder.empty() ? std::string() : PathOf(key, cache_folder);
+    // A small mesh builds quicker than its file opens: a city has dozens of ramps.
+    const bool cached = !cache_folder.empty() && triangles >= kFewestCachedTriangles;
+    const std::uint64_t key = cached ? KeyOf(m) : 0;
+    const std::string path = cached ? PathOf(key, cache_folder) : std::string();
     if (!path.empty() && Load(path, key, triangles, *tree, *edges)) {
         out->edges = std::move(edges);
         out->shape->setOptimizedBvh(tree.get());
