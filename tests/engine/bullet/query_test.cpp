@@ -8,7 +8,61 @@
 namespace physics_test {
 namespace {
 
-class QueryTest : public PhysicsTest {};
+// A bumpy 48 x 48 m ground at `scale` 2 (24 x 24 at 1); with `strips`, long strips laid across
+// it too, so the tree's boxes overlap as they do along the city's streets.
+std::shared_ptr<TriangleMesh> BumpyGround(float scale, bool strips) {
+    constexpr int kCells = 24;
+    auto m = std::make_shared<TriangleMesh>();
+    for (int z = 0; z <= kCells; ++z)
+        for (int x = 0; x <= kCells; ++x)
+            m->vertices.push_back(Vec3{x - kCells / 2.0f,
+                                       0.6f * std::sin(x * 0.9f) * std::cos(z * 0.7f),
+                                       z - kCells / 2.0f} *
+                                  scale);
+    for (uint32_t z = 0; z < kCells; ++z)
+        for (uint32_t x = 0; x < kCells; ++x) {
+            uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 1, d = c + 1;
+            m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
+        }
+    for (int strip = 0; strips && strip < 6; ++strip) {
+        const float along = (strip - 2.5f) * 3.7f, high = 0.4f + 0.1f * strip;
+        const auto base = static_cast<uint32_t>(m->vertices.size());
+        const bool across = strip % 2 == 1;
+        for (Vec3 corner : {Vec3{-12, high, along - 0.8f}, Vec3{12, high, along - 0.8f},
+                            Vec3{-12, high, along + 0.8f}, Vec3{12, high, along + 0.8f}})
+            m->vertices.push_back((across ? Vec3{corner.z, corner.y, corner.x} : corner) * scale);
+        m->indices.insert(m->indices.end(),
+                          {base, base + 2, base + 1, base + 1, base + 2, base + 3});
+    }
+    return m;
+}
+
+// Numbers in -1 ... 1, the same every run.
+struct Draw {
+    uint32_t seed;
+    float operator()() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
+    }
+};
+
+class QueryTest : public PhysicsTest {
+protected:
+    // The bumpy ground twice at `position`, turned alike: unscaled on layer 8, and at half size
+    // on an object scaled by two, so through Bullet's own walks of its tree, on layer 9.
+    void TwinGrounds(Vec3 position, bool strips) {
+        for (int layer : {8, 9}) {
+            GameObject& g = world.CreateObject(layer == 8 ? "unscaled" : "scaled");
+            g.transform().SetPosition(position);
+            g.transform().SetEulerAngles({5, 30, 0});
+            if (layer == 9)
+                g.transform().SetLocalScale(Vec3::One() * 2);
+            g.layer = layer;
+            g.AddComponent<MeshCollider>().mesh = BumpyGround(layer == 8 ? 2 : 1, strips);
+        }
+        Step();
+    }
+};
 
 TEST_F(QueryTest, RaycastReportsTheClosestHit) {
     Ground();
@@ -146,39 +200,8 @@ TEST_F(QueryTest, CheckBoxAgreesWithTheContactTestOnTurnedStaticBoxes) {
 // triangle it finds; a scaled copy of the same ground goes through Bullet's walk of every
 // triangle. Both must see the same triangles.
 TEST_F(QueryTest, CheckBoxOnAMeshAgreesWithTheFullTriangleWalk) {
-    constexpr int kCells = 24;
-    auto ground = [](float scale) {
-        auto m = std::make_shared<TriangleMesh>();
-        for (int z = 0; z <= kCells; ++z)
-            for (int x = 0; x <= kCells; ++x)
-                m->vertices.push_back(Vec3{x - kCells / 2.0f,
-                                           0.6f * std::sin(x * 0.9f) * std::cos(z * 0.7f),
-                                           z - kCells / 2.0f} *
-                                      scale);
-        for (uint32_t z = 0; z < kCells; ++z)
-            for (uint32_t x = 0; x < kCells; ++x) {
-                uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 1, d = c + 1;
-                m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
-            }
-        return m;
-    };
-    GameObject& walked = world.CreateObject("walked");
-    walked.transform().SetPosition({0, 1, 0});
-    walked.transform().SetEulerAngles({5, 30, 0});
-    walked.layer = 8;
-    walked.AddComponent<MeshCollider>().mesh = ground(2);
-    GameObject& scaled = world.CreateObject("scaled");
-    scaled.transform().SetPosition({0, 1, 0});
-    scaled.transform().SetEulerAngles({5, 30, 0});
-    scaled.transform().SetLocalScale(Vec3::One() * 2);
-    scaled.layer = 9;
-    scaled.AddComponent<MeshCollider>().mesh = ground(1);
-    Step();
-    uint32_t seed = 4242;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
-    };
+    TwinGrounds({0, 1, 0}, false);
+    Draw next{4242};
     int hits = 0, misses = 0, wrong = 0;
     for (int i = 0; i < 2000; ++i) {
         Vec3 half{0.05f + 0.6f * std::fabs(next()), 0.05f + 0.3f * std::fabs(next()),
@@ -194,55 +217,11 @@ TEST_F(QueryTest, CheckBoxOnAMeshAgreesWithTheFullTriangleWalk) {
     EXPECT_GT(misses, 300);
 }
 
-// A bumpy 48 x 48 m ground at `scale` 2 (24 x 24 at 1) with long strips laid across it, so the
-// tree's boxes overlap as they do along the city's streets.
-std::shared_ptr<TriangleMesh> StripedGround(float scale) {
-    constexpr int kCells = 24;
-    auto m = std::make_shared<TriangleMesh>();
-    for (int z = 0; z <= kCells; ++z)
-        for (int x = 0; x <= kCells; ++x)
-            m->vertices.push_back(Vec3{x - kCells / 2.0f,
-                                       0.6f * std::sin(x * 0.9f) * std::cos(z * 0.7f),
-                                       z - kCells / 2.0f} *
-                                  scale);
-    for (uint32_t z = 0; z < kCells; ++z)
-        for (uint32_t x = 0; x < kCells; ++x) {
-            uint32_t a = z * (kCells + 1) + x, b = a + 1, c = a + kCells + 1, d = c + 1;
-            m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
-        }
-    for (int strip = 0; strip < 6; ++strip) {
-        const float along = (strip - 2.5f) * 3.7f, high = 0.4f + 0.1f * strip;
-        const auto base = static_cast<uint32_t>(m->vertices.size());
-        const bool across = strip % 2 == 1;
-        for (Vec3 corner : {Vec3{-12, high, along - 0.8f}, Vec3{12, high, along - 0.8f},
-                            Vec3{-12, high, along + 0.8f}, Vec3{12, high, along + 0.8f}})
-            m->vertices.push_back((across ? Vec3{corner.z, corner.y, corner.x} : corner) * scale);
-        m->indices.insert(m->indices.end(),
-                          {base, base + 2, base + 1, base + 1, base + 2, base + 3});
-    }
-    return m;
-}
-
 // Short steep rays (a wheel's) meet a large unscaled mesh through its plan grid; the same mesh at
 // half size on an object scaled by two goes through Bullet's own walk of its tree.
 TEST_F(QueryTest, ShortRaysOnALargeMeshAgreeWithBulletsOwnWalk) {
-    GameObject& gridded = world.CreateObject("gridded");
-    gridded.transform().SetPosition({3, 1, -2});
-    gridded.transform().SetEulerAngles({5, 30, 0});
-    gridded.layer = 8;
-    gridded.AddComponent<MeshCollider>().mesh = StripedGround(2);
-    GameObject& walked = world.CreateObject("walked");
-    walked.transform().SetPosition({3, 1, -2});
-    walked.transform().SetEulerAngles({5, 30, 0});
-    walked.transform().SetLocalScale(Vec3::One() * 2);
-    walked.layer = 9;
-    walked.AddComponent<MeshCollider>().mesh = StripedGround(1);
-    Step();
-    uint32_t seed = 777;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
-    };
+    TwinGrounds({3, 1, -2}, true);
+    Draw next{777};
     int hits = 0, misses = 0, wrong = 0;
     for (int i = 0; i < 4000; ++i) {
         const Vec3 origin{30 * next(), 2 + 1.5f * next(), 30 * next()};
@@ -266,7 +245,7 @@ TEST_F(QueryTest, ShortRaysOnALargeMeshAgreeWithBulletsOwnWalk) {
 TEST_F(QueryTest, BodiesDroppedOnALargeMeshRestOnItsSurface) {
     GameObject& ground = world.CreateObject("ground");
     ground.layer = 8;
-    ground.AddComponent<MeshCollider>().mesh = StripedGround(2);
+    ground.AddComponent<MeshCollider>().mesh = BumpyGround(2, true);
     std::vector<GameObject*> boxes;
     for (int i = 0; i < 40; ++i)
         boxes.push_back(&DynamicBox("box" + std::to_string(i),
