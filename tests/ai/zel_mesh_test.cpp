@@ -3,7 +3,6 @@
 #include "ai/zel_mesh.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -261,11 +260,6 @@ Bake BakeGrid(const std::string& folder, Vec3 wall) {
     return bake;
 }
 
-ino_t Inode(const std::filesystem::path& path) {
-    struct stat s {};
-    return ::stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
-}
-
 TEST(ZelMesh, AKeptBakeIsReadBackUntilWhatItSawChanges) {
     test::TempFolder temp;
     const std::string folder = temp.str() + "/routes";
@@ -275,11 +269,11 @@ TEST(ZelMesh, AKeptBakeIsReadBackUntilWhatItSawChanges) {
     EXPECT_EQ(BakeGrid(folder, corner), fresh);
     const auto files = test::FilesIn(folder);
     ASSERT_EQ(files.size(), 1u);
-    const ino_t kept = Inode(files[0]);
+    const ino_t kept = test::InodeOf(files[0]);
 
     // Read, not baked again: the file is left as it was.
     EXPECT_EQ(BakeGrid(folder, corner), fresh);
-    EXPECT_EQ(Inode(files[0]), kept);
+    EXPECT_EQ(test::InodeOf(files[0]), kept);
 
     // A wall moved between the way points is other geometry: baked anew, beside the first.
     const Bake moved = BakeGrid(folder, middle);

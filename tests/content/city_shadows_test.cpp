@@ -4,7 +4,6 @@
 #include "content/city_shadows.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -145,12 +144,9 @@ TEST(CityShadowsTest, AKeptBakeIsReadBackAndAStaleOrDamagedOneBakedAgain) {
     EXPECT_EQ(Flat(content::CachedCityShadows(city, sun, folder)), fresh);
     const auto path = test::FilesIn(folder).at(0);
     const std::string good = test::ReadBytes(path);
-    struct stat before {
-    }, after{};
-    ::stat(path.c_str(), &before);
+    const ino_t before = test::InodeOf(path);
     EXPECT_EQ(Flat(content::CachedCityShadows(city, sun, folder)), fresh);
-    ::stat(path.c_str(), &after);
-    EXPECT_EQ(after.st_ino, before.st_ino) << "read back, not baked and written again";
+    EXPECT_EQ(test::InodeOf(path), before) << "read back, not baked and written again";
 
     // Another sun and a moved tower are other bakes, each kept beside the first.
     const Vec3 low = Vec3{0.9f, 0.25f, -0.2f}.Normalized();

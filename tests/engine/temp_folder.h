@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,12 @@ inline std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& f
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(folder, ec)) out.push_back(e.path());
     return out;
+}
+
+/// The file's inode, to tell a file read back from one written again; 0 when it is missing.
+inline ino_t InodeOf(const std::filesystem::path& path) {
+    struct stat s {};
+    return ::stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
 }
 
 /// The whole file as bytes; empty when it cannot be read.

@@ -1,7 +1,5 @@
 // Mesh shapes kept on disk between runs: a world that reads its mesh from the cache behaves
 // exactly as one that built it, and a stale or damaged file is built again and replaced.
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -61,18 +59,6 @@ std::vector<float> Ride(std::shared_ptr<const TriangleMesh> mesh, const std::str
     return out;
 }
 
-std::vector<std::filesystem::path> Files(const std::string& folder) {
-    std::vector<std::filesystem::path> out;
-    std::error_code ec;
-    for (auto& e : std::filesystem::directory_iterator(folder, ec)) out.push_back(e.path());
-    return out;
-}
-
-ino_t InodeOf(const std::filesystem::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
-}
-
 TEST(MeshCache, ACachedMeshRidesAsABuiltOne) {
     test::TempFolder temp;
     const std::string folder = temp.path().string() + "/shapes";
@@ -81,16 +67,16 @@ TEST(MeshCache, ACachedMeshRidesAsABuiltOne) {
     ASSERT_GT(built[1], -3.0f) << "the ball fell through the hills";
 
     EXPECT_EQ(Ride(hills, folder), built);  // builds and saves
-    auto files = Files(folder);
+    auto files = test::FilesIn(folder);
     ASSERT_EQ(files.size(), 1u);
-    const ino_t saved = InodeOf(files[0]);
+    const ino_t saved = test::InodeOf(files[0]);
     EXPECT_EQ(Ride(hills, folder), built);  // reads
-    EXPECT_EQ(InodeOf(files[0]), saved) << "the file was written again instead of read";
+    EXPECT_EQ(test::InodeOf(files[0]), saved) << "the file was written again instead of read";
 
     // Other triangles get a file of their own and ride as built.
     auto higher = Hills(2.5f);
     EXPECT_EQ(Ride(higher, folder), Ride(higher, ""));
-    EXPECT_EQ(Files(folder).size(), 2u);
+    EXPECT_EQ(test::FilesIn(folder).size(), 2u);
 }
 
 TEST(MeshCache, AShapeHasTheBoxBulletWouldFindForIt) {
@@ -136,7 +122,7 @@ TEST(MeshCache, ADamagedOrForeignFileIsBuiltAgainAndReplaced) {
     auto hills = Hills(1.5f);
     const std::vector<float> built = Ride(hills, "");
     Ride(hills, folder);
-    const auto path = Files(folder).at(0);
+    const auto path = test::FilesIn(folder).at(0);
     const auto size = std::filesystem::file_size(path);
     std::ifstream in(path, std::ios::binary);
     const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
