@@ -1,10 +1,6 @@
 #include "engine/openal/openal_library.h"
 
-#include <dlfcn.h>
-
-#include <string>
-
-#include "engine/core/log.h"
+#include "engine/core/shared_library.h"
 
 namespace engine::al {
 namespace {
@@ -12,21 +8,15 @@ namespace {
 OpenAlLibrary library;
 
 bool Load() {
-    void* handle = dlopen("libopenal.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        Log::Error(std::string("OpenAL could not be loaded: ") + (why ? why : "unknown error"));
+    // Kept open for the life of the process, as a linked library would be.
+    void* handle = OpenSharedLibrary("libopenal.so.1", "OpenAL");
+    if (!handle)
         return false;
-    }
-#define WHEELIE_AL_LOAD(name)                                                      \
-    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name)); \
-    if (!library.name) {                                                           \
-        Log::Error("OpenAL lacks " #name);                                         \
-        return false;                                                              \
-    }
+#define WHEELIE_AL_LOAD(name)                               \
+    if (!FindSymbol(handle, #name, "OpenAL", library.name)) \
+        return false;
     WHEELIE_AL_CALLS(WHEELIE_AL_LOAD)
 #undef WHEELIE_AL_LOAD
-    // The handle stays open for the life of the process, as a linked library would.
     return true;
 }
 

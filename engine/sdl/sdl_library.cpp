@@ -1,10 +1,6 @@
 #include "engine/sdl/sdl_library.h"
 
-#include <dlfcn.h>
-
-#include <string>
-
-#include "engine/core/log.h"
+#include "engine/core/shared_library.h"
 
 namespace engine::sdl {
 namespace {
@@ -12,21 +8,15 @@ namespace {
 SdlLibrary library;
 
 bool Load() {
-    void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        Log::Error(std::string("SDL could not be loaded: ") + (why ? why : "unknown error"));
+    // Kept open for the life of the process, as a linked library would be.
+    void* handle = OpenSharedLibrary("libSDL2-2.0.so.0", "SDL");
+    if (!handle)
         return false;
-    }
-#define WHEELIE_SDL_LOAD(name)                                                            \
-    library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, "SDL_" #name)); \
-    if (!library.name) {                                                                  \
-        Log::Error("SDL lacks SDL_" #name);                                               \
-        return false;                                                                     \
-    }
+#define WHEELIE_SDL_LOAD(name)                                  \
+    if (!FindSymbol(handle, "SDL_" #name, "SDL", library.name)) \
+        return false;
     WHEELIE_SDL_CALLS(WHEELIE_SDL_LOAD)
 #undef WHEELIE_SDL_LOAD
-    // The handle stays open for the life of the process, as a linked library would.
     return true;
 }
 
