@@ -1,7 +1,6 @@
 #include "engine/scene/transform.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/scene/game_object.h"
 
@@ -72,13 +71,6 @@ void Transform::SetParent(GameObject* parent, bool keep_world) {
 }
 
 namespace {
-
-// Bitwise: a value that reads back the same bits gives the same products.
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bits on purpose (-0, NaN)
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 uint64_t next_version = 0;
 

@@ -56,11 +56,15 @@ private:
     };
     mutable Seen seen_;
 
+    // Bitwise: a value that reads back the same bits gives the same products.
+    template <class T>
+    static bool SameBits(const T& a, const T& b) {
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bits on purpose (-0, NaN)
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
     template <class T>
     void Write(T& local, const T& value) {
-        // Bitwise: a value that reads back the same bits gives the same products.
-        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bits on purpose (-0, NaN)
-        if (std::memcmp(&local, &value, sizeof(T)) != 0) {
+        if (!SameBits(local, value)) {
             local = value;
             written_ = true;
             if (!dirty_)
