@@ -1,6 +1,6 @@
 #include "engine/bullet/bullet_gridded_mesh.h"
 
-#include "engine/bullet/bullet_convert.h"
+#include "engine/bullet/bullet_mesh_cache.h"
 
 namespace engine::bullet {
 
@@ -13,18 +13,14 @@ void GriddedMeshShape::processAllTriangles(btTriangleCallback* callback, const b
         tree->quantizeWithClamp(lo, aabb_min, 0);
         tree->quantizeWithClamp(hi, aabb_max, 1);
         const QuantizedNodeArray& nodes = tree->getQuantizedNodeArray();
-        const auto& indices = triangles_.indices;
-        const auto& vertices = triangles_.vertices;
         const bool done = grid_.ForEachLeafUnder(
             aabb_min.x(), aabb_min.z(), aabb_max.x(), aabb_max.z(), [&](int i) {
                 const btQuantizedBvhNode& node = nodes[i];
                 if (!testQuantizedAabbAgainstQuantizedAabb(lo, hi, node.m_quantizedAabbMin,
                                                            node.m_quantizedAabbMax))
                     return;
-                const size_t first = 3 * static_cast<size_t>(node.getTriangleIndex());
-                btVector3 triangle[3] = {ToBt(vertices[indices[first]]),
-                                         ToBt(vertices[indices[first + 1]]),
-                                         ToBt(vertices[indices[first + 2]])};
+                btVector3 triangle[3];
+                ReadTriangle(triangles_, node.getTriangleIndex(), triangle);
                 callback->processTriangle(triangle, node.getPartId(), node.getTriangleIndex());
             });
         if (done)

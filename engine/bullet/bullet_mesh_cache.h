@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/bullet/bullet_convert.h"
 #include "engine/bullet/bullet_ray_grid.h"
 #include "engine/physics/collider.h"
 
@@ -26,6 +27,12 @@ struct MeshShape {
     std::array<uint32_t, 32> box_hints{};
     MeshRayGrid ray_grid;  // the tree's leaves by plan cell, for short steep rays
 };
+
+/// Triangle `index` of `mesh`, its corners as Bullet reads those of an unscaled mesh.
+inline void ReadTriangle(const TriangleMesh& mesh, int index, btVector3 (&corners)[3]) {
+    const size_t first = 3 * static_cast<size_t>(index);
+    for (int k = 0; k < 3; ++k) corners[k] = ToBt(mesh.vertices[mesh.indices[first + k]]);
+}
 
 /// The shape of `mesh`, which has at least one triangle. With a `cache_folder`, its tree and
 /// edges come from the file there that matches the triangles, or are built and saved there for

@@ -226,53 +226,46 @@ std::optional<bool> MeshMeetsBox(MeshShape& mesh, const btTransform& box_from_me
     if (!tree || !tree->isQuantized())
         return std::nullopt;
     const QuantizedNodeArray& nodes = tree->getQuantizedNodeArray();
-    const auto& indices = mesh.data->indices;
-    const auto& vertices = mesh.data->vertices;
     auto meets = [&](uint32_t triangle) {
-        const size_t t = 3 * static_cast<size_t>(triangle);
         btVector3 local[3];
-        for (int k = 0; k < 3; ++k) local[k] = box_from_mesh(ToBt(vertices[indices[t + k]]));
+        ReadTriangle(*mesh.data, static_cast<int>(triangle), local);
+        for (btVector3& corner : local) corner = box_from_mesh(corner);
         return TriangleMeetsBox(local, half);
     };
     uint32_t& hint = mesh.box_hints[HintSlot((lo + hi) * 0.5f, mesh.box_hints.size())];
-    if (3 * static_cast<size_t>(hint) + 2 < indices.size() && meets(hint))
+    if (3 * static_cast<size_t>(hint) + 2 < mesh.data->indices.size() && meets(hint))
         return true;
     if (nodes.size() == 0)
         return false;
     unsigned short qlo[3], qhi[3];
     tree->quantizeWithClamp(qlo, lo, 0);
     tree->quantizeWithClamp(qhi, hi, 1);
+    auto overlaps = [&](const btQuantizedBvhNode& node) {
+        return testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node.m_quantizedAabbMin,
+                                                     node.m_quantizedAabbMax) != 0;
+    };
+    auto leaf_meets = [&](const btQuantizedBvhNode& node) {
+        const auto triangle = static_cast<uint32_t>(node.getTriangleIndex());
+        if (!overlaps(node) || !meets(triangle))
+            return false;
+        hint = triangle;
+        return true;
+    };
     // The leaves under the box from the plan grid, in the walk's order, when it has them.
     bool met = false;
-    if (mesh.ray_grid.ForEachLeafUnder(lo.x(), lo.z(), hi.x(), hi.z(), [&](int i) {
-            const btQuantizedBvhNode& node = nodes[i];
-            if (met || !testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node.m_quantizedAabbMin,
-                                                              node.m_quantizedAabbMax))
-                return;
-            const auto triangle = static_cast<uint32_t>(node.getTriangleIndex());
-            if (meets(triangle)) {
-                hint = triangle;
-                met = true;
-            }
-        }))
+    if (mesh.ray_grid.ForEachLeafUnder(lo.x(), lo.z(), hi.x(), hi.z(),
+                                       [&](int i) { met = met || leaf_meets(nodes[i]); }))
         return met;
     // The root's escape index is the tree's node count.
     const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
     for (int i = 0; i < end;) {
         const btQuantizedBvhNode& node = nodes[i];
-        const bool overlap =
-            qlo[0] <= node.m_quantizedAabbMax[0] && qhi[0] >= node.m_quantizedAabbMin[0] &&
-            qlo[1] <= node.m_quantizedAabbMax[1] && qhi[1] >= node.m_quantizedAabbMin[1] &&
-            qlo[2] <= node.m_quantizedAabbMax[2] && qhi[2] >= node.m_quantizedAabbMin[2];
         if (node.isLeafNode()) {
-            const auto triangle = static_cast<uint32_t>(node.getTriangleIndex());
-            if (overlap && meets(triangle)) {
-                hint = triangle;
+            if (leaf_meets(node))
                 return true;
-            }
             ++i;
         } else {
-            i += overlap ? 1 : node.getEscapeIndex();
+            i += overlaps(node) ? 1 : node.getEscapeIndex();
         }
     }
     return false;
@@ -461,22 +454,18 @@ bool GridMeshRay(const MeshShape& mesh, const btCollisionObject& object,
         inverse[a] = direction[a] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / direction[a];
     const unsigned int sign[3] = {inverse[0] < 0, inverse[1] < 0, inverse[2] < 0};
     auto& nodes = const_cast<btOptimizedBvh*>(tree)->getQuantizedNodeArray();
-    const auto& indices = mesh.data->indices;
-    const auto& vertices = mesh.data->vertices;
     return mesh.ray_grid.ForEachLeafUnder(lo.x(), lo.z(), hi.x(), hi.z(), [&](int i) {
         const btQuantizedBvhNode& node = nodes[i];
-        if (!(qlo[0] <= node.m_quantizedAabbMax[0] && qhi[0] >= node.m_quantizedAabbMin[0] &&
-              qlo[1] <= node.m_quantizedAabbMax[1] && qhi[1] >= node.m_quantizedAabbMin[1] &&
-              qlo[2] <= node.m_quantizedAabbMax[2] && qhi[2] >= node.m_quantizedAabbMin[2]))
+        if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node.m_quantizedAabbMin,
+                                                   node.m_quantizedAabbMax))
             return;
         const btVector3 bounds[2] = {tree->unQuantize(node.m_quantizedAabbMin),
                                      tree->unQuantize(node.m_quantizedAabbMax)};
         btScalar param = 1;
         if (!btRayAabb2(from, inverse, sign, bounds, param, 0, lambda_max))
             return;
-        const size_t first = 3 * static_cast<size_t>(node.getTriangleIndex());
-        const btVector3 v[3] = {ToBt(vertices[indices[first]]), ToBt(vertices[indices[first + 1]]),
-                                ToBt(vertices[indices[first + 2]])};
+        btVector3 v[3];
+        ReadTriangle(*mesh.data, node.getTriangleIndex(), v);
         btScalar fraction;
         btVector3 normal;
         if (!RayCrossesTriangle(v, from, to, filter.m_flags, filter.m_closestHitFraction, fraction,
