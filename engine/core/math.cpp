@@ -100,18 +100,10 @@ void ColorToHSV(Color c, float& h, float& s, float& v) {
 
 // --- Quaternions -------------------------------------------------------------
 
-Quat Quat::AngleAxis(float degrees, Vec3 axis) {
-    Vec3 n = axis.Normalized();
-    if (n.LengthSquared() == 0)
-        return Identity();
-    float half = degrees * kDeg2Rad * 0.5f;
-    float s = std::sin(half);
-    return {n.x * s, n.y * s, n.z * s, std::cos(half)};
-}
-
 namespace {
 
-// AngleAxis about a unit axis: normalising such an axis changes no bit, so it is left out.
+// AngleAxis about an axis already of unit length, which Euler's are: normalising one changes no
+// bit, so it is left out.
 Quat TurnAboutUnit(float degrees, Vec3 unit_axis) {
     float half = degrees * kDeg2Rad * 0.5f;
     float s = std::sin(half);
@@ -119,6 +111,13 @@ Quat TurnAboutUnit(float degrees, Vec3 unit_axis) {
 }
 
 }  // namespace
+
+Quat Quat::AngleAxis(float degrees, Vec3 axis) {
+    Vec3 n = axis.Normalized();
+    if (n.LengthSquared() == 0)
+        return Identity();
+    return TurnAboutUnit(degrees, n);
+}
 
 Quat Quat::Euler(float x, float y, float z) {
     // Applied Z first, then X, then Y: q = qy · qx · qz.
